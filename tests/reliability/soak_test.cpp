@@ -1,7 +1,7 @@
 // The soak: erratic host activity for minutes (scripts/soak-hour: an hour of
 // audio) through the plug-in's binary interface. The output stays finite, the
-// processing calls allocate nothing, and processing costs no more than 10 %
-// more at the end than at the start.
+// processing calls allocate nothing, and processing costs the same at the end
+// as at the start, within 10 %.
 //
 // TARNWELL_SOAK_AUDIO_SECONDS fixes the audio to process (default: as much as
 // fits in TARNWELL_SOAK_WALL_SECONDS, 110 s).
@@ -43,23 +43,22 @@ TEST(Soak, ErraticHostActivityKeepsOutputFiniteAndCostSteady) {
     settings.audioSeconds = environmentSeconds("TARNWELL_SOAK_AUDIO_SECONDS", 0);
     const SoakFigures f = runSoak(plugin, settings);
 
-    const double ratio = f.firstWindowNsPerFrame > 0 ? f.lastWindowNsPerFrame / f.firstWindowNsPerFrame : 0;
+    const double ratio = f.twinNsPerFrame > 0 ? f.lastWindowNsPerFrame / f.twinNsPerFrame : 0;
     std::printf("soak: %.0f s of audio in %.1f s (%.0fx real time), %ld blocks, %ld parameter changes, "
                 "%ld program changes, %ld MIDI events, %ld suspend/resume\n",
                 f.audioSeconds, f.wallSeconds, f.audioSeconds / f.wallSeconds, f.activity.blocks,
                 f.activity.parameterChanges, f.activity.programChanges, f.activity.midiEvents,
                 f.activity.suspends);
-    std::printf("soak: cost per frame, first %.0f s: %.2f ns, last %.0f s: %.2f ns, ratio %.3f\n",
+    std::printf("soak: cost per frame, first %.0f s: %.2f ns; last %.0f s: %.2f ns against %.2f ns "
+                "for the first %.0f s replayed alongside on a fresh instance, ratio %.3f\n",
                 settings.windowSeconds, f.firstWindowNsPerFrame, settings.windowSeconds,
-                f.lastWindowNsPerFrame, ratio);
+                f.lastWindowNsPerFrame, f.twinNsPerFrame, settings.windowSeconds, ratio);
     std::printf("soak: non-finite blocks %ld, allocations on the audio path %ld%s\n", f.nonFiniteBlocks,
                 f.allocations, allocation_counter::available() ? "" : " (not counted in this build)");
 
     EXPECT_EQ(f.nonFiniteBlocks, 0);
     EXPECT_EQ(f.allocations, 0);
-    // The fault to catch is cost that grows (subnormal tails, state that
-    // drifts); an end faster than a cold start is no fault.
     if (!kSanitized) {
-        EXPECT_LE(ratio, 1.10);
+        EXPECT_NEAR(ratio, 1.0, 0.10);
     }
 }
