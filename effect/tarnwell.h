@@ -110,6 +110,23 @@ protected:
     int midiActivityHold = 8820;
 
 private:
+    // Samples per run of a block: no longer than the shortest all-pass buffer,
+    // so a unit's reads over a run return samples written before the run.
+    static constexpr int kRun = 128;
+
+    // The chain's working space for one run. The comb tables hold the left
+    // combs 1 to 8, then the right combs 1 to 8.
+    struct ChainScratch {
+        float input[2][kRun];         // inputs after the input gain
+        float feed[kRun];             // the tank feed
+        float combReads[16][kRun];    // flushed comb outputs
+        float combStates[16][kRun];   // comb filter states
+        float wet[2][kRun];           // comb sums, then all-pass outputs
+        float filtered[kRun][2];      // after the filters, left and right
+    };
+    ChainScratch scratch{};
+    friend struct ChainRun;
+
     void attachTank();
     void clearTank();
     float levelGain(VstInt32 levelIndex);

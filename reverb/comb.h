@@ -41,6 +41,9 @@ public:
     }
 
 private:
+    // The effect's chain steps its units a run at a time, several units to a vector.
+    friend struct ChainRun;
+
     float feedback = 0.0f;
     float filterstate = 0.0f;
     float damp = 0.0f;
