@@ -217,7 +217,7 @@ private:
     }
 
     // Four steps of the damping states of combs 4g to 4g + 3 from sample q on.
-    inline void combStates(int g, int q, __m128& state, __m128 damp, __m128 undamp)
+    __attribute__((always_inline)) void combStates(int g, int q, __m128& state, __m128 damp, __m128 undamp)
     {
         const float(*reads)[kRun] = s.combReads + 4 * g;
         __m128 r0 = _mm_loadu_ps(reads[0] + q), r1 = _mm_loadu_ps(reads[1] + q);
@@ -279,38 +279,49 @@ private:
         __m128d notch = _mm_setr_pd(hpL.notch, hpR.notch);
         __m128 hpOut = _mm_setzero_ps();
 
+        const auto filterStep = [&](int i) __attribute__((always_inline)) {
+            __m128 x = _mm_unpacklo_ps(_mm_load_ss(s.wet[0] + i), _mm_load_ss(s.wet[1] + i));
+            if constexpr (bitRot) {
+                phase = _mm_add_ps(phase, ratio);
+                const __m128 due = _mm_cmpge_ps(phase, one);
+                held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
+                phase = _mm_or_ps(_mm_and_ps(due, _mm_sub_ps(phase, one)), _mm_andnot_ps(due, phase));
+                x = held;
+            }
+
+            lpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(gain, _mm_cvtps_pd(x)),
+                                            _mm_sub_pd(_mm_mul_pd(a1, y1), _mm_mul_pd(a2, y2))));
+            y2 = y1;
+            y1 = _mm_cvtps_pd(lpOut);
+
+            // The high-pass tap of two state-variable passes over the same input.
+            __m128d taps[2];
+            for (__m128d& tap : taps) {
+                low = _mm_add_pd(low, _mm_mul_pd(freq, band));
+                notch = _mm_sub_pd(y1, _mm_mul_pd(hpDamp, band));
+                high = _mm_sub_pd(notch, low);
+                band = _mm_add_pd(_mm_mul_pd(freq, high), band);
+                tap = high;
+            }
+            hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
+            _mm_storel_pi(reinterpret_cast<__m64*>(s.filtered[i]), hpOut);
+            nonFinite = _mm_add_ps(nonFinite, _mm_mul_ps(hpOut, _mm_setzero_ps()));
+        };
+
         for (int q = 0; q < count; q += 4) {
-            for (int g = 0; g < 4; ++g)
-                combStates(g, q, state[g], damp[g], undamp[g]);
-
-            const int end = std::min(count, q + 4);
-            for (int i = q; i < end; ++i) {
-                __m128 x = _mm_unpacklo_ps(_mm_load_ss(s.wet[0] + i), _mm_load_ss(s.wet[1] + i));
-                if constexpr (bitRot) {
-                    phase = _mm_add_ps(phase, ratio);
-                    const __m128 due = _mm_cmpge_ps(phase, one);
-                    held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
-                    phase = _mm_or_ps(_mm_and_ps(due, _mm_sub_ps(phase, one)), _mm_andnot_ps(due, phase));
-                    x = held;
+            if (q + 4 <= count) {
+                // One group of comb states between two filter steps: the
+                // processor overlaps them with the filters' dependency chain.
+#pragma GCC unroll 4
+                for (int g = 0; g < 4; ++g) {
+                    combStates(g, q, state[g], damp[g], undamp[g]);
+                    filterStep(q + g);
                 }
-
-                lpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(gain, _mm_cvtps_pd(x)),
-                                                _mm_sub_pd(_mm_mul_pd(a1, y1), _mm_mul_pd(a2, y2))));
-                y2 = y1;
-                y1 = _mm_cvtps_pd(lpOut);
-
-                // The high-pass tap of two state-variable passes over the same input.
-                __m128d taps[2];
-                for (__m128d& tap : taps) {
-                    low = _mm_add_pd(low, _mm_mul_pd(freq, band));
-                    notch = _mm_sub_pd(y1, _mm_mul_pd(hpDamp, band));
-                    high = _mm_sub_pd(notch, low);
-                    band = _mm_add_pd(_mm_mul_pd(freq, high), band);
-                    tap = high;
-                }
-                hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
-                _mm_storel_pi(reinterpret_cast<__m64*>(s.filtered[i]), hpOut);
-                nonFinite = _mm_add_ps(nonFinite, _mm_mul_ps(hpOut, _mm_setzero_ps()));
+            } else {
+                for (int g = 0; g < 4; ++g)
+                    combStates(g, q, state[g], damp[g], undamp[g]);
+                for (int i = q; i < count; ++i)
+                    filterStep(i);
             }
         }
         // The rows past the run stay out of the peaks and the output.
