@@ -36,14 +36,13 @@ void Tarnwell::processReplacing(float** inputs, float** outputs, VstInt32 sample
 
 namespace {
 
-// Zero and subnormal values become +0.0, decided on the exponent bits as the
-// units do; an integer compare, so the processor's denormal mode has no say.
+// Zero and subnormal values become +0.0. The chain runs with denormals-are-zero
+// and round-to-nearest (DenormalsOff), so adding +0.0 does it: a subnormal
+// reads as a signed zero, and either zero plus +0.0 is +0.0; every other value
+// passes unchanged. The units' own step tests the exponent bits to the same effect.
 inline __m128 flush(__m128 v)
 {
-    const __m128i bits = _mm_castps_si128(v);
-    const __m128i exponent = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
-    const __m128i cleared = _mm_cmpeq_epi32(exponent, _mm_setzero_si128());
-    return _mm_castsi128_ps(_mm_andnot_si128(cleared, bits));
+    return _mm_add_ps(v, _mm_setzero_ps());
 }
 
 // The host's buffers: exactly count (1 to 4) samples are touched; lanes
@@ -66,20 +65,31 @@ inline void storeUpTo(float* p, int count, __m128 v)
     std::memcpy(p, lanes, count * sizeof(float));
 }
 
-// Visits the samples n = 0 to count - 1 of a run at the ring positions index + n
-// (a run is no longer than the ring, so it wraps at most once): quad(at, n) for
-// four samples that lie together, single(at, n) for the rest.
+// The ring positions index + n of a run's samples n = 0 to count - 1, as the
+// one or two stretches that lie together (a run is no longer than the ring):
+// stretch(position, n, length).
+template <class Stretch>
+inline void ringStretches(int size, int index, int count, Stretch stretch)
+{
+    const int first = std::min(count, size - index);
+    stretch(index, 0, first);
+    if (first < count)
+        stretch(0, first, count - first);
+}
+
+// Visits a run's samples in a ring: quad(at, n) for four samples that lie
+// together, single(at, n) for the rest.
 template <class Quad, class Single>
 inline void overRing(float* ring, int size, int index, int count, Quad quad, Single single)
 {
-    for (int n = 0; n < count; index = 0) {
-        const int first = n;
-        const int end = std::min(count, n + (size - index));
-        for (; n + 4 <= end; n += 4)
-            quad(ring + index + (n - first), n);
-        for (; n < end; ++n)
-            single(ring + index + (n - first), n);
-    }
+    ringStretches(size, index, count, [&](int position, int n, int length) {
+        float* at = ring + position;
+        int k = 0;
+        for (; k + 4 <= length; k += 4)
+            quad(at + k, n + k);
+        for (; k < length; ++k)
+            single(at + k, n + k);
+    });
 }
 
 inline int ringAdvance(int index, int count, int size)
@@ -216,8 +226,11 @@ private:
         }
     }
 
-    // Four steps of the damping states of combs 4g to 4g + 3 from sample q on.
-    __attribute__((always_inline)) void combStates(int g, int q, __m128& state, __m128 damp, __m128 undamp)
+    // Four steps of the damping states of combs 4g to 4g + 3 from sample q on,
+    // and what each comb writes back: its feed plus its state times its
+    // feedback. The state kept is the one after sample q + steps - 1.
+    __attribute__((always_inline)) void combStates(int g, int q, int steps, __m128& state, __m128 damp,
+                                                   __m128 undamp, const __m128* feedback)
     {
         const float(*reads)[kRun] = s.combReads + 4 * g;
         __m128 r0 = _mm_loadu_ps(reads[0] + q), r1 = _mm_loadu_ps(reads[1] + q);
@@ -227,13 +240,14 @@ private:
         r1 = flush(_mm_add_ps(_mm_mul_ps(r1, undamp), _mm_mul_ps(r0, damp)));
         r2 = flush(_mm_add_ps(_mm_mul_ps(r2, undamp), _mm_mul_ps(r1, damp)));
         r3 = flush(_mm_add_ps(_mm_mul_ps(r3, undamp), _mm_mul_ps(r2, damp)));
-        state = r3;
+        state = steps == 4 ? r3 : steps == 3 ? r2 : steps == 2 ? r1 : r0;
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        float(*states)[kRun] = s.combStates + 4 * g;
-        _mm_storeu_ps(states[0] + q, r0);
-        _mm_storeu_ps(states[1] + q, r1);
-        _mm_storeu_ps(states[2] + q, r2);
-        _mm_storeu_ps(states[3] + q, r3);
+        const __m128 feed = _mm_loadu_ps(s.feed + q);
+        float(*writes)[kRun] = s.combWrites + 4 * g;
+        _mm_storeu_ps(writes[0] + q, _mm_add_ps(feed, _mm_mul_ps(r0, feedback[0])));
+        _mm_storeu_ps(writes[1] + q, _mm_add_ps(feed, _mm_mul_ps(r1, feedback[1])));
+        _mm_storeu_ps(writes[2] + q, _mm_add_ps(feed, _mm_mul_ps(r2, feedback[2])));
+        _mm_storeu_ps(writes[3] + q, _mm_add_ps(feed, _mm_mul_ps(r3, feedback[3])));
     }
 
     // Per sample: the 16 comb damping states, four combs to a vector, and the
@@ -244,7 +258,9 @@ private:
     template <bool bitRot>
     void filters()
     {
-        __m128 state[4], damp[4], undamp[4];
+        __m128 state[4], damp[4], undamp[4], feedback[16];
+        for (int u = 0; u < 16; ++u)
+            feedback[u] = _mm_set1_ps(combAt(u).feedback);
         for (int g = 0; g < 4; ++g) {
             const comb* c = &combAt(4 * g);
             state[g] = _mm_setr_ps(c[0].filterstate, c[1].filterstate, c[2].filterstate, c[3].filterstate);
@@ -314,12 +330,12 @@ private:
                 // processor overlaps them with the filters' dependency chain.
 #pragma GCC unroll 4
                 for (int g = 0; g < 4; ++g) {
-                    combStates(g, q, state[g], damp[g], undamp[g]);
+                    combStates(g, q, 4, state[g], damp[g], undamp[g], feedback + 4 * g);
                     filterStep(q + g);
                 }
             } else {
                 for (int g = 0; g < 4; ++g)
-                    combStates(g, q, state[g], damp[g], undamp[g]);
+                    combStates(g, q, count - q, state[g], damp[g], undamp[g], feedback + 4 * g);
                 for (int i = q; i < count; ++i)
                     filterStep(i);
             }
@@ -328,9 +344,12 @@ private:
         for (int i = count; i % 4 != 0; ++i)
             s.filtered[i][0] = s.filtered[i][1] = 0.0f;
 
-        for (int u = 0; u < 16; ++u)
-            combAt(u).filterstate = s.combStates[u][count - 1];
         alignas(16) float f[4];
+        for (int g = 0; g < 4; ++g) {
+            _mm_store_ps(f, state[g]);
+            for (int k = 0; k < 4; ++k)
+                combAt(4 * g + k).filterstate = f[k];
+        }
         if constexpr (bitRot) {
             _mm_store_ps(f, phase);
             rotL.phase = f[0];
@@ -359,23 +378,15 @@ private:
         hpR.output = f[1];
     }
 
-    // Each comb writes its feed plus its damping state times its feedback back
-    // where it read.
+    // Each comb's writes go back where it read.
     void combWrites()
     {
-        const float* feed = s.feed;
         for (int u = 0; u < 16; ++u) {
             comb& c = combAt(u);
-            const float* states = s.combStates[u];
-            const float feedback = c.feedback;
-            const __m128 feedbacks = _mm_set1_ps(feedback);
-            overRing(
-                c.buffer, c.size, c.index, count,
-                [&](float* at, int n) {
-                    _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(feed + n),
-                                                 _mm_mul_ps(_mm_loadu_ps(states + n), feedbacks)));
-                },
-                [&](float* at, int n) { *at = feed[n] + states[n] * feedback; });
+            const float* writes = s.combWrites[u];
+            ringStretches(c.size, c.index, count, [&](int position, int n, int length) {
+                std::memcpy(c.buffer + position, writes + n, length * sizeof(float));
+            });
             c.index = ringAdvance(c.index, count, c.size);
         }
     }

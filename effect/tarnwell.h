@@ -120,7 +120,7 @@ private:
         float input[2][kRun];         // inputs after the input gain
         float feed[kRun];             // the tank feed
         float combReads[16][kRun];    // flushed comb outputs
-        float combStates[16][kRun];   // comb filter states
+        float combWrites[16][kRun];   // what the combs write back
         float wet[2][kRun];           // comb sums, then all-pass outputs
         float filtered[kRun][2];      // after the filters, left and right
     };

@@ -3,7 +3,11 @@
 // suspend and resume, adding and replacing, in-place buffers, non-finite input.
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -46,8 +50,13 @@ public:
         for (int i = 0; i < 6; ++i)
             ASSERT_EQ(bits(fa[i]), bits(fb[i])) << where(n) << " read-out " << i;
         ASSERT_EQ(ma, mb) << where(n);
+        // The 24 tank buffers lie one after another.
+        const size_t tankBytes = sizeof(float) * static_cast<size_t>(fast.bufAllpassR4 + 248 - fast.bufCombL1);
+        ASSERT_EQ(std::memcmp(fast.bufCombL1, oracle.bufCombL1, tankBytes), 0) << where(n) << " tank";
         ++blocks;
     }
+
+    TarnwellProbe& fastOne() { return fast; }
 
     std::string where(VstInt32 n) const
     {
@@ -178,6 +187,61 @@ TEST(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
         pair.block(k % 2 ? 513 : 64, k % 3 ? Call::replacing : Call::addingInPlace);
         pair.block(1, Call::adding);
         ++k;
+    }
+}
+
+// The values the flush rule is about: every tank buffer seeded with -0.0,
+// subnormals of both signs and the smallest normals, then a tail left to decay
+// until the combs hold nothing but subnormals and zeros.
+TEST(ChainEquivalence, TinyValuesInTheTank)
+{
+    const float seeds[] = {-0.0f, 1e-40f, -1e-40f, FLT_MIN, -FLT_MIN, std::nextafter(FLT_MIN, 0.0f),
+                           -std::nextafter(FLT_MIN, 0.0f), 0.25f};
+    Pair pair;
+    pair.both([&seeds](Tarnwell& e) {
+        TarnwellProbe& p = static_cast<TarnwellProbe&>(e);
+        int k = 0;
+        for (float* x = p.bufCombL1; x < p.bufAllpassR4 + 248; ++x)
+            *x = seeds[k++ % 8];
+    });
+    pair.block(700, Call::replacing, 0.0f);
+    pair.block(700, Call::adding, 1e-3f);
+
+    TarnwellProbe& fast = pair.fastOne();
+    const auto combPeak = [&fast] {
+        float peak = 0.0f;
+        for (const float* x = fast.bufCombL1; x < fast.bufAllpassR4 + 248; ++x)
+            peak = std::max(peak, std::fabs(*x));
+        return peak;
+    };
+    int blocks = 0;
+    while (combPeak() >= FLT_MIN && blocks < 20000) {
+        pair.block(4096, Call::replacing, 0.0f);
+        ++blocks;
+    }
+    ASSERT_LT(combPeak(), FLT_MIN) << "the tail never reached the subnormal range";
+    pair.block(4096, Call::replacing, 0.0f);
+}
+
+// The host's rounding and denormal modes do not reach the sound.
+TEST(ChainEquivalence, HostFloatingPointModeDoesNotMatter)
+{
+    TarnwellProbe plain(nullptr), odd(nullptr);
+    for (TarnwellProbe* e : {&plain, &odd})
+        e->setProgram(6);
+    const unsigned saved = _mm_getcsr();
+    for (int k = 0; k < 20; ++k) {
+        Stereo in = noise(333, static_cast<std::uint32_t>(k + 1));
+        Stereo a(in.frames()), b(in.frames());
+        plain.processReplacing(in.ptrs(), a.ptrs(), 333);
+        // Round toward zero, flush-to-zero and denormals-are-zero off.
+        _mm_setcsr((saved & ~0x8040u) | 0x6000u);
+        odd.processReplacing(in.ptrs(), b.ptrs(), 333);
+        const unsigned during = _mm_getcsr();
+        _mm_setcsr(saved);
+        ASSERT_EQ(during, (saved & ~0x8040u) | 0x6000u) << "the host's mode is restored";
+        ASSERT_TRUE(sameBits(a.left, b.left)) << "block " << k;
+        ASSERT_TRUE(sameBits(a.right, b.right)) << "block " << k;
     }
 }
 
