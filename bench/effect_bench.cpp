@@ -54,33 +54,44 @@ void BM_ProcessReplacing(benchmark::State& state)
 BENCHMARK(BM_ProcessReplacing<Tarnwell>)->ArgsProduct({{0, 6}, {32, 64, 512}});
 BENCHMARK(BM_ProcessReplacing<TarnwellOracle>)->ArgsProduct({{0, 6}, {32, 512}});
 
-// The slowest of 10,000 blocks of 512 over the median, noise input.
+// The slowest of 10,000 blocks of 512 over the median, noise input. The same
+// 10,000 blocks run five times on fresh effects: worst_ratio is the slowest
+// block of all runs; worst_ratio_repeatable takes each block's fastest run
+// first, so that a block slowed once by the machine (another process, the
+// hypervisor) drops out and work the chain itself does now and then stays in.
 void BM_WorstBlock(benchmark::State& state)
 {
     constexpr VstInt32 kBlock = 512;
     constexpr int kBlocks = 10000;
+    constexpr int kRepeats = 5;
     std::vector<float> inL = noiseChannel(kBlock, 5), inR = noiseChannel(kBlock, 6);
     std::vector<float> outL(kBlock), outR(kBlock);
     float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
-    std::vector<double> times(kBlocks);
+    std::vector<double> all, fastest(kBlocks, 1e30);
     for (auto _ : state) {
-        Tarnwell effect(nullptr);
-        effect.dispatcher(effSetProgram, 0, state.range(0), nullptr, 0.0f);
-        for (double& t : times) {
-            timespec a{}, b{};
-            clock_gettime(CLOCK_MONOTONIC, &a);
-            effect.processReplacing(in, out, kBlock);
-            benchmark::DoNotOptimize(outL.data());
-            clock_gettime(CLOCK_MONOTONIC, &b);
-            t = static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec);
+        for (int repeat = 0; repeat < kRepeats; ++repeat) {
+            Tarnwell effect(nullptr);
+            effect.dispatcher(effSetProgram, 0, state.range(0), nullptr, 0.0f);
+            for (int i = 0; i < kBlocks; ++i) {
+                timespec a{}, b{};
+                clock_gettime(CLOCK_MONOTONIC, &a);
+                effect.processReplacing(in, out, kBlock);
+                benchmark::DoNotOptimize(outL.data());
+                clock_gettime(CLOCK_MONOTONIC, &b);
+                const double t = static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 +
+                                 static_cast<double>(b.tv_nsec - a.tv_nsec);
+                all.push_back(t);
+                fastest[i] = std::min(fastest[i], t);
+            }
         }
     }
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_ns"] = sorted[kBlocks / 2];
-    state.counters["worst_ns"] = sorted.back();
-    state.counters["worst_ratio"] = sorted.back() / sorted[kBlocks / 2];
+    std::sort(all.begin(), all.end());
+    std::sort(fastest.begin(), fastest.end());
+    state.counters["median_ns"] = all[all.size() / 2];
+    state.counters["worst_ns"] = all.back();
+    state.counters["worst_ratio"] = all.back() / all[all.size() / 2];
+    state.counters["worst_ratio_repeatable"] = fastest.back() / fastest[kBlocks / 2];
 }
 BENCHMARK(BM_WorstBlock)->Arg(0)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
