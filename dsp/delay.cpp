@@ -87,13 +87,7 @@ float delay_get_attr(delay* d, int attr)
 
 float delay_dsp(delay* d, float input)
 {
-    *d->write_ptr++ = input;
-    const float output = *d->read_ptr++;
-    if (d->write_ptr > d->end_ptr)
-        d->write_ptr = d->buffer;
-    if (d->read_ptr > d->end_ptr)
-        d->read_ptr = d->buffer;
-    return output;
+    return delay_step(d, input);
 }
 
 float delay_get_output(delay* d)

@@ -25,6 +25,17 @@ CSD_EXPORT void delay_free(delay* d);
 CSD_EXPORT void delay_set_attr(delay* d, int attr, float value);
 CSD_EXPORT float delay_get_attr(delay* d, int attr);
 CSD_EXPORT float delay_dsp(delay* d, float input);
+/* delay_dsp's step, inline for callers that run it sample after sample. */
+static inline float delay_step(delay* d, float input)
+{
+    *d->write_ptr++ = input;
+    const float output = *d->read_ptr++;
+    if (d->write_ptr > d->end_ptr)
+        d->write_ptr = d->buffer;
+    if (d->read_ptr > d->end_ptr)
+        d->read_ptr = d->buffer;
+    return output;
+}
 CSD_EXPORT float delay_get_output(delay* d);
 
 #ifdef __cplusplus

@@ -394,8 +394,8 @@ private:
     void preDelays()
     {
         for (int i = 0; i < count; ++i) {
-            s.filtered[i][0] = delay_dsp(&fx.preDelayL, s.filtered[i][0]);
-            s.filtered[i][1] = delay_dsp(&fx.preDelayR, s.filtered[i][1]);
+            s.filtered[i][0] = delay_step(&fx.preDelayL, s.filtered[i][0]);
+            s.filtered[i][1] = delay_step(&fx.preDelayR, s.filtered[i][1]);
         }
     }
 
