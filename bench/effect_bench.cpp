@@ -54,6 +54,54 @@ void BM_ProcessReplacing(benchmark::State& state)
 BENCHMARK(BM_ProcessReplacing<Tarnwell>)->ArgsProduct({{0, 6}, {32, 64, 512}});
 BENCHMARK(BM_ProcessReplacing<TarnwellOracle>)->ArgsProduct({{0, 6}, {32, 512}});
 
+double monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The plug-in's chain against the oracle on the same input, taking turns in
+// short stretches so that both meet the same load on a shared machine:
+// speedup is the oracle's median stretch over the chain's.
+void BM_SpeedupOverOracle(benchmark::State& state)
+{
+    const VstInt32 program = static_cast<VstInt32>(state.range(0));
+    const VstInt32 block = static_cast<VstInt32>(state.range(1));
+    constexpr int kStretch = 8192;  // frames per turn
+    Tarnwell fast(nullptr);
+    TarnwellOracle oracle(nullptr);
+    for (Tarnwell* e : {static_cast<Tarnwell*>(&fast), static_cast<Tarnwell*>(&oracle)})
+        e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
+    std::vector<float> inL = noiseChannel(block, 1), inR = noiseChannel(block, 2);
+    std::vector<float> outL(block), outR(block);
+    float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    const auto turn = [&](Tarnwell& e) {
+        const double start = monotonicNs();
+        for (int frames = 0; frames < kStretch; frames += block) {
+            e.processReplacing(in, out, block);
+            benchmark::DoNotOptimize(outL.data());
+        }
+        return (monotonicNs() - start) / (kStretch / block * block);
+    };
+    std::vector<double> fastNs, oracleNs;
+    for (auto _ : state) {
+        fastNs.push_back(turn(fast));
+        oracleNs.push_back(turn(oracle));
+    }
+    state.counters["chain_ns_per_frame"] = median(fastNs);
+    state.counters["oracle_ns_per_frame"] = median(oracleNs);
+    state.counters["speedup"] = median(oracleNs) / median(fastNs);
+}
+BENCHMARK(BM_SpeedupOverOracle)->ArgsProduct({{0, 6}, {32, 512}})->Iterations(300);
+
 // The slowest of 10,000 blocks of 512 over the median, noise input. The same
 // 10,000 blocks run five times on fresh effects: worst_ratio is the slowest
 // block of all runs; worst_ratio_repeatable takes each block's fastest run
