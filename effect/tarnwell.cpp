@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "effect/chain_avx2.h"
 #include "effect/editor_link.h"
 #include "frame/entry.h"
 
@@ -53,6 +54,7 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback)
     table_fill(&hpCurve, TABLE_CURVE_EXPONENTIAL, 100.0f, 2000.0f);
 
     midiLevel = 1.0f;
+    wideChain = chainAvx2Supported();
 
     attachTank();
 

@@ -109,6 +109,9 @@ protected:
     int midiActivity = 8820;
     int midiActivityHold = 8820;
 
+    // The chain in AVX2: chosen at construction where the processor has it.
+    bool wideChain = false;
+
 private:
     // Samples per run of a block: no longer than the shortest all-pass buffer,
     // so a unit's reads over a run return samples written before the run.
@@ -125,6 +128,7 @@ private:
         float filtered[kRun][2];      // after the filters, left and right
     };
     ChainScratch scratch{};
+    template <class>
     friend struct ChainRun;
 
     void attachTank();

@@ -42,6 +42,7 @@ public:
 
 private:
     // The effect's chain steps its units a run at a time, several units to a vector.
+    template <class>
     friend struct ChainRun;
 
     float feedback = 0.0f;

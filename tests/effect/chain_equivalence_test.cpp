@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/chain_avx2.h"
 #include "tests/effect/oracle.h"
 
 namespace {
@@ -22,7 +23,8 @@ enum class Call { replacing, adding, replacingInPlace, addingInPlace };
 // Two effects driven alike; every block's outputs and read-out compared by bits.
 class Pair {
 public:
-    Pair() : fast(nullptr), oracle(nullptr) {}
+    // wide: the chain in AVX2, else in SSE2.
+    explicit Pair(bool wide) : fast(nullptr), oracle(nullptr) { fast.wideChain = wide; }
 
     void both(const std::function<void(Tarnwell&)>& f)
     {
@@ -91,6 +93,21 @@ private:
     int blocks = 0;
 };
 
+// Every scenario runs the chain in SSE2 and, where the processor has it, in AVX2.
+class ChainEquivalence : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && !chainAvx2Supported())
+            GTEST_SKIP() << "no AVX2 on this processor";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ChainEquivalence, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Avx2" : "Sse2";
+                         });
+
 void midi(Tarnwell& effect, int status, int data1, int data2)
 {
     VstMidiEvent e{};
@@ -105,7 +122,7 @@ void midi(Tarnwell& effect, int status, int data1, int data2)
     effect.processEvents(&events);
 }
 
-TEST(ChainEquivalence, EveryProgramAndBlockSize)
+TEST_P(ChainEquivalence, EveryProgramAndBlockSize)
 {
     const std::vector<std::vector<VstInt32>> sequences = {
         {1}, {2}, {7}, {31}, {64}, {511}, {512}, {4096}, {0, 300, 1, 0, 4097, 17, 2, 513, 0, 226}};
@@ -113,7 +130,7 @@ TEST(ChainEquivalence, EveryProgramAndBlockSize)
         for (const auto& sizes : sequences) {
             SCOPED_TRACE("program " + std::to_string(program) + ", first block " +
                          std::to_string(sizes[0]));
-            Pair pair;
+            Pair pair(GetParam());
             pair.both([program](Tarnwell& e) { e.setProgram(program); });
             VstInt32 total = 0;
             for (size_t i = 0; total < 5000; ++i) {
@@ -127,7 +144,7 @@ TEST(ChainEquivalence, EveryProgramAndBlockSize)
 
 // Each parameter stepped through values between blocks, on top of program 0
 // and of program 6, with every calling form.
-TEST(ChainEquivalence, ParametersChangedBetweenBlocks)
+TEST_P(ChainEquivalence, ParametersChangedBetweenBlocks)
 {
     const float values[] = {0.0f, 1.0f, 0.5f, 0.49999997f, -0.0f, 0.25f,
                             -0.5f, 1.5f, 0.75f, 0.0f, 0.9f, 1.0f};
@@ -137,7 +154,7 @@ TEST(ChainEquivalence, ParametersChangedBetweenBlocks)
         for (VstInt32 index = 0; index < kNumParams; ++index) {
             SCOPED_TRACE("program " + std::to_string(program) + ", parameter " +
                          std::to_string(index));
-            Pair pair;
+            Pair pair(GetParam());
             pair.both([program](Tarnwell& e) { e.setProgram(program); });
             int k = 0;
             for (float v : values) {
@@ -151,7 +168,7 @@ TEST(ChainEquivalence, ParametersChangedBetweenBlocks)
 
 // Pre-delay, Bit Rot and hold switched mid-stream with the MIDI switches on,
 // notes, the mod wheel, all-notes-off, suspend and resume between blocks.
-TEST(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
+TEST_P(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
 {
     using Step = std::function<void(Tarnwell&)>;
     const Step steps[] = {
@@ -180,7 +197,7 @@ TEST(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
         [](Tarnwell& e) { e.suspend(); e.resume(); },
         [](Tarnwell& e) { e.setProgram(3); },
     };
-    Pair pair;
+    Pair pair(GetParam());
     int k = 0;
     for (const Step& step : steps) {
         pair.both(step);
@@ -193,11 +210,11 @@ TEST(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
 // The values the flush rule is about: every tank buffer seeded with -0.0,
 // subnormals of both signs and the smallest normals, then a tail left to decay
 // until the combs hold nothing but subnormals and zeros.
-TEST(ChainEquivalence, TinyValuesInTheTank)
+TEST_P(ChainEquivalence, TinyValuesInTheTank)
 {
     const float seeds[] = {-0.0f, 1e-40f, -1e-40f, FLT_MIN, -FLT_MIN, std::nextafter(FLT_MIN, 0.0f),
                            -std::nextafter(FLT_MIN, 0.0f), 0.25f};
-    Pair pair;
+    Pair pair(GetParam());
     pair.both([&seeds](Tarnwell& e) {
         TarnwellProbe& p = static_cast<TarnwellProbe&>(e);
         int k = 0;
@@ -224,11 +241,13 @@ TEST(ChainEquivalence, TinyValuesInTheTank)
 }
 
 // The host's rounding and denormal modes do not reach the sound.
-TEST(ChainEquivalence, HostFloatingPointModeDoesNotMatter)
+TEST_P(ChainEquivalence, HostFloatingPointModeDoesNotMatter)
 {
     TarnwellProbe plain(nullptr), odd(nullptr);
-    for (TarnwellProbe* e : {&plain, &odd})
+    for (TarnwellProbe* e : {&plain, &odd}) {
+        e->wideChain = GetParam();
         e->setProgram(6);
+    }
     const unsigned saved = _mm_getcsr();
     for (int k = 0; k < 20; ++k) {
         Stereo in = noise(333, static_cast<std::uint32_t>(k + 1));
@@ -247,9 +266,9 @@ TEST(ChainEquivalence, HostFloatingPointModeDoesNotMatter)
 
 // A non-finite input and an overflowing one: both chains start the wet path
 // again from silence after the same block.
-TEST(ChainEquivalence, RecoveryFromNonFiniteSignals)
+TEST_P(ChainEquivalence, RecoveryFromNonFiniteSignals)
 {
-    Pair pair;
+    Pair pair(GetParam());
     pair.both([](Tarnwell& e) { e.setParameter(kPreDelaySw, 1.0f); });
     pair.block(512, Call::replacing);
     pair.block(512, Call::replacing, 1.0f, true);

@@ -44,6 +44,7 @@ struct TarnwellProbe : Tarnwell {
     using Tarnwell::tankGain;
     using Tarnwell::tankMode;
     using Tarnwell::wetGain;
+    using Tarnwell::wideChain;
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f)
