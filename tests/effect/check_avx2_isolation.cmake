@@ -18,7 +18,9 @@ foreach(object IN LISTS objects)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[0-9a-f]* *[A-Za-z] " "" name "${line}")
     # Data, not code: AddressSanitizer's markers, the exception personality.
-    if(name MATCHES "^(chainAvx2Supported|runChainAvx2)\\(" OR name MATCHES "^(__(odr_)?asan|DW\\.ref\\.)")
+    # The 32-bit build's program-counter helpers are two plain instructions,
+    # the same in every object.
+    if(name MATCHES "^(chainAvx2Supported|runChainAvx2)\\(" OR name MATCHES "^(__(odr_)?asan|DW\\.ref\\.|__x86\\.get_pc_thunk\\.)")
       continue()
     endif()
     message(FATAL_ERROR "${object} defines ${name}")
