@@ -96,7 +96,7 @@ struct ChainRun {
         fx.wetPeakR = maxLane(peakWet[1]);
         alignas(32) float lanes[W];
         V::store(lanes, nonFinite);
-        bool found = _mm_movemask_ps(_mm_cmpunord_ps(filterNonFinite, filterNonFinite)) != 0;
+        bool found = false;
         for (float x : lanes)
             found = found || x != x;
         return found;
@@ -178,6 +178,7 @@ private:
         ringStretches(size, index, n, [&](int position, int first, int length) {
             float* at = ring + position;
             int k = 0;
+#pragma GCC unroll 4
             for (; k + W <= length; k += W)
                 chunk(at + k, first + k);
             for (; k < length; ++k)
@@ -222,6 +223,7 @@ private:
             const float(*reads)[kRun] = s.combReads + 8 * side;
             for (int q = 0; q < count; q += W) {
                 F sum = V::zero();
+#pragma GCC unroll 8
                 for (int u = 0; u < 8; ++u)
                     sum = V::add(sum, V::load(reads[u] + q));
                 V::store(s.wet[side] + q, sum);
@@ -260,13 +262,13 @@ private:
     // W steps of the damping states of combs W g to W g + W - 1 from sample q
     // on, and what each comb writes back: its feed plus its state times its
     // feedback. The state kept is the one after sample q + steps - 1.
-    __attribute__((always_inline)) void combStates(int g, int q, int steps, F& state, F damp, F undamp,
-                                                   const F* feedback)
+    __attribute__((always_inline)) static void combStates(Tarnwell::ChainScratch& sc, int g, int q, int steps,
+                                                          F& state, F damp, F undamp, const F* feedback)
     {
         F r[W];
 #pragma GCC unroll 8
         for (int k = 0; k < W; ++k)
-            r[k] = V::load(s.combReads[W * g + k] + q);
+            r[k] = V::load(sc.combReads[W * g + k] + q);
         V::transpose(r);
         F st = state;
 #pragma GCC unroll 8
@@ -277,10 +279,10 @@ private:
                 state = st;
         }
         V::transpose(r);
-        const F feed = V::load(s.feed + q);
+        const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 8
         for (int k = 0; k < W; ++k)
-            V::store(s.combWrites[W * g + k] + q, V::add(feed, V::mul(r[k], feedback[k])));
+            V::store(sc.combWrites[W * g + k] + q, V::add(feed, V::mul(r[k], feedback[k])));
     }
 
     // Per sample: the comb damping states, and the left and right Bit Rot,
@@ -289,6 +291,9 @@ private:
     template <bool bitRot>
     void filters()
     {
+        // A local reference: the stores below cannot move it, so its address
+        // stays in a register.
+        Tarnwell::ChainScratch& sc = s;
         F state[kGroups], damp[kGroups], undamp[kGroups], feedback[16];
         for (int u = 0; u < 16; ++u)
             feedback[u] = V::set1(combAt(u).feedback);
@@ -334,7 +339,7 @@ private:
         __m128 hpOut = _mm_setzero_ps();
 
         const auto filterStep = [&](int i) __attribute__((always_inline)) {
-            __m128 x = _mm_unpacklo_ps(_mm_load_ss(s.wet[0] + i), _mm_load_ss(s.wet[1] + i));
+            __m128 x = _mm_unpacklo_ps(_mm_load_ss(sc.wet[0] + i), _mm_load_ss(sc.wet[1] + i));
             if constexpr (bitRot) {
                 phase = _mm_add_ps(phase, ratio);
                 const __m128 due = _mm_cmpge_ps(phase, one);
@@ -358,8 +363,7 @@ private:
                 tap = high;
             }
             hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
-            _mm_storel_pi(reinterpret_cast<__m64*>(s.filtered[i]), hpOut);
-            filterNonFinite = _mm_add_ps(filterNonFinite, _mm_mul_ps(hpOut, _mm_setzero_ps()));
+            _mm_storel_pi(reinterpret_cast<__m64*>(sc.filtered[i]), hpOut);
         };
 
         constexpr int kStepsPerGroup = W / kGroups;
@@ -369,14 +373,14 @@ private:
                 // overlaps them with the filters' dependency chain.
 #pragma GCC unroll 4
                 for (int g = 0; g < kGroups; ++g) {
-                    combStates(g, q, W, state[g], damp[g], undamp[g], feedback + W * g);
+                    combStates(sc, g, q, W, state[g], damp[g], undamp[g], feedback + W * g);
 #pragma GCC unroll 4
                     for (int k = 0; k < kStepsPerGroup; ++k)
                         filterStep(q + kStepsPerGroup * g + k);
                 }
             } else {
                 for (int g = 0; g < kGroups; ++g)
-                    combStates(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g);
+                    combStates(sc, g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g);
                 for (int i = q; i < count; ++i)
                     filterStep(i);
             }
@@ -384,6 +388,9 @@ private:
         // The rows past the run stay out of the peaks and the output.
         for (int i = count; i % W != 0; ++i)
             s.filtered[i][0] = s.filtered[i][1] = 0.0f;
+        // A non-finite filter output, looked for once per run.
+        for (int i = 0; i < count; i += W / 2)
+            nonFinite = V::add(nonFinite, V::mul(V::load(s.filtered[i]), V::zero()));
 
         for (int g = 0; g < kGroups; ++g) {
             alignas(32) float lanes[W];
@@ -426,9 +433,9 @@ private:
         for (int u = 0; u < 16; ++u) {
             comb& c = combAt(u);
             const float* writes = s.combWrites[u];
-            ringStretches(c.size, c.index, count, [&](int position, int n, int length) {
-                std::memcpy(c.buffer + position, writes + n, length * sizeof(float));
-            });
+            overRing(
+                c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(at, V::load(writes + n)); },
+                [&](float* at, int n) { *at = writes[n]; });
             c.index = ringAdvance(c.index, count, c.size);
         }
     }
@@ -474,7 +481,6 @@ private:
     F peakIn[2] = {V::zero(), V::zero()};
     F peakDry[2] = {V::zero(), V::zero()};
     F peakWet[2] = {V::zero(), V::zero()};
-    // Stay zero while the tank feed and the filter outputs are finite.
+    // Stays zero while the tank feed and the filter outputs are finite.
     F nonFinite = V::zero();
-    __m128 filterNonFinite = _mm_setzero_ps();
 };
