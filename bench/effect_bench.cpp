@@ -69,13 +69,17 @@ double median(std::vector<double> v)
 
 // The plug-in's chain against the oracle on the same input, taking turns in
 // short stretches so that both meet the same load on a shared machine:
-// speedup is the oracle's median stretch over the chain's.
+// speedup is the oracle's median stretch over the chain's. Arguments: program,
+// block, and the chain's path: 1 the one the plug-in chooses here (AVX2 where
+// the processor has it), 0 SSE2, what every x86-64 processor runs.
 void BM_SpeedupOverOracle(benchmark::State& state)
 {
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     const VstInt32 block = static_cast<VstInt32>(state.range(1));
     constexpr int kStretch = 8192;  // frames per turn
-    Tarnwell fast(nullptr);
+    TarnwellProbe fast(nullptr);
+    if (state.range(2) == 0)
+        fast.wideChain = false;
     TarnwellOracle oracle(nullptr);
     for (Tarnwell* e : {static_cast<Tarnwell*>(&fast), static_cast<Tarnwell*>(&oracle)})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
@@ -100,7 +104,7 @@ void BM_SpeedupOverOracle(benchmark::State& state)
     state.counters["oracle_ns_per_frame"] = median(oracleNs);
     state.counters["speedup"] = median(oracleNs) / median(fastNs);
 }
-BENCHMARK(BM_SpeedupOverOracle)->ArgsProduct({{0, 6}, {32, 512}})->Iterations(300);
+BENCHMARK(BM_SpeedupOverOracle)->ArgsProduct({{0, 6}, {32, 512}, {1, 0}})->Iterations(300);
 
 // The slowest of 10,000 blocks of 512 over the median, noise input. The same
 // 10,000 blocks run five times on fresh effects: worst_ratio is the slowest
