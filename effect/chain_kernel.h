@@ -108,8 +108,9 @@ struct ChainRun {
                     bool adding)
     {
         ChainRun chain(effect);
-        for (VstInt32 start = 0; start < frames; start += kRun) {
-            const int n = static_cast<int>(std::min<VstInt32>(kRun, frames - start));
+        // 64 bits: the last start plus a run would overflow 32 near the largest count.
+        for (std::int64_t start = 0; start < frames; start += kRun) {
+            const int n = static_cast<int>(std::min<std::int64_t>(kRun, frames - start));
             if (adding)
                 chain.step<true>(inputs[0] + start, inputs[1] + start, outputs[0] + start,
                                  outputs[1] + start, n, wetFactor);
