@@ -176,6 +176,13 @@ private:
     template <class Chunk, class Single>
     static void overRing(float* ring, int size, int index, int n, Chunk chunk, Single single)
     {
+        // The common case, a whole run in one stretch, without a test per chunk.
+        if (n == kRun && index + kRun <= size) {
+#pragma GCC unroll 32
+            for (int k = 0; k < kRun; k += W)
+                chunk(ring + index + k, k);
+            return;
+        }
         ringStretches(size, index, n, [&](int position, int first, int length) {
             float* at = ring + position;
             int k = 0;
