@@ -17,9 +17,9 @@ foreach(object IN LISTS objects)
   string(REGEX MATCHALL "[^\n]+" lines "${listing}")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[0-9a-f]* *[A-Za-z] " "" name "${line}")
-    # Data, not code: AddressSanitizer's markers, the exception personality.
-    # The 32-bit build's program-counter helpers are two plain instructions,
-    # the same in every object.
+    # Harmless wherever the linker takes them from: the entry points, data
+    # (AddressSanitizer's markers, the exception personality), and the 32-bit
+    # build's program-counter helpers, two plain instructions alike in every object.
     if(name MATCHES "^(chainAvx2Supported|runChainAvx2)\\(" OR name MATCHES "^(__(odr_)?asan|DW\\.ref\\.|__x86\\.get_pc_thunk\\.)")
       continue()
     endif()
