@@ -191,15 +191,24 @@ void TarnwellEditor::forgetControls()
 
 void TarnwellEditor::setParameter(VstInt32 index, float /*value*/)
 {
+    if (index >= 0 && index < kNumParams)
+        changedParameters.fetch_or(std::uint32_t{1} << index, std::memory_order_relaxed);
+    postUpdate();
+}
+
+// The controls show the effect's own value, which may differ from the one given.
+void TarnwellEditor::showChangedParameters()
+{
+    std::uint32_t changed = changedParameters.exchange(0, std::memory_order_relaxed);
     if (!isOpened)
-        return;
-    // The controls show the effect's own value, which may differ from the one given.
-    if (index >= 0 && index < kNumParams && parameterControls[index]) {
+        return;  // open reads every value afresh
+    for (VstInt32 index = 0; changed != 0; ++index, changed >>= 1) {
+        if (!(changed & 1) || !parameterControls[index])
+            continue;
         parameterControls[index]->setValue(effect->getParameter(index));
-        if (index == kRoomSize && roomDisplay)
+        if (index == kRoomSize)
             roomDisplay->setValue(effect->getParameter(index));
     }
-    postUpdate();
 }
 
 void TarnwellEditor::valueChanged(CDrawContext* /*context*/, CControl* control)
@@ -213,6 +222,7 @@ void TarnwellEditor::valueChanged(CDrawContext* /*context*/, CControl* control)
 
 void TarnwellEditor::idle()
 {
+    showChangedParameters();
     AEffGUIEditor::idle();
     if (tarnwell)
         tarnwell->getDisplayValues(inputPeakL, inputPeakR, dryPeakL, dryPeakR, wetPeakL, wetPeakR, midiActivity);

@@ -3,6 +3,9 @@
 // the about picture, on one fixed background.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "effect/parameters.h"
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/ccontrollistener.h"
@@ -25,8 +28,9 @@ public:
     VstInt32 open(void* ptr) override;
     void close() override;
     void idle() override;
-    // Only stores the effect's value into the controls and posts an update:
-    // it may run on the audio thread, so it neither draws, allocates nor waits.
+    // Only marks the parameter as changed and posts an update: it may run on
+    // any thread, also while the panel opens or closes, so it touches no
+    // control. idle moves the marked values into the controls.
     void setParameter(VstInt32 index, float value) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
 
@@ -45,6 +49,7 @@ public:
 
 private:
     void forgetControls();
+    void showChangedParameters();
 
     Tarnwell* tarnwell;  // the effect's read-out, when the effect is a Tarnwell
     CBitmap* background;
@@ -60,6 +65,10 @@ private:
     CSplashScreen* splash = nullptr;
     // The control of each parameter, by its index.
     CControl* parameterControls[kNumParams] = {};
+
+    // The parameters changed since the last idle, a bit per index.
+    std::atomic<std::uint32_t> changedParameters{0};
+    static_assert(kNumParams <= 32);
 
     // The latest read-out: input, dry and wet peaks (left, right), MIDI flag.
     float inputPeakL = 0, inputPeakR = 0, dryPeakL = 0, dryPeakR = 0, wetPeakL = 0, wetPeakR = 0;

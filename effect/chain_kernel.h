@@ -83,8 +83,8 @@ struct ChainRun {
         outputs<adding>(outL, outR, wetFactor);
     }
 
-    // Stores the peaks; true when a non-finite value reached the tank or the
-    // filters. A peak is the largest positive sample or 0, whatever the order
+    // Stores the peaks; true when a non-finite value reached the tank, the comb
+    // states, the filters or the output. A peak is the largest positive sample or 0, whatever the order
     // of the samples, so the lanes' peaks combine in any order.
     bool finish()
     {
@@ -264,6 +264,11 @@ private:
                     });
                 a.index = ringAdvance(a.index, count, a.size);
             }
+            // The tank's output: Bit Rot may hold a sample for long, so a
+            // non-finite one is looked for here, before it.
+            for (int q = 0; q < count; q += W)
+                nonFinite = V::add(nonFinite, V::mul(V::andMask(V::load(wet + q), mask(std::min(W, count - q))),
+                                                     V::zero()));
         }
     }
 
@@ -401,6 +406,7 @@ private:
             nonFinite = V::add(nonFinite, V::mul(V::load(s.filtered[i]), V::zero()));
 
         for (int g = 0; g < kGroups; ++g) {
+            nonFinite = V::add(nonFinite, V::mul(state[g], V::zero()));
             alignas(32) float lanes[W];
             V::store(lanes, state[g]);
             for (int k = 0; k < W; ++k)
@@ -476,6 +482,7 @@ private:
                 peakWet[side] = V::max(wet[side], peakWet[side]);
                 peakDry[side] = V::max(dry, peakDry[side]);
                 F sum = V::add(dry, wet[side]);
+                nonFinite = V::add(nonFinite, V::mul(sum, V::zero()));
                 if constexpr (adding)
                     sum = V::add(loadUpTo(out[side], lanes), sum);
                 storeUpTo(out[side], lanes, sum);
@@ -489,6 +496,6 @@ private:
     F peakIn[2] = {V::zero(), V::zero()};
     F peakDry[2] = {V::zero(), V::zero()};
     F peakWet[2] = {V::zero(), V::zero()};
-    // Stays zero while the tank feed and the filter outputs are finite.
+    // Stays zero while everything it has been given is finite.
     F nonFinite = V::zero();
 };

@@ -14,6 +14,8 @@ constexpr int kMonoModeOn = 126;
 
 VstInt32 Tarnwell::processEvents(VstEvents* events)
 {
+    // Changes made before the events are in force for them.
+    applyPendingChanges();
     if (!events)
         return 1;
     // The record declares two entries; hosts allocate as many as numEvents says.
@@ -28,14 +30,16 @@ VstInt32 Tarnwell::processEvents(VstEvents* events)
         if (status == kNoteOn || status == kNoteOff) {
             const int note = data[1] & 0x7F;
             const int velocity = status == kNoteOff ? 0 : data[2] & 0x7F;
-            if (velocity == 0 && note == lastNote)
-                noteOff();
-            else
+            if (velocity != 0)
                 noteOn(note, velocity, midi->deltaFrames);
+            else
+                keyReleased(note);
         } else if (status == kControlChange) {
             const int controller = data[1];
-            if (controller == kAllNotesOff || controller == kMonoModeOn)
+            if (controller == kAllNotesOff || controller == kMonoModeOn) {
+                keysDown[0] = keysDown[1] = 0;
                 noteOff();
+            }
             if (controller == kModWheel)
                 modWheel(data[2] & 0x7F);
         }
@@ -43,9 +47,24 @@ VstInt32 Tarnwell::processEvents(VstEvents* events)
     return 1;
 }
 
+// The note ends when its key was the last one down; a key that is not down
+// changes nothing.
+void Tarnwell::keyReleased(int note)
+{
+    std::uint64_t& word = keysDown[note >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (note & 63);
+    if (!(word & bit))
+        return;
+    word &= ~bit;
+    if ((keysDown[0] | keysDown[1]) == 0)
+        noteOff();
+}
+
 void Tarnwell::noteOn(VstInt32 note, VstInt32 /*velocity*/, VstInt32 /*delta*/)
 {
     lastNote = note;
+    const int key = note & 0x7F;
+    keysDown[key >> 6] |= std::uint64_t{1} << (key & 63);
     if (parameterValues[kMHoldSw] != 0.0f)
         setmode(1.0f);
     midiActivity = midiActivityHold;

@@ -25,6 +25,7 @@ TarnwellProgram::TarnwellProgram()
 
 void loadFactoryProgram(TarnwellProgram& program, const FactoryProgram& factory)
 {
-    std::memcpy(program.values, factory.values, sizeof program.values);
+    for (VstInt32 index = 0; index < kNumParams; ++index)
+        program.values[index] = factory.values[index];
     std::strcpy(program.name, factory.name);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "effect/parameters.h"
+#include "effect/relaxed.h"
 
 struct FactoryProgram {
     const char* name;
@@ -14,7 +15,8 @@ extern const FactoryProgram kFactoryPrograms[kNumPrograms];
 struct TarnwellProgram {
     TarnwellProgram();  // program 0's values and name
 
-    float values[kNumParams];
+    // Written by setParameter on any thread.
+    Relaxed<float> values[kNumParams];
     char name[24];
 };
 

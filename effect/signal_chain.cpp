@@ -2,6 +2,7 @@
 // runs in AVX2 where the processor has it and in SSE2 everywhere else.
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -53,26 +54,33 @@ struct Sse2 {
 template <bool adding>
 void Tarnwell::run(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    applyPendingChanges();
     if (sampleFrames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] ||
         !outputs[1])
         sampleFrames = 0;
 
     // Counted down only while positive, so hours of blocks cannot overflow it;
     // the read-out shows the same either way.
-    if (midiActivity > 0)
-        midiActivity -= sampleFrames;
+    if (midiActivity.load(std::memory_order_relaxed) > 0)
+        midiActivity.fetch_sub(sampleFrames, std::memory_order_relaxed);
 
     const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
     const bool nonFinite =
         wideChain ? runChainAvx2(*this, inputs, outputs, sampleFrames, wetFactor, adding)
                   : ChainRun<Sse2>::run(*this, inputs, outputs, sampleFrames, wetFactor, adding);
-    if (nonFinite)
+    if (nonFinite) {
         recoverFromNonFinite();
+        // Not one non-finite sample reaches the host, even in this block.
+        for (int side = 0; side < 2; ++side)
+            for (VstInt32 i = 0; i < sampleFrames; ++i)
+                if (!std::isfinite(outputs[side][i]))
+                    outputs[side][i] = 0.0f;
+    }
 }
 
-// A non-finite sample reached the tank or the wet-path filters (a non-finite
-// input, or a signal large enough to overflow): without this the tank and the
-// filters would recirculate it for good. Everything on the wet path starts
+// A non-finite value reached the tank, the comb states, the wet-path filters
+// or the output (a non-finite input, or a signal or setting large enough to
+// overflow): without this the tank and the filters would recirculate it for good. Everything on the wet path starts
 // again from silence, held or not; settings stay.
 void Tarnwell::recoverFromNonFinite()
 {

@@ -3,23 +3,21 @@
 
 namespace {
 
-constexpr float kRoomScale = 0.28f;
-constexpr float kRoomOffset = 0.7f;
 constexpr float kDampingScale = 0.4f;
 constexpr float kTankInputGain = 0.015f;
-constexpr float kHoldThreshold = 0.5f;
 
 }  // namespace
 
 void Tarnwell::setroomsize(float value)
 {
-    roomSize = value * kRoomScale + kRoomOffset;
+    roomSize = roomSizeFactor(value);
+    shownRoomSize = roomSize;
     update();
 }
 
 float Tarnwell::getroomsize()
 {
-    return (roomSize - kRoomOffset) / kRoomScale;
+    return roomSizeOfFactor(roomSize);
 }
 
 void Tarnwell::setdamp(float value)
@@ -31,6 +29,7 @@ void Tarnwell::setdamp(float value)
 void Tarnwell::setmode(float value)
 {
     tankMode = value;
+    shownMode = value;
     update();
 }
 
@@ -69,7 +68,7 @@ void Tarnwell::mute()
 
 void Tarnwell::clearTank()
 {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kNumCombs; ++i) {
         leftCombs[i].mute();
         rightCombs[i].mute();
     }

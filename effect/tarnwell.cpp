@@ -1,6 +1,7 @@
 #include "effect/tarnwell.h"
 
 #include <cstring>
+#include <utility>
 
 #include "effect/chain_avx2.h"
 #include "effect/editor_link.h"
@@ -9,12 +10,15 @@
 namespace {
 
 constexpr int kPreDelayCapacity = 19200;  // 435 ms at 44.1 kHz, above the 400 ms range
-constexpr int kCurvePoints = 1024;
 constexpr float kAllpassFeedback = 0.5f;
 
 // The host-facing capability strings the effect answers yes to.
 const char* const kCanDos[] = {"plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend",
                                "1in1out", "1in2out", "2in2out"};
+
+// The dispatcher calls that come only while processing is stopped.
+constexpr VstInt32 kWhileStopped[] = {effMainsChanged, effSetSampleRate, effSetBlockSize,
+                                      effSetBlockSizeAndSampleRate};
 
 bool copyText(char* destination, const char* text)
 {
@@ -46,15 +50,17 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback)
     filter_downsample_init(&bitRotL);
     filter_downsample_init(&bitRotR);
 
-    table_init(&levelCurve, kCurvePoints);
-    table_fill(&levelCurve, TABLE_CURVE_LOG_FADER, 0.01f, 1.0f);
-    table_init(&lpCurve, kCurvePoints);
-    table_fill(&lpCurve, TABLE_CURVE_EXPONENTIAL, 500.0f, 5000.0f);
-    table_init(&hpCurve, kCurvePoints);
-    table_fill(&hpCurve, TABLE_CURVE_EXPONENTIAL, 100.0f, 2000.0f);
+    for (auto [curve, shape] : {std::pair{&levelCurve, kLevelShape}, std::pair{&lpCurve, kLowPassShape},
+                                std::pair{&hpCurve, kHighPassShape}}) {
+        table_init(curve, kCurvePoints);
+        table_fill(curve, shape.type, shape.low, shape.high);
+    }
 
     midiLevel = 1.0f;
     wideChain = chainAvx2Supported();
+    storageReady = preDelayL.buffer && preDelayR.buffer && levelCurve.data && lpCurve.data && hpCurve.data;
+    if (!storageReady)
+        return;  // the entry point destroys it and answers null
 
     attachTank();
 
@@ -68,10 +74,14 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback)
     wetPeakL = wetPeakR = 0.0f;
     midiActivity = midiActivityHold = 8820;
 
-    if (AEffEditor* created = createTarnwellEditor(this))
-        setEditor(created);
-
-    programs = new TarnwellProgram[kNumPrograms];
+    try {
+        if (AEffEditor* created = createTarnwellEditor(this))
+            setEditor(created);
+        programs = new TarnwellProgram[kNumPrograms];
+    } catch (...) {
+        releaseStorage();  // a constructor that throws runs no destructor
+        throw;
+    }
     setProgram(0);
     initPresets();
 
@@ -79,6 +89,11 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback)
 }
 
 Tarnwell::~Tarnwell()
+{
+    releaseStorage();
+}
+
+void Tarnwell::releaseStorage()
 {
     delay_free(&preDelayL);
     delay_free(&preDelayR);
@@ -88,28 +103,26 @@ Tarnwell::~Tarnwell()
     table_free(&lpCurve);
     table_free(&hpCurve);
     delete[] programs;
+    programs = nullptr;
 }
 
 // Attaches every unit to its buffer, combs and all-passes left 1, right 1, left 2, ...
 void Tarnwell::attachTank()
 {
-    float* const combBuffers[2][8] = {
+    float* const combBuffers[2][kNumCombs] = {
         {bufCombL1, bufCombL2, bufCombL3, bufCombL4, bufCombL5, bufCombL6, bufCombL7, bufCombL8},
         {bufCombR1, bufCombR2, bufCombR3, bufCombR4, bufCombR5, bufCombR6, bufCombR7, bufCombR8}};
-    const int combLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-    float* const allpassBuffers[2][4] = {
+    float* const allpassBuffers[2][kNumAllpasses] = {
         {bufAllpassL1, bufAllpassL2, bufAllpassL3, bufAllpassL4},
         {bufAllpassR1, bufAllpassR2, bufAllpassR3, bufAllpassR4}};
-    const int allpassLengths[4] = {556, 441, 341, 225};
-    constexpr int kRightSpread = 23;
 
-    for (int i = 0; i < 8; ++i) {
-        leftCombs[i].setbuffer(combBuffers[0][i], combLengths[i]);
-        rightCombs[i].setbuffer(combBuffers[1][i], combLengths[i] + kRightSpread);
+    for (int i = 0; i < kNumCombs; ++i) {
+        leftCombs[i].setbuffer(combBuffers[0][i], kCombLengths[i]);
+        rightCombs[i].setbuffer(combBuffers[1][i], kCombLengths[i] + kStereoSpread);
     }
-    for (int i = 0; i < 4; ++i) {
-        leftAllpasses[i].setbuffer(allpassBuffers[0][i], allpassLengths[i]);
-        rightAllpasses[i].setbuffer(allpassBuffers[1][i], allpassLengths[i] + kRightSpread);
+    for (int i = 0; i < kNumAllpasses; ++i) {
+        leftAllpasses[i].setbuffer(allpassBuffers[0][i], kAllpassLengths[i]);
+        rightAllpasses[i].setbuffer(allpassBuffers[1][i], kAllpassLengths[i] + kStereoSpread);
         leftAllpasses[i].setfeedback(kAllpassFeedback);
         rightAllpasses[i].setfeedback(kAllpassFeedback);
     }
@@ -117,13 +130,25 @@ void Tarnwell::attachTank()
 
 void Tarnwell::suspend()
 {
+    applyPendingChanges();
     mute();
 }
 
 void Tarnwell::resume()
 {
+    applyPendingChanges();
     wantEvents(1);
     mute();
+}
+
+VstIntPtr Tarnwell::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    // Hosts make these calls only while processing is stopped: the changes
+    // made since the last processing call are in force before them.
+    for (VstInt32 stopped : kWhileStopped)
+        if (opcode == stopped)
+            applyPendingChanges();
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
 void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL,
@@ -136,10 +161,12 @@ void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dry
     dryPeakR = this->dryPeakR;
     wetPeakL = this->wetPeakL;
     wetPeakR = this->wetPeakR;
-    if (midiActivity > 0) {
+    int activity = midiActivity.load(std::memory_order_relaxed);
+    if (activity > 0) {
         midiActivityFlag = 1;
     } else {
-        midiActivity = 0;
+        // Clamped only if nothing reloaded or counted it meanwhile.
+        midiActivity.compare_exchange_strong(activity, 0, std::memory_order_relaxed);
         midiActivityFlag = 0;
     }
 }
@@ -171,5 +198,9 @@ VstInt32 Tarnwell::canDo(char* text)
 
 AudioEffect* createEffectInstance(audioMasterCallback hostCallback)
 {
-    return new Tarnwell(hostCallback);
+    auto* effect = new Tarnwell(hostCallback);
+    if (effect->constructed())
+        return effect;
+    delete effect;
+    return nullptr;
 }

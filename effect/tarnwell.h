@@ -1,14 +1,30 @@
 // The reverb effect: its state, lifecycle, parameters, programs, signal chain,
 // tank control and MIDI control.
+//
+// Threads: the host calls processing and MIDI on its audio thread and the rest
+// (parameters, programs, texts, the panel) on any thread, also during
+// processing. Everything the signal chain reads (module records, gains, tank
+// settings, the parameter values it acts on) is written by the audio thread
+// only: setParameter stores the value where hosts read it back and queues the
+// change, and the audio thread applies queued changes, in order, at the start
+// of each processing or MIDI call. What crosses threads is one atomic value
+// each.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
 
 #include "dsp/delay.h"
 #include "dsp/filter_2_pole_low_pass.h"
 #include "dsp/filter_downsample.h"
 #include "dsp/filter_multimode.h"
 #include "dsp/table.h"
+#include "effect/change_queue.h"
+#include "effect/parameter_mapping.h"
 #include "effect/parameters.h"
 #include "effect/program.h"
+#include "effect/relaxed.h"
+#include "effect/tank_geometry.h"
 #include "frame/audioeffectx.h"
 #include "reverb/allpass.h"
 #include "reverb/comb.h"
@@ -36,6 +52,10 @@ public:
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 canDo(char* text) override;
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+
+    // False when a module's storage could not be had at construction.
+    bool constructed() const { return storageReady; }
 
     // The editor's read-out of the levels and the MIDI indicator.
     void getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR,
@@ -52,9 +72,15 @@ public:
 protected:
     void noteOn(VstInt32 note, VstInt32 velocity, VstInt32 delta);
     void noteOff();
+    void keyReleased(int note);
     void modWheel(VstInt32 value);
     void initPresets();
     void recoverFromNonFinite();
+    // Brings the chain's settings up to date with every change made since the
+    // last call; audio thread, or a thread the host calls while processing is
+    // stopped.
+    void applyPendingChanges();
+    void applyParameter(VstInt32 index, float value);
 
     // Tank control.
     float tankGain = 0.0f;
@@ -66,25 +92,27 @@ protected:
 
     // MIDI: no note has sounded yet.
     int lastNote = -1;
+    // The keys that are down, a bit per note number.
+    std::uint64_t keysDown[2] = {};
 
     comb leftCombs[8];
     comb rightCombs[8];
     allpass leftAllpasses[4];
     allpass rightAllpasses[4];
 
-    // Tank buffers.
-    float bufCombL1[1116], bufCombR1[1139];
-    float bufCombL2[1188], bufCombR2[1211];
-    float bufCombL3[1277], bufCombR3[1300];
-    float bufCombL4[1356], bufCombR4[1379];
-    float bufCombL5[1422], bufCombR5[1445];
-    float bufCombL6[1491], bufCombR6[1514];
-    float bufCombL7[1557], bufCombR7[1580];
-    float bufCombL8[1617], bufCombR8[1640];
-    float bufAllpassL1[556], bufAllpassR1[579];
-    float bufAllpassL2[441], bufAllpassR2[464];
-    float bufAllpassL3[341], bufAllpassR3[364];
-    float bufAllpassL4[225], bufAllpassR4[248];
+    // Tank buffers, lengths from the tank's geometry.
+    float bufCombL1[kCombLengths[0]], bufCombR1[kCombLengths[0] + kStereoSpread];
+    float bufCombL2[kCombLengths[1]], bufCombR2[kCombLengths[1] + kStereoSpread];
+    float bufCombL3[kCombLengths[2]], bufCombR3[kCombLengths[2] + kStereoSpread];
+    float bufCombL4[kCombLengths[3]], bufCombR4[kCombLengths[3] + kStereoSpread];
+    float bufCombL5[kCombLengths[4]], bufCombR5[kCombLengths[4] + kStereoSpread];
+    float bufCombL6[kCombLengths[5]], bufCombR6[kCombLengths[5] + kStereoSpread];
+    float bufCombL7[kCombLengths[6]], bufCombR7[kCombLengths[6] + kStereoSpread];
+    float bufCombL8[kCombLengths[7]], bufCombR8[kCombLengths[7] + kStereoSpread];
+    float bufAllpassL1[kAllpassLengths[0]], bufAllpassR1[kAllpassLengths[0] + kStereoSpread];
+    float bufAllpassL2[kAllpassLengths[1]], bufAllpassR2[kAllpassLengths[1] + kStereoSpread];
+    float bufAllpassL3[kAllpassLengths[2]], bufAllpassR3[kAllpassLengths[2] + kStereoSpread];
+    float bufAllpassL4[kAllpassLengths[3]], bufAllpassR4[kAllpassLengths[3] + kStereoSpread];
 
     filter_multimode hpFilterL, hpFilterR;
     delay preDelayL, preDelayR;
@@ -94,19 +122,25 @@ protected:
 
     TarnwellProgram* programs = nullptr;
 
-    float parameterValues[kNumParams] = {};
+    // Read and written on any thread: the values hosts read back, what the
+    // room-size and mode texts show (MIDI changes them too), and the read-out.
+    Relaxed<float> storedValues[kNumParams] = {};
+    Relaxed<float> shownRoomSize = 0.0f;
+    Relaxed<float> shownMode = 0.0f;
+    Relaxed<float> inputPeakL = 0.0f, inputPeakR = 0.0f;
+    Relaxed<float> dryPeakL = 0.0f, dryPeakR = 0.0f;
+    Relaxed<float> wetPeakL = 0.0f, wetPeakR = 0.0f;
+    std::atomic<int> midiActivity = 8820;
+    ChangeQueue changes;
 
+    // The audio thread's own: the values the chain acts on and what it derives.
+    float parameterValues[kNumParams] = {};
     float lpCutoff = 0.0f;
     float hpCutoff = 0.0f;
     float inputGain = 0.0f;
     float wetGain = 0.0f;
     float dryGain = 0.0f;
     float midiLevel = 1.0f;
-
-    float inputPeakL = 0.0f, inputPeakR = 0.0f;
-    float dryPeakL = 0.0f, dryPeakR = 0.0f;
-    float wetPeakL = 0.0f, wetPeakR = 0.0f;
-    int midiActivity = 8820;
     int midiActivityHold = 8820;
 
     // The chain in AVX2: chosen at construction where the processor has it.
@@ -131,6 +165,9 @@ private:
     template <class>
     friend struct ChainRun;
 
+    bool storageReady = false;
+
+    void releaseStorage();
     void attachTank();
     void clearTank();
     float levelGain(VstInt32 levelIndex);

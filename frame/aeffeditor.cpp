@@ -18,10 +18,8 @@ VstInt32 AEffEditor::open(void* ptr) {
 void AEffEditor::close() {}
 
 void AEffEditor::idle() {
-    if (updatePending) {
-        updatePending = 0;
+    if (updatePending.exchange(0))
         update();
-    }
 }
 
 void AEffEditor::draw(ERect*) {}

@@ -2,6 +2,8 @@
 // editor. The effect owns its editor and destroys it with itself.
 #pragma once
 
+#include <atomic>
+
 #include "frame/aeffect.h"
 
 class AudioEffect;
@@ -35,5 +37,6 @@ public:
 protected:
     AudioEffect* effect;
     void* parentWindow;
-    VstInt32 updatePending;
+    // Posted from any thread, taken by idle.
+    std::atomic<VstInt32> updatePending;
 };

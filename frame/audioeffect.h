@@ -3,6 +3,8 @@
 // that a concrete effect overrides where it needs to.
 #pragma once
 
+#include <atomic>
+
 #include "frame/aeffect.h"
 
 class AEffEditor;
@@ -82,7 +84,8 @@ protected:
     audioMasterCallback hostCallback;
     VstInt32 numPrograms;
     VstInt32 numParams;
-    VstInt32 currentProgram;
+    // Selected on the user-interface thread, read by setParameter on any thread.
+    std::atomic<VstInt32> currentProgram;
     VstInt32 blockSize;
     AEffect effectRecord;
 };

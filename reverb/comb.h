@@ -3,6 +3,8 @@
 #ifndef TARNWELL_REVERB_COMB_H
 #define TARNWELL_REVERB_COMB_H
 
+#include <cmath>
+
 #include "reverb/flush.h"
 
 class comb {
@@ -13,11 +15,14 @@ public:
         this->size = size;
     }
 
-    // Silences the stored samples only; filterstate and index stay.
+    // Silences the stored samples only; filterstate and index stay, but not a
+    // non-finite filterstate, which would fill the silenced buffer again.
     void mute()
     {
         for (int i = 0; i < size; ++i)
             buffer[i] = 0.0f;
+        if (!std::isfinite(filterstate))
+            filterstate = 0.0f;
     }
 
     void setdamp(float val)
@@ -29,6 +34,7 @@ public:
 
     void setfeedback(float val) { feedback = val; }
     float getfeedback() const { return feedback; }
+    float getfilterstate() const { return filterstate; }
 
     float process(float input)
     {

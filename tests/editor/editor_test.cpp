@@ -126,14 +126,29 @@ TEST_F(Editor, AfterOpenEveryControlShowsItsParameter)
                                {handle, CRect(lp, 162, lp + handle->getWidth(), 199), 0, 0}}));
 }
 
-TEST_F(Editor, SetParameterWhileOpenUpdatesExactlyItsControls)
+// setParameter may come on any thread: it touches no control, and the
+// panel's idle moves the value into exactly the controls that show it.
+TEST_F(Editor, SetParameterReachesExactlyItsControlsAtTheNextIdle)
 {
     open();
+    const auto shown = [&] {
+        std::vector<float> values;
+        for (VstInt32 j = 0; j < kNumParams; ++j)
+            values.push_back(editor->getParameterControl(j)->getValue());
+        values.push_back(editor->getRoomDisplay()->getValue());
+        return values;
+    };
     for (VstInt32 i = 0; i < kNumParams; ++i) {
         const float v = effect->getParameter(i) == 0.25f ? 0.75f : 0.25f;
+        std::vector<float> expected = shown();
         effect->setParameter(i, v);
-        EXPECT_EQ(editor->getParameterControl(i)->getValue(), effect->getParameter(i)) << i;
-        EXPECT_EQ(frame()->idle(), i == kRoomSize ? 2 : 1) << i;
+        EXPECT_EQ(shown(), expected) << i;
+        EXPECT_EQ(frame()->idle(), 0) << i;
+        editor->idle();
+        expected[static_cast<size_t>(i)] = v;
+        if (i == kRoomSize)
+            expected.back() = v;
+        EXPECT_EQ(shown(), expected) << i;
     }
     EXPECT_EQ(editor->getRoomDisplay()->getValue(), effect->getParameter(kRoomSize));
     for (VstInt32 index : {-1, 18, 1000}) {
@@ -254,6 +269,7 @@ TEST_F(Editor, GesturesReachTheHostAsBeginAutomateEnd)
     open();
     effect->setParameter(kPreDelay, 0.2f);
     effect->setParameter(kHPFilter, 0.2f);
+    editor->idle();
     const Gesture cases[] = {
         {"knob", kPreDelay, {130, 60}, {130, 20}, 0.4f},         // up 40 of 200
         {"switch", kBitRotSw, {330, 95}, {330, 95}, 1.0f},       // off -> on
@@ -302,6 +318,7 @@ TEST_F(Editor, ProgramChangeMovesEveryControlMidiMovesNone)
 {
     open();
     effect->setProgram(3);
+    editor->idle();
     for (VstInt32 i = 0; i < kNumParams; ++i)
         EXPECT_EQ(editor->getParameterControl(i)->getValue(), effect->getParameter(i)) << i;
     EXPECT_EQ(editor->getRoomDisplay()->getValue(), effect->getParameter(kRoomSize));

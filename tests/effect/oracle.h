@@ -26,6 +26,7 @@ struct TarnwellOracle : TarnwellProbe {
     template <bool adding>
     void run(float** inputs, float** outputs, VstInt32 sampleFrames)
     {
+        applyPendingChanges();
         if (sampleFrames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] ||
             !outputs[1])
             sampleFrames = 0;
@@ -40,7 +41,8 @@ struct TarnwellOracle : TarnwellProbe {
         float peakWetL = 0.0f, peakWetR = 0.0f;
         const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
 
-        // Stays zero while the tank feed and the filter outputs are finite.
+        // Stays zero while the tank feed, the tank's output, the filter outputs
+        // and the outputs are finite.
         float nonFinite = 0.0f;
 
         const float* inLeft = inputs ? inputs[0] : nullptr;
@@ -68,6 +70,8 @@ struct TarnwellOracle : TarnwellProbe {
                 outL = leftAllpasses[u].process(outL);
                 outR = rightAllpasses[u].process(outR);
             }
+
+            nonFinite = nonFinite + outL * 0.0f + outR * 0.0f;
 
             if (parameterValues[kBitRotSw] != 0.0f) {
                 outL = filter_downsample_dsp(&bitRotL, outL);
@@ -101,6 +105,7 @@ struct TarnwellOracle : TarnwellProbe {
             if (dryR > peakDryR)
                 peakDryR = dryR;
 
+            nonFinite = nonFinite + (dryL + wetL) * 0.0f + (dryR + wetR) * 0.0f;
             if constexpr (adding) {
                 outLeft[i] = outLeft[i] + (dryL + wetL);
                 outRight[i] = outRight[i] + (dryR + wetR);
@@ -117,7 +122,18 @@ struct TarnwellOracle : TarnwellProbe {
         wetPeakL = peakWetL;
         wetPeakR = peakWetR;
 
-        if (std::isnan(nonFinite))
+        // A non-finite comb state stays non-finite: looking once is enough.
+        for (int u = 0; u < 8; ++u)
+            nonFinite = nonFinite + leftCombs[u].getfilterstate() * 0.0f + rightCombs[u].getfilterstate() * 0.0f;
+
+        if (std::isnan(nonFinite)) {
             recoverFromNonFinite();
+            for (VstInt32 i = 0; i < sampleFrames; ++i) {
+                if (!std::isfinite(outLeft[i]))
+                    outLeft[i] = 0.0f;
+                if (!std::isfinite(outRight[i]))
+                    outRight[i] = 0.0f;
+            }
+        }
     }
 };

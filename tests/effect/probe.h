@@ -14,6 +14,14 @@
 struct TarnwellProbe : Tarnwell {
     using Tarnwell::Tarnwell;
 
+    // The tests look at the settings a change brings as the audio thread's
+    // next call finds them: here they are applied at once, on this thread.
+    void setParameter(VstInt32 index, float value) override
+    {
+        Tarnwell::setParameter(index, value);
+        applyPendingChanges();
+    }
+
     using Tarnwell::bitRotL;
     using Tarnwell::bitRotR;
     using Tarnwell::bufAllpassR4;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "tests/effect/probe.h"
 
@@ -125,17 +127,58 @@ TEST(MidiControl, NotesHoldTheTank)
     send(effect, Midi().add(0x90, 60, 0));
     EXPECT_EQ(effect.getmode(), 0.0f);
 
-    // A note-off for another note is a note-on of that note.
+    // The hold lasts while any key is down; a key that is not down changes nothing.
     send(effect, Midi().add(0x90, 60, 100).add(0x90, 64, 100).add(0x80, 60, 0));
     EXPECT_EQ(effect.getmode(), 1.0f);
-    EXPECT_EQ(effect.lastNote, 60);
+    EXPECT_EQ(effect.lastNote, 64);
     send(effect, Midi().add(0x80, 60, 64));
+    EXPECT_EQ(effect.getmode(), 1.0f);
+    send(effect, Midi().add(0x80, 64, 64));
     EXPECT_EQ(effect.getmode(), 0.0f);
 
     send(effect, Midi().add(0x99, 60, 100));  // channel 10 acts alike
     EXPECT_EQ(effect.getmode(), 1.0f);
     EXPECT_EQ(modeDisplay(effect), "Hold");
     EXPECT_EQ(effect.getParameter(kMode), 0.0f);
+}
+
+// Hold and gate follow the keys that are down: a chord released key by key
+// ends the note with its last key, and a release of a key that is not down
+// neither ends the note nor lights the indicator.
+TEST(MidiControl, KeysDownDecideHoldAndGate)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::array<int, 3>> before;  // then the indicator is cleared
+        std::array<int, 3> last;
+        float mode, level;
+        int activity;
+    };
+    const Case cases[] = {
+        {"one note", {{0x90, 60, 100}}, {0x80, 60, 0}, 0.0f, 0.0f, 8820},
+        {"chord released key by key", {{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x80, 60, 0}, {0x80, 64, 0}},
+         {0x80, 67, 0}, 0.0f, 0.0f, 8820},
+        {"chord partly released", {{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x80, 60, 0}},
+         {0x80, 64, 0}, 1.0f, 1.0f, 0},
+        {"velocity 0 releases", {{0x90, 60, 100}}, {0x90, 60, 0}, 0.0f, 0.0f, 8820},
+        {"a key that is not down", {{0x90, 60, 100}}, {0x80, 61, 0}, 1.0f, 1.0f, 0},
+        {"a key released twice", {{0x90, 60, 100}, {0x90, 64, 100}, {0x80, 60, 0}}, {0x80, 60, 0}, 1.0f, 1.0f, 0},
+        {"all notes off clears the keys", {{0x90, 60, 100}, {0x90, 64, 100}, {0xB0, 123, 0}}, {0x80, 64, 0}, 0.0f,
+         0.0f, 0},
+        {"the same key on two channels", {{0x90, 60, 100}, {0x91, 60, 100}}, {0x80, 60, 0}, 0.0f, 0.0f, 8820},
+    };
+    for (const Case& c : cases) {
+        TarnwellProbe effect(nullptr);
+        effect.setParameter(kMHoldSw, 1.0f);
+        effect.setParameter(kMLevelSw, 1.0f);
+        for (const auto& e : c.before)
+            send(effect, Midi().add(e[0], e[1], e[2]));
+        effect.midiActivity = 0;
+        send(effect, Midi().add(c.last[0], c.last[1], c.last[2]));
+        EXPECT_EQ(effect.getmode(), c.mode) << c.what;
+        EXPECT_EQ(effect.midiLevel, c.level) << c.what;
+        EXPECT_EQ(effect.midiActivity, c.activity) << c.what;
+    }
 }
 
 TEST(MidiControl, ControllersEndTheNote)
