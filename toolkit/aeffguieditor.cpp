@@ -14,6 +14,10 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner), rect{0, 0,
 AEffGUIEditor::~AEffGUIEditor()
 {
     delete frame;
+    // An editor whose own construction failed must not stay the effect's.
+    auto* owner = dynamic_cast<AudioEffectX*>(effect);
+    if (owner && owner->getEditor() == this)
+        owner->setEditor(nullptr);
 }
 
 VstInt32 AEffGUIEditor::getRect(ERect** out)

@@ -2,93 +2,17 @@
 // allocates: every allocation function of this binary is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <limits>
 
 #include "tests/effect/probe.h"
-
-#ifndef TARNWELL_SANITIZED
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocationCalls{0};
-
-void count()
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocationCalls.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-
-void* malloc(size_t size)
-{
-    count();
-    return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size)
-{
-    count();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size)
-{
-    count();
-    return __libc_realloc(p, size);
-}
-void free(void* p)
-{
-    if (p)
-        count();
-    __libc_free(p);
-}
-}
-
-void* operator new(size_t size)
-{
-    count();
-    if (void* p = __libc_malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    if (p)
-        count();
-    __libc_free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    operator delete(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    operator delete(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    operator delete(p);
-}
-
-#endif
+#include "tests/host/allocation_trap.h"
 
 namespace {
 
 TEST(Allocation, NoneWhileProcessingOrChangingParameters)
 {
-#ifdef TARNWELL_SANITIZED
-    GTEST_SKIP() << "the sanitizer owns malloc in this build";
-#else
+    if (!allocation_trap::available())
+        GTEST_SKIP() << "the sanitizer owns malloc in this build";
     TarnwellProbe effect(nullptr);
     Stereo in = noise(4096, 3);
     Stereo out(4096);
@@ -105,12 +29,16 @@ TEST(Allocation, NoneWhileProcessingOrChangingParameters)
     int flag;
 
     // Counting works at all.
-    counting = true;
-    delete new int(1);
-    counting = false;
-    ASSERT_EQ(allocationCalls.exchange(0), 2);
+    long before = allocation_trap::allocations() + allocation_trap::releases();
+    {
+        allocation_trap::Watch watch;
+        int* volatile kept = new int(1);  // volatile: the pair cannot be optimised away
+        delete kept;
+    }
+    ASSERT_EQ(allocation_trap::allocations() + allocation_trap::releases() - before, 2);
 
-    counting = true;
+    before = allocation_trap::allocations() + allocation_trap::releases();
+    allocation_trap::Watch watch;
     for (VstInt32 program : {0, 6}) {
         for (VstInt32 index = 0; index < kNumParams; ++index)
             effect.setParameter(index, kFactoryPrograms[program].values[index]);
@@ -125,9 +53,7 @@ TEST(Allocation, NoneWhileProcessingOrChangingParameters)
     }
     in.left[7] = std::numeric_limits<float>::quiet_NaN();  // the recovery path too
     effect.processReplacing(in.ptrs(), out.ptrs(), 512);
-    counting = false;
-    EXPECT_EQ(allocationCalls.load(), 0);
-#endif
+    EXPECT_EQ(allocation_trap::allocations() + allocation_trap::releases() - before, 0);
 }
 
 }  // namespace

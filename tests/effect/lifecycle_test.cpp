@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "tests/effect/probe.h"
+#include "tests/host/test_host.h"
 
 namespace {
 
@@ -43,17 +44,15 @@ TEST(Lifecycle, StartsWithProgramZeroAnEmptyTankAndTheIndicatorLit)
 
 TEST(Lifecycle, ResumeAsksForMidiAndConstructionCallsItOnce)
 {
-    RecordingHost::calls().clear();
-    TarnwellProbe effect(&RecordingHost::callback);
-    EXPECT_EQ(std::count(RecordingHost::calls().begin(), RecordingHost::calls().end(),
-                         audioMasterWantMidi),
-              1);
-    RecordingHost::calls().clear();
+    testhost::RecordingHost host;
+    TarnwellProbe effect(host.callback());
+    EXPECT_EQ(host.count(audioMasterWantMidi), 1u);
+    host.clear();
     effect.dispatch(effMainsChanged, 0, 1);
-    EXPECT_EQ(RecordingHost::calls(), std::vector<VstInt32>{audioMasterWantMidi});
-    RecordingHost::calls().clear();
+    EXPECT_EQ(host.opcodes(), std::vector<VstInt32>{audioMasterWantMidi});
+    host.clear();
     effect.dispatch(effMainsChanged, 0, 0);
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(host.calls().empty());
 }
 
 // Switching off and on clears a free tank but keeps a held one; the modules keep

@@ -71,20 +71,6 @@ struct TarnwellProbe : Tarnwell {
     }
 };
 
-// A host that answers the version query and records the opcodes it was sent.
-struct RecordingHost {
-    static std::vector<VstInt32>& calls()
-    {
-        static std::vector<VstInt32> recorded;
-        return recorded;
-    }
-    static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-    {
-        calls().push_back(opcode);
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
-};
-
 inline std::uint32_t bits(float value)
 {
     return std::bit_cast<std::uint32_t>(value);

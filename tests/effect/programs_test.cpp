@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/effect/probe.h"
+#include "tests/host/test_host.h"
 
 namespace {
 
@@ -76,11 +77,11 @@ TEST(Programs, OutOfRangeSelectionChangesNothing)
 
 TEST(Programs, SelectingTellsTheHostNothing)
 {
-    RecordingHost::calls().clear();
-    TarnwellProbe effect(&RecordingHost::callback);
-    RecordingHost::calls().clear();
+    testhost::RecordingHost host;
+    TarnwellProbe effect(host.callback());
+    host.clear();
     effect.dispatch(effSetProgram, 0, 7);
-    EXPECT_TRUE(RecordingHost::calls().empty());
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST(Programs, InitIsNumberedOnlyInTheCurrentName)

@@ -8,13 +8,19 @@ namespace {
 RecordingHost* activeHost = nullptr;
 }
 
-RecordingHost::RecordingHost() {
+RecordingHost::RecordingHost() : owner(std::this_thread::get_id()) {
     answers[audioMasterVersion] = 2400;
     activeHost = this;
 }
 
 RecordingHost::~RecordingHost() {
     if (activeHost == this) activeHost = nullptr;
+}
+
+std::vector<VstInt32> RecordingHost::opcodes() const {
+    std::vector<VstInt32> out;
+    for (const HostCall& call : recorded) out.push_back(call.opcode);
+    return out;
 }
 
 size_t RecordingHost::count(VstInt32 opcode) const {
@@ -27,9 +33,22 @@ VstIntPtr RecordingHost::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32
                                       VstIntPtr value, void* ptr, float opt) {
     RecordingHost* host = activeHost;
     if (!host) return 0;
-    host->recorded.push_back(HostCall{effect, opcode, index, value, ptr, opt});
+    if (std::this_thread::get_id() == host->owner)
+        host->recorded.push_back(HostCall{effect, opcode, index, value, ptr, opt});
+    else
+        host->fromOtherThreads.fetch_add(1);
     auto answer = host->answers.find(opcode);
     return answer == host->answers.end() ? 0 : answer->second;
+}
+
+// Stateless and allocation-free: it may be called on any thread.
+VstIntPtr quietHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    switch (opcode) {
+    case audioMasterVersion: return 2400;
+    case audioMasterGetSampleRate: return 44100;
+    case audioMasterGetBlockSize: return 512;
+    default: return 0;
+    }
 }
 
 PluginLibrary::PluginLibrary(const std::string& path)

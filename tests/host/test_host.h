@@ -6,6 +6,16 @@
 // setAnswer says otherwise. The callback is a plain function without user
 // data, so one RecordingHost is active at a time: constructing one makes it
 // the active host, destroying it ends that (calls then answer 0, unrecorded).
+// Only calls on the thread that made the host are recorded; calls from any
+// other thread (a plug-in's audio path must make none) are only counted, so
+// that the callback stays safe there.
+//
+// quietHostCallback answers as a host running at 44.1 kHz in blocks of 512
+// does, records nothing and allocates nothing: for instances that live on
+// several threads.
+//
+// LoadedPlugin (loaded_plugin.h) is an instance made through a PluginLibrary
+// and switched on as a host does.
 //
 // PluginLibrary dlopens a plug-in .so and finds its entry point under the names
 // hosts use (VSTPluginMain, then main_macho, then main).
@@ -18,9 +28,11 @@
 //   testhost::closeEffect(effect);  // effClose; the record is gone afterwards
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/aeffect.h"
@@ -49,8 +61,12 @@ public:
     void setAnswer(VstInt32 opcode, VstIntPtr answer) { answers[opcode] = answer; }
 
     const std::vector<HostCall>& calls() const { return recorded; }
+    // The recorded opcodes in order.
+    std::vector<VstInt32> opcodes() const;
     size_t count(VstInt32 opcode) const;
     void clear() { recorded.clear(); }
+    // Calls made on other threads than the host's own.
+    long otherThreadCalls() const { return fromOtherThreads.load(); }
 
 private:
     static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
@@ -58,7 +74,12 @@ private:
 
     std::map<VstInt32, VstIntPtr> answers;
     std::vector<HostCall> recorded;
+    std::thread::id owner;
+    std::atomic<long> fromOtherThreads{0};
 };
+
+VstIntPtr quietHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                            float opt);
 
 class PluginLibrary {
 public:

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "tests/reliability/loaded_plugin.h"
+#include "tests/host/loaded_plugin.h"
 #include "tests/reliability/random_host.h"
 
 #ifdef TARNWELL_HAS_EDITOR
@@ -59,7 +59,7 @@ private:
 }  // namespace
 
 TEST(Concurrency, UserInterfaceThreadWorksWhileAudioThreadProcesses) {
-    LoadedPlugin plugin(TARNWELL_PLUGIN_PATH);
+    testhost::LoadedPlugin plugin(TARNWELL_PLUGIN_PATH);
     ASSERT_TRUE(plugin.ok()) << plugin.error();
     const bool hasEditor = plugin.record()->flags & effFlagsHasEditor;
     HostWindow window;

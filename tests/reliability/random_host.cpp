@@ -55,7 +55,7 @@ float RandomHost::parameterValue() {
     return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
 }
 
-void RandomHost::betweenBlocks(LoadedPlugin& plugin, HostActivity& activity, LoadedPlugin* twin) {
+void RandomHost::betweenBlocks(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin) {
     auto dispatch = [&](VstInt32 opcode, VstIntPtr value) {
         plugin.dispatch(opcode, 0, value);
         if (twin) twin->dispatch(opcode, 0, value);
@@ -83,7 +83,7 @@ void RandomHost::betweenBlocks(LoadedPlugin& plugin, HostActivity& activity, Loa
     }
 }
 
-void RandomHost::sendMidi(LoadedPlugin& plugin, HostActivity& activity, LoadedPlugin* twin) {
+void RandomHost::sendMidi(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin) {
     static const unsigned char statuses[] = {0x90, 0x80, 0xB0, 0xE0, 0xC0, 0xD0};
     const int count = 1 + below(kMaxMidi);
     for (int i = 0; i < count; ++i) {

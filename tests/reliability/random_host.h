@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/reliability/loaded_plugin.h"
+#include "tests/host/loaded_plugin.h"
 
 struct HostActivity {
     long blocks = 0;
@@ -30,7 +30,7 @@ public:
 
     // Everything a host may do between two blocks; a twin, if given, gets the
     // very same calls.
-    void betweenBlocks(LoadedPlugin& plugin, HostActivity& activity, LoadedPlugin* twin = nullptr);
+    void betweenBlocks(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin = nullptr);
     // Chooses the next block: its size, its mode and its input.
     void nextBlock();
 
@@ -47,7 +47,7 @@ public:
     float parameterValue();
 
 private:
-    void sendMidi(LoadedPlugin& plugin, HostActivity& activity, LoadedPlugin* twin);
+    void sendMidi(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin);
     uint32_t below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 

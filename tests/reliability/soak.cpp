@@ -6,7 +6,7 @@
 #include <ctime>
 #include <memory>
 
-#include "tests/reliability/allocation_counter.h"
+#include "tests/host/allocation_trap.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Window {
     long sliceFrames[kSlices] = {};
 };
 
-long timed(LoadedPlugin& plugin, RandomHost& host) {
+long timed(testhost::LoadedPlugin& plugin, RandomHost& host) {
     if (!host.replacing()) host.clearOutputs();
     const long before = threadNanoseconds();
     if (host.replacing())
@@ -59,17 +59,17 @@ long timed(LoadedPlugin& plugin, RandomHost& host) {
 
 }  // namespace
 
-SoakFigures runSoak(LoadedPlugin& plugin, const SoakSettings& settings) {
+SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings) {
     SoakFigures figures;
     RandomHost host(settings.seed);
     const long windowFrames = static_cast<long>(settings.windowSeconds * kRate);
     long totalFrames = static_cast<long>(settings.audioSeconds * kRate);
     Window first(windowFrames), last(windowFrames), twinWindow(windowFrames);
-    std::unique_ptr<LoadedPlugin> twin;
+    std::unique_ptr<testhost::LoadedPlugin> twin;
     long firstBlocks = 0;           // blocks of the first window, replayed at the end
     long lastStart = -1;            // frame at which the replay began
     long lastBlocksLeft = 0;
-    const long allocationsBefore = allocation_counter::count();
+    const long allocationsBefore = allocation_trap::allocations();
     const auto start = std::chrono::steady_clock::now();
     HostActivity& activity = figures.activity;
 
@@ -88,7 +88,7 @@ SoakFigures runSoak(LoadedPlugin& plugin, const SoakSettings& settings) {
             lastStart = activity.frames;
             lastBlocksLeft = firstBlocks;
             host.restart();
-            twin = std::make_unique<LoadedPlugin>(TARNWELL_PLUGIN_PATH);
+            twin = std::make_unique<testhost::LoadedPlugin>(TARNWELL_PLUGIN_PATH);
             if (!twin->ok()) twin.reset();
         }
         if (lastStart >= 0 && lastBlocksLeft-- == 0) break;
@@ -96,7 +96,7 @@ SoakFigures runSoak(LoadedPlugin& plugin, const SoakSettings& settings) {
         long ns, twinNs = 0;
         bool finite;
         {
-            allocation_counter::Watch watch;
+            allocation_trap::Watch watch;
             host.betweenBlocks(plugin, activity, twin.get());
             host.nextBlock();
             // Alternating which instance goes first shares out the benefit of
@@ -123,7 +123,7 @@ SoakFigures runSoak(LoadedPlugin& plugin, const SoakSettings& settings) {
 
     figures.wallSeconds = seconds(start);
     figures.audioSeconds = activity.frames / kRate;
-    figures.allocations = allocation_counter::count() - allocationsBefore;
+    figures.allocations = allocation_trap::allocations() - allocationsBefore;
     figures.firstWindowNsPerFrame = first.lowestNsPerFrame();
     figures.lastWindowNsPerFrame = last.lowestNsPerFrame();
     figures.twinNsPerFrame = twin ? twinWindow.lowestNsPerFrame() : 0;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "tests/reliability/loaded_plugin.h"
+#include "tests/host/loaded_plugin.h"
 #include "tests/reliability/random_host.h"
 
 struct SoakSettings {
@@ -34,4 +34,4 @@ struct SoakFigures {
     double twinNsPerFrame = 0;
 };
 
-SoakFigures runSoak(LoadedPlugin& plugin, const SoakSettings& settings);
+SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings);

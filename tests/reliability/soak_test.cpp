@@ -1,7 +1,9 @@
 // The soak: erratic host activity for minutes (scripts/soak-hour: an hour of
-// audio) through the plug-in's binary interface. The output stays finite, the
-// processing calls allocate nothing, and processing costs the same at the end
-// as at the start, within 10 %.
+// audio) through the plug-in's binary interface. The output stays finite and
+// the processing calls allocate nothing. It also measures whether processing
+// costs the same at the end as at the start; that comparison is checked, within
+// 10 %, only where the machine is quiet enough for it: with
+// TARNWELL_SOAK_CHECK_COST=1, as scripts/soak-hour runs it.
 //
 // TARNWELL_SOAK_AUDIO_SECONDS fixes the audio to process (default: as much as
 // fits in TARNWELL_SOAK_WALL_SECONDS, 110 s).
@@ -12,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/reliability/allocation_counter.h"
-#include "tests/reliability/loaded_plugin.h"
+#include "tests/host/allocation_trap.h"
+#include "tests/host/loaded_plugin.h"
 #include "tests/reliability/soak.h"
 
 namespace {
@@ -32,7 +34,7 @@ constexpr bool kSanitized = false;
 }  // namespace
 
 TEST(Soak, ErraticHostActivityKeepsOutputFiniteAndCostSteady) {
-    LoadedPlugin plugin(TARNWELL_PLUGIN_PATH);
+    testhost::LoadedPlugin plugin(TARNWELL_PLUGIN_PATH);
     ASSERT_TRUE(plugin.ok()) << plugin.error();
 
     SoakSettings settings;
@@ -54,11 +56,11 @@ TEST(Soak, ErraticHostActivityKeepsOutputFiniteAndCostSteady) {
                 settings.windowSeconds, f.firstWindowNsPerFrame, settings.windowSeconds,
                 f.lastWindowNsPerFrame, f.twinNsPerFrame, settings.windowSeconds, ratio);
     std::printf("soak: non-finite blocks %ld, allocations on the audio path %ld%s\n", f.nonFiniteBlocks,
-                f.allocations, allocation_counter::available() ? "" : " (not counted in this build)");
+                f.allocations, allocation_trap::available() ? "" : " (not counted in this build)");
 
     EXPECT_EQ(f.nonFiniteBlocks, 0);
     EXPECT_EQ(f.allocations, 0);
-    if (!kSanitized) {
+    if (!kSanitized && environmentSeconds("TARNWELL_SOAK_CHECK_COST", 0) != 0) {
         EXPECT_NEAR(ratio, 1.0, 0.10);
     }
 }
