@@ -1,4 +1,6 @@
-// MIDI: notes hold the tank and gate the wet signal, the wheel sets the room size.
+// MIDI: notes hold the tank and gate the wet signal, the wheel sets the room
+// size. The room-size and mode texts show what MIDI set until the next
+// setParameter of those parameters.
 #include "effect/tarnwell.h"
 
 namespace {
@@ -65,8 +67,10 @@ void Tarnwell::noteOn(VstInt32 note, VstInt32 /*velocity*/, VstInt32 /*delta*/)
     lastNote = note;
     const int key = note & 0x7F;
     keysDown[key >> 6] |= std::uint64_t{1} << (key & 63);
-    if (parameterValues[kMHoldSw] != 0.0f)
+    if (parameterValues[kMHoldSw] != 0.0f) {
         setmode(1.0f);
+        shownMode = tankMode;
+    }
     midiActivity = midiActivityHold;
     if (parameterValues[kMLevelSw] != 0.0f)
         midiLevel = 1.0f;
@@ -76,8 +80,10 @@ void Tarnwell::noteOff()
 {
     midiActivity = midiActivityHold;
     midiLevel = 0.0f;
-    if (parameterValues[kMHoldSw] != 0.0f)
+    if (parameterValues[kMHoldSw] != 0.0f) {
         setmode(0.0f);
+        shownMode = tankMode;
+    }
 }
 
 void Tarnwell::modWheel(VstInt32 value)
@@ -85,5 +91,6 @@ void Tarnwell::modWheel(VstInt32 value)
     if (parameterValues[kMSizeSw] == 0.0f)
         return;
     setroomsize(static_cast<float>(static_cast<double>(value) / 127.0));
+    shownRoomSize = roomSize;
     midiActivity = midiActivityHold;
 }

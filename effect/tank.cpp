@@ -11,7 +11,6 @@ constexpr float kTankInputGain = 0.015f;
 void Tarnwell::setroomsize(float value)
 {
     roomSize = roomSizeFactor(value);
-    shownRoomSize = roomSize;
     update();
 }
 
@@ -29,7 +28,6 @@ void Tarnwell::setdamp(float value)
 void Tarnwell::setmode(float value)
 {
     tankMode = value;
-    shownMode = value;
     update();
 }
 

@@ -11,16 +11,8 @@
 
 #include "effect/tarnwell.h"
 
-struct TarnwellProbe : Tarnwell {
+struct TarnwellInternals : Tarnwell {
     using Tarnwell::Tarnwell;
-
-    // The tests look at the settings a change brings as the audio thread's
-    // next call finds them: here they are applied at once, on this thread.
-    void setParameter(VstInt32 index, float value) override
-    {
-        Tarnwell::setParameter(index, value);
-        applyPendingChanges();
-    }
 
     using Tarnwell::bitRotL;
     using Tarnwell::bitRotR;
@@ -53,6 +45,8 @@ struct TarnwellProbe : Tarnwell {
     using Tarnwell::tankMode;
     using Tarnwell::wetGain;
     using Tarnwell::wideChain;
+    using Tarnwell::parameterValues;
+    using Tarnwell::applyPendingChanges;
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f)
@@ -68,6 +62,18 @@ struct TarnwellProbe : Tarnwell {
             if (std::bit_cast<std::uint32_t>(*p) != 0)
                 return false;
         return true;
+    }
+};
+
+struct TarnwellProbe : TarnwellInternals {
+    using TarnwellInternals::TarnwellInternals;
+
+    // The tests look at the settings a change brings as the audio thread's
+    // next call finds them: here they are applied at once, on this thread.
+    void setParameter(VstInt32 index, float value) override
+    {
+        Tarnwell::setParameter(index, value);
+        applyPendingChanges();
     }
 };
 
