@@ -2,6 +2,8 @@
 // point and its effect record only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "tests/effect/probe.h"
@@ -128,6 +130,37 @@ TEST_F(LoadedTarnwell, ImpulseReachesTheOutputAfterTheShortestComb)
     while (first < out.frames() && out.left[first] == 0.0f)
         ++first;
     EXPECT_EQ(first, 1116u);
+}
+
+// Found by the fuzzer (tests/fuzz/regressions/nonfinite-tank-behind-held-bit-rot):
+// a room size that overflows the tank while a Bit Rot ratio below zero holds
+// one sample for good, so nothing non-finite ever reached the filters; the
+// combs kept their non-finite states through a switch off and on, and the
+// output was NaN from the first comb's length on.
+TEST_F(LoadedTarnwell, NonFiniteTankBehindAHeldBitRotNeverReachesTheHost)
+{
+    const auto finite = [](const Stereo& s) {
+        for (size_t i = 0; i < s.frames(); ++i)
+            if (!std::isfinite(s.left[i]) || !std::isfinite(s.right[i]))
+                return false;
+        return true;
+    };
+    dispatch(effect, effSetProgram, 0, 2);
+    effect->setParameter(effect, kBitRot, 1.8e28f);
+    effect->setParameter(effect, kRoomSize, 1.3e36f);
+    dispatch(effect, effSetProgram, 0, 2);
+    EXPECT_TRUE(finite(run(noise(8192, 3))));
+    dispatch(effect, effMainsChanged, 0, 0);
+    dispatch(effect, effMainsChanged, 0, 1);
+    for (VstInt32 i = 0; i < kNumParams; ++i)
+        effect->setParameter(effect, i, kFactoryPrograms[0].values[i]);
+    const Stereo out = run(noise(8192, 4));
+    EXPECT_TRUE(finite(out));
+    float wet = 0.0f;  // and the reverb sounds again
+    const Stereo in = noise(8192, 4);
+    for (size_t i = 4096; i < out.frames(); ++i)
+        wet = std::max(wet, std::fabs(out.left[i] - in.left[i]));
+    EXPECT_GT(wet, 0.01f);
 }
 
 TEST_F(LoadedTarnwell, MidiThroughTheDispatcher)
