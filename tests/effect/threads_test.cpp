@@ -201,6 +201,25 @@ TEST(Threads, ReadBackIsCurrentAtOnce)
     EXPECT_NE(effect.parameterValues[kRoomSize], 0.7f);  // not applied yet
 }
 
+// Hosts switch the effect off and on, and set the rate and block size, only
+// while processing is stopped: the changes made before are in force there.
+TEST(Threads, SwitchingOffSeesTheChangesMadeBeforeIt)
+{
+    TarnwellInternals effect(nullptr);
+    Stereo in = noise(4096, 2), out(4096);
+    effect.processReplacing(in.ptrs(), out.ptrs(), 4096);
+    effect.setParameter(kMode, 1.0f);  // held: switching off keeps the tail
+    effect.dispatch(effMainsChanged, 0, 0);
+    EXPECT_EQ(effect.tankMode, 1.0f);
+    EXPECT_FALSE(effect.tankSilent());
+    effect.setParameter(kMode, 0.0f);
+    effect.dispatch(effMainsChanged, 0, 1);
+    EXPECT_TRUE(effect.tankSilent());
+    effect.setParameter(kLPFilter, 0.9f);
+    effect.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    EXPECT_EQ(effect.parameterValues[kLPFilter], 0.9f);
+}
+
 TEST(ChangeQueue, HoldsItsCapacityInOrderThenRefuses)
 {
     auto queue = std::make_unique<ChangeQueue>();
