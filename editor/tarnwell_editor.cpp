@@ -1,6 +1,7 @@
 #include "editor/tarnwell_editor.h"
 
-#include "effect/tarnwell.h"
+#include "effect/display_readout.h"
+#include "frame/audioeffect.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
 #include "toolkit/cframe.h"
@@ -70,7 +71,7 @@ constexpr double kMeterScale = 2.5;
 }  // namespace
 
 TarnwellEditor::TarnwellEditor(AudioEffect* owner)
-    : AEffGUIEditor(owner), tarnwell(dynamic_cast<Tarnwell*>(owner)), background(new CBitmap(kBackground))
+    : AEffGUIEditor(owner), readout(dynamic_cast<DisplayReadout*>(owner)), background(new CBitmap(kBackground))
 {
     rect.top = 0;
     rect.left = 0;
@@ -224,8 +225,8 @@ void TarnwellEditor::idle()
 {
     showChangedParameters();
     AEffGUIEditor::idle();
-    if (tarnwell)
-        tarnwell->getDisplayValues(inputPeakL, inputPeakR, dryPeakL, dryPeakR, wetPeakL, wetPeakR, midiActivity);
+    if (readout)
+        readout->getDisplayValues(inputPeakL, inputPeakR, dryPeakL, dryPeakR, wetPeakL, wetPeakR, midiActivity);
     if (!isOpened)
         return;
     const float peaks[kNumMeters] = {inputPeakL, inputPeakR, wetPeakL, wetPeakR, dryPeakL, dryPeakR};

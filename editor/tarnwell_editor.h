@@ -18,7 +18,7 @@ class CMovieBitmap;
 class CMovieButton;
 class CSplashScreen;
 class CVuMeter;
-class Tarnwell;
+class DisplayReadout;
 
 class TarnwellEditor : public AEffGUIEditor, public CControlListener {
 public:
@@ -51,7 +51,7 @@ private:
     void forgetControls();
     void showChangedParameters();
 
-    Tarnwell* tarnwell;  // the effect's read-out, when the effect is a Tarnwell
+    DisplayReadout* readout;  // the effect's, when it has one
     CBitmap* background;
     VstInt32 isOpened = 0;
 

@@ -20,6 +20,7 @@
 #include "dsp/filter_multimode.h"
 #include "dsp/table.h"
 #include "effect/change_queue.h"
+#include "effect/display_readout.h"
 #include "effect/parameter_mapping.h"
 #include "effect/parameters.h"
 #include "effect/program.h"
@@ -29,7 +30,7 @@
 #include "reverb/allpass.h"
 #include "reverb/comb.h"
 
-class Tarnwell : public AudioEffectX {
+class Tarnwell : public AudioEffectX, public DisplayReadout {
 public:
     explicit Tarnwell(audioMasterCallback hostCallback);
     ~Tarnwell() override;
@@ -57,9 +58,9 @@ public:
     // False when a module's storage could not be had at construction.
     bool constructed() const { return storageReady; }
 
-    // The editor's read-out of the levels and the MIDI indicator.
+    // The editor's read-out of the levels and the MIDI indicator: any thread.
     void getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR,
-                          float& wetPeakL, float& wetPeakR, int& midiActivityFlag);
+                          float& wetPeakL, float& wetPeakR, int& midiActivityFlag) override;
 
     void mute();
     void update();
