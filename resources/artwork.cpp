@@ -285,8 +285,8 @@ bool background(const std::string& dir, int scale)
     text(cr, "PASS", 250, 147, 7.5, kPrint, Align::Right);
     text(cr, "LOW", 250, 177, 7.5, kPrint, Align::Right);
     text(cr, "PASS", 250, 187, 7.5, kPrint, Align::Right);
-    text(cr, "Hz", 366, 143, 6, kPrintDim, Align::Left, false);
-    text(cr, "Hz", 366, 183, 6, kPrintDim, Align::Left, false);
+    text(cr, "Hz", 250, 157, 6, kPrintDim, Align::Right, false);
+    text(cr, "Hz", 250, 197, 6, kPrintDim, Align::Right, false);
 
     // MIDI column.
     text(cr, "MIDI", 409, 17, 7.5, kPrint, Align::Right);
@@ -445,15 +445,19 @@ bool midiLed(const std::string& dir, int scale)
 }
 
 constexpr int kHandleWidth = 13;
+// A slider's scale labels sit in its top rows, which the handle leaves clear,
+// so that the handle never hides one.
+constexpr double kLabelBaseline = 9.5;
+constexpr double kHandleTop = 13;
 
 bool sliderHandle(const std::string& dir, int scale)
 {
     Image image(kHandleWidth, 37, scale);
     cairo_t* cr = image.context();
-    roundedRect(cr, 1.5, 3.5, 11, 32, 2);
+    roundedRect(cr, 1.5, kHandleTop + 1.5, 11, 22, 2);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
     cairo_fill(cr);
-    roundedRect(cr, 0.5, 2, 11.5, 32, 2);
+    roundedRect(cr, 0.5, kHandleTop, 11.5, 22, 2);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kHandleWidth, 0);
     cairo_pattern_add_color_stop_rgb(p, 0, kBrassLight.r, kBrassLight.g, kBrassLight.b);
     cairo_pattern_add_color_stop_rgb(p, 0.5, 0.70, 0.60, 0.40);
@@ -463,14 +467,15 @@ bool sliderHandle(const std::string& dir, int scale)
     cairo_pattern_destroy(p);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_set_line_width(cr, 1);
-    for (int g = 0; g < 4; ++g) {
-        cairo_move_to(cr, 3, 6.5 + g * 2.5);
-        cairo_line_to(cr, 10, 6.5 + g * 2.5);
-        cairo_move_to(cr, 3, 23.5 + g * 2.5);
-        cairo_line_to(cr, 10, 23.5 + g * 2.5);
+    for (int g = 0; g < 3; ++g) {
+        cairo_move_to(cr, 3, kHandleTop + 2.5 + g * 2.5);
+        cairo_line_to(cr, 10, kHandleTop + 2.5 + g * 2.5);
+        cairo_move_to(cr, 3, kHandleTop + 14.5 + g * 2.5);
+        cairo_line_to(cr, 10, kHandleTop + 14.5 + g * 2.5);
     }
     cairo_stroke(cr);
-    cairo_rectangle(cr, 5.25, 16, 2, 5);
+    // The index mark, level with the groove.
+    cairo_rectangle(cr, 5, 21, 3, 6);
     setColour(cr, kAmber);
     cairo_fill(cr);
     return image.write(dir, 10005);
@@ -479,8 +484,8 @@ bool sliderHandle(const std::string& dir, int scale)
 // A slider background: groove, ticks and frequencies. position(f) gives the
 // handle's left edge (0 to travel) for a frequency f.
 template <typename Position>
-bool sliderBackground(const std::string& dir, int scale, int number, const int* marks, const char* const* names, int count,
-                      Position position)
+bool sliderBackground(const std::string& dir, int scale, int number, const int* marks, const char* const* names,
+                      int count, Position position)
 {
     Image image(109, 37, scale);
     cairo_t* cr = image.context();
@@ -494,14 +499,14 @@ bool sliderBackground(const std::string& dir, int scale, int number, const int* 
         const double x = std::round(position(marks[i]) + kHandleWidth / 2.0) - 0.5;
         setColour(cr, kPrintDim);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, x, 12);
-        cairo_line_to(cr, x, 17);
+        cairo_move_to(cr, x, kHandleTop);
+        cairo_line_to(cr, x, 18);
         cairo_move_to(cr, x, 30);
         cairo_line_to(cr, x, 33);
         cairo_stroke(cr);
         const Align align = x < 10 ? Align::Left : (x > 99 ? Align::Right : Align::Centre);
-        text(cr, names[i], align == Align::Left ? 1.5 : (align == Align::Right ? 107.5 : x), 9.5, 6.5, kPrint,
-             align, false);
+        text(cr, names[i], align == Align::Left ? 1.5 : (align == Align::Right ? 107.5 : x), kLabelBaseline, 6.5,
+             kPrint, align, false);
     }
     return image.write(dir, number);
 }
