@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frame/audioeffectx.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/pixels.h"
+#include "tests/toolkit/scoped_variable.h"
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
@@ -532,33 +532,6 @@ TEST_P(Gestures, AHostScaleChangeWhileOpenRedrawsAtItAndResizesOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Gestures, ::testing::Values(1, 2));
-
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved = old;
-        had = std::getenv(name) != nullptr;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (had)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::string saved;
-    bool had = false;
-};
 
 struct ScaleCase {
     double host;
