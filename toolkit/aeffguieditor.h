@@ -57,5 +57,4 @@ private:
     float hostScale = 0.0f;  // none yet
     double scale = 0.0;      // not chosen yet
     ERect windowRect;        // what getRect hands out
-
 };
