@@ -57,7 +57,8 @@ struct HostWindow {
 };
 
 // An X server of the test's own at 192 dpi, for as long as the object lives.
-// Xvfb picks a free display and tells its number through a pipe.
+// Xvfb picks a free display and writes its number and a newline to a pipe,
+// which stays open meanwhile: a closed pipe is fatal to the server.
 class ServerAt192Dpi {
 public:
     ServerAt192Dpi()
@@ -74,11 +75,14 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char buffer[16] = {};
-        if (pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
-            name = ":" + std::to_string(std::atoi(buffer));
-        close(fds[0]);
+        pipeEnd = fds[0];
+        std::string number;
+        pollfd p{pipeEnd, POLLIN, 0};
+        char c = 0;
+        while (pid > 0 && poll(&p, 1, 10000) == 1 && read(pipeEnd, &c, 1) == 1 && c != '\n')
+            number += c;
+        if (c == '\n' && !number.empty())
+            name = ":" + number;
     }
     ~ServerAt192Dpi()
     {
@@ -86,11 +90,14 @@ public:
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        if (pipeEnd >= 0)
+            close(pipeEnd);
     }
     std::string name;  // empty when it did not start
 
 private:
     pid_t pid = -1;
+    int pipeEnd = -1;
 };
 
 // Xft.dpi in the X server's resources for as long as the object lives, as
