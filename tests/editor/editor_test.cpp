@@ -341,6 +341,9 @@ TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
     EXPECT_EQ(testhost::dispatch(effect->getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'), 0, nullptr,
                                  2.0f),
               0);
+    ERect* plain = nullptr;
+    editor->getRect(&plain);
+    EXPECT_EQ(plain->right, 604);
     const Step steps[] = {{2.0f, 1208, 430}, {1.5f, 906, 323}, {0.0f, 604, 215}, {NAN, 604, 215}, {2.0f, 1208, 430}};
     for (const Step& s : steps) {
         EXPECT_EQ(hostScale(effect, s.scale), 1) << s.scale;
