@@ -33,3 +33,4 @@ VstInt32 AEffEditor::onKeyDown(VstKeyCode&) { return -1; }
 VstInt32 AEffEditor::onKeyUp(VstKeyCode&) { return -1; }
 VstInt32 AEffEditor::setKnobMode(VstInt32) { return 0; }
 bool AEffEditor::onWheel(float) { return false; }
+bool AEffEditor::setScaleFactor(float) { return false; }

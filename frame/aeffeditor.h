@@ -33,6 +33,9 @@ public:
     virtual VstInt32 onKeyUp(VstKeyCode& keyCode);
     virtual VstInt32 setKnobMode(VstInt32 mode);
     virtual bool onWheel(float distance);
+    // The host's scale for the editor's window (1 is the editor's own size),
+    // on the user-interface thread; true when the editor takes it.
+    virtual bool setScaleFactor(float scale);
 
 protected:
     AudioEffect* effect;

@@ -31,6 +31,11 @@ constexpr uint64_t kNeedsPointer =
     bit(effGetSpeakerArrangement) | bit(effShellGetNextPlugin) | bit(effBeginLoadBank) |
     bit(effBeginLoadProgram);
 
+// Hosts that scale plug-in windows send the scale for the editor as this
+// vendor-specific call, the scale in opt.
+constexpr VstInt32 kScaleVendor = vstFourCC('P', 'r', 'e', 'S');
+constexpr VstIntPtr kScaleRequest = vstFourCC('A', 'e', 'C', 's');
+
 // Opcodes that carry a second record pointer in value.
 constexpr uint64_t kNeedsPointerValue = bit(effSetSpeakerArrangement) | bit(effGetSpeakerArrangement);
 
@@ -91,7 +96,10 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         case effGetVendorString: return getVendorString(text);
         case effGetProductString: return getProductString(text);
         case effGetVendorVersion: return getVendorVersion();
-        case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
+        case effVendorSpecific:
+            if (index == kScaleVendor && value == kScaleRequest && editor && editor->setScaleFactor(opt))
+                return 1;
+            return vendorSpecific(index, value, ptr, opt);
         case effCanDo: return canDo(text);
         case effGetTailSize: return getGetTailSize();
         case effIdle: return fxIdle();

@@ -1,7 +1,9 @@
 // Draws the panel's eleven images. Run it to reproduce the committed PNGs:
 //   tarnwell-artwork <output directory>
 // Everything is drawn from code with cairo, in one palette: a dark lake-blue
-// panel, cream print, brass knobs and amber light.
+// panel, cream print, brass knobs and amber light. Each image is drawn twice by
+// the same code: at its own size (bmpNNNNN.png) and on a surface twice as large
+// for high-resolution screens (bmpNNNNN@2x.png).
 #include <cairo.h>
 
 #include <cmath>
@@ -136,17 +138,44 @@ void segmentBounds(int k, double& top, double& bottom)
     top = std::round(61.0 - (k + 1) * 61.0 / 9.0) + 1.0;
 }
 
-bool write(cairo_surface_t* s, const std::string& dir, int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/bmp%05d.png", number);
-    const std::string path = dir + name;
-    if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
+// An image being drawn: a surface scale times the image's size, drawn on in
+// the image's own pixels.
+class Image {
+public:
+    Image(int width, int height, int scale)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale)),
+          cr(cairo_create(surface)), scale(scale)
+    {
+        cairo_scale(cr, scale, scale);
     }
-    return true;
-}
+    ~Image()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    cairo_t* context() const { return cr; }
+
+    bool write(const std::string& dir, int number) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, scale == 1 ? "/bmp%05d.png" : "/bmp%05d@%dx.png", number, scale);
+        const std::string path = dir + name;
+        cairo_surface_flush(surface);
+        if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    int scale;
+};
 
 void drawLakeEmblem(cairo_t* cr, double x, double y, double w, double h, double alpha)
 {
@@ -178,10 +207,10 @@ void drawLakeEmblem(cairo_t* cr, double x, double y, double w, double h, double 
     }
 }
 
-bool background(const std::string& dir)
+bool background(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 604, 215);
-    cairo_t* cr = cairo_create(s);
+    Image image(604, 215, scale);
+    cairo_t* cr = image.context();
 
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 215);
     cairo_pattern_add_color_stop_rgb(p, 0, kPanelTop.r, kPanelTop.g, kPanelTop.b);
@@ -256,8 +285,8 @@ bool background(const std::string& dir)
     text(cr, "PASS", 250, 147, 7.5, kPrint, Align::Right);
     text(cr, "LOW", 250, 177, 7.5, kPrint, Align::Right);
     text(cr, "PASS", 250, 187, 7.5, kPrint, Align::Right);
-    text(cr, "Hz", 366, 143, 6, kPrintDim, Align::Left, false);
-    text(cr, "Hz", 366, 183, 6, kPrintDim, Align::Left, false);
+    text(cr, "Hz", 250, 157, 6, kPrintDim, Align::Right, false);
+    text(cr, "Hz", 250, 197, 6, kPrintDim, Align::Right, false);
 
     // MIDI column.
     text(cr, "MIDI", 409, 17, 7.5, kPrint, Align::Right);
@@ -290,16 +319,13 @@ bool background(const std::string& dir)
     screw(cr, 594, 10);
     screw(cr, 594, 205);
 
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10001);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10001);
 }
 
-bool knobStrip(const std::string& dir)
+bool knobStrip(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 41 * 38);
-    cairo_t* cr = cairo_create(s);
+    Image image(40, 41 * 38, scale);
+    cairo_t* cr = image.context();
     for (int i = 0; i <= 40; ++i) {
         const double cx = 20, cy = 19 + i * 38;
         // Shadow, brass skirt, dark cap.
@@ -329,17 +355,14 @@ bool knobStrip(const std::string& dir)
         cairo_line_to(cr, cx + 12.5 * std::cos(a), cy + 12.5 * std::sin(a));
         cairo_stroke(cr);
     }
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10002);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10002);
 }
 
 // A square push switch with a light window: off above, on below.
-bool switchStrip(const std::string& dir)
+bool switchStrip(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 25, 60);
-    cairo_t* cr = cairo_create(s);
+    Image image(25, 60, scale);
+    cairo_t* cr = image.context();
     for (int on = 0; on < 2; ++on) {
         const double y = on * 30;
         roundedRect(cr, 2.5, y + 3.5, 21, 24, 3);
@@ -384,16 +407,13 @@ bool switchStrip(const std::string& dir)
         }
         cairo_stroke(cr);
     }
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10003);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10003);
 }
 
-bool midiLed(const std::string& dir)
+bool midiLed(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 17, 26);
-    cairo_t* cr = cairo_create(s);
+    Image image(17, 26, scale);
+    cairo_t* cr = image.context();
     for (int lit = 0; lit < 2; ++lit) {
         const double cx = 8.5, cy = 6.5 + lit * 13;
         cairo_arc(cr, cx, cy, 5.5, 0, 2 * kPi);
@@ -421,22 +441,23 @@ bool midiLed(const std::string& dir)
             cairo_pattern_destroy(glow);
         }
     }
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10004);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10004);
 }
 
 constexpr int kHandleWidth = 13;
+// A slider's scale labels sit in its top rows, which the handle leaves clear,
+// so that the handle never hides one.
+constexpr double kLabelBaseline = 9.5;
+constexpr double kHandleTop = 13;
 
-bool sliderHandle(const std::string& dir)
+bool sliderHandle(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kHandleWidth, 37);
-    cairo_t* cr = cairo_create(s);
-    roundedRect(cr, 1.5, 3.5, 11, 32, 2);
+    Image image(kHandleWidth, 37, scale);
+    cairo_t* cr = image.context();
+    roundedRect(cr, 1.5, kHandleTop + 1.5, 11, 22, 2);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
     cairo_fill(cr);
-    roundedRect(cr, 0.5, 2, 11.5, 32, 2);
+    roundedRect(cr, 0.5, kHandleTop, 11.5, 22, 2);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kHandleWidth, 0);
     cairo_pattern_add_color_stop_rgb(p, 0, kBrassLight.r, kBrassLight.g, kBrassLight.b);
     cairo_pattern_add_color_stop_rgb(p, 0.5, 0.70, 0.60, 0.40);
@@ -446,30 +467,28 @@ bool sliderHandle(const std::string& dir)
     cairo_pattern_destroy(p);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_set_line_width(cr, 1);
-    for (int g = 0; g < 4; ++g) {
-        cairo_move_to(cr, 3, 6.5 + g * 2.5);
-        cairo_line_to(cr, 10, 6.5 + g * 2.5);
-        cairo_move_to(cr, 3, 23.5 + g * 2.5);
-        cairo_line_to(cr, 10, 23.5 + g * 2.5);
+    for (int g = 0; g < 3; ++g) {
+        cairo_move_to(cr, 3, kHandleTop + 2.5 + g * 2.5);
+        cairo_line_to(cr, 10, kHandleTop + 2.5 + g * 2.5);
+        cairo_move_to(cr, 3, kHandleTop + 14.5 + g * 2.5);
+        cairo_line_to(cr, 10, kHandleTop + 14.5 + g * 2.5);
     }
     cairo_stroke(cr);
-    cairo_rectangle(cr, 5.25, 16, 2, 5);
+    // The index mark, level with the groove.
+    cairo_rectangle(cr, 5, 21, 3, 6);
     setColour(cr, kAmber);
     cairo_fill(cr);
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10005);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10005);
 }
 
 // A slider background: groove, ticks and frequencies. position(f) gives the
 // handle's left edge (0 to travel) for a frequency f.
 template <typename Position>
-bool sliderBackground(const std::string& dir, int number, const int* marks, const char* const* names, int count,
-                      Position position)
+bool sliderBackground(const std::string& dir, int scale, int number, const int* marks, const char* const* names,
+                      int count, Position position)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 109, 37);
-    cairo_t* cr = cairo_create(s);
+    Image image(109, 37, scale);
+    cairo_t* cr = image.context();
     roundedRect(cr, 0, 0, 109, 37, 3);
     cairo_set_source_rgb(cr, 0.09, 0.13, 0.15);
     cairo_fill(cr);
@@ -480,22 +499,19 @@ bool sliderBackground(const std::string& dir, int number, const int* marks, cons
         const double x = std::round(position(marks[i]) + kHandleWidth / 2.0) - 0.5;
         setColour(cr, kPrintDim);
         cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, x, 12);
-        cairo_line_to(cr, x, 17);
+        cairo_move_to(cr, x, kHandleTop);
+        cairo_line_to(cr, x, 18);
         cairo_move_to(cr, x, 30);
         cairo_line_to(cr, x, 33);
         cairo_stroke(cr);
         const Align align = x < 10 ? Align::Left : (x > 99 ? Align::Right : Align::Centre);
-        text(cr, names[i], align == Align::Left ? 1.5 : (align == Align::Right ? 107.5 : x), 9.5, 6.5, kPrint,
-             align, false);
+        text(cr, names[i], align == Align::Left ? 1.5 : (align == Align::Right ? 107.5 : x), kLabelBaseline, 6.5,
+             kPrint, align, false);
     }
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, number);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, number);
 }
 
-bool sliderBackgrounds(const std::string& dir)
+bool sliderBackgrounds(const std::string& dir, int scale)
 {
     const double travel = 109 - kHandleWidth;
     // High-pass: 100 Hz to 2 kHz, rising left to right.
@@ -506,28 +522,25 @@ bool sliderBackgrounds(const std::string& dir)
     const int lpMarks[] = {500, 1000, 2000, 5000};
     const char* const lpNames[] = {"500", "1k", "2k", "5k"};
     auto lp = [travel](int f) { return travel * (1.0 - std::log(f / 500.0) / std::log(10.0)); };
-    return sliderBackground(dir, 10010, hpMarks, hpNames, 5, hp) &&
-           sliderBackground(dir, 10011, lpMarks, lpNames, 4, lp);
+    return sliderBackground(dir, scale, 10010, hpMarks, hpNames, 5, hp) &&
+           sliderBackground(dir, scale, 10011, lpMarks, lpNames, 4, lp);
 }
 
-bool meters(const std::string& dir)
+bool meters(const std::string& dir, int scale)
 {
     for (int lit = 0; lit < 2; ++lit) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 61);
-        cairo_t* cr = cairo_create(s);
+        Image image(4, 61, scale);
+        cairo_t* cr = image.context();
         for (int k = 0; k < 9; ++k) {
             double top, bottom;
             segmentBounds(k, top, bottom);
             Rgb c = k < 6 ? Rgb{0.35, 0.85, 0.45} : (k < 8 ? kAmber : Rgb{1.0, 0.30, 0.22});
-            const double scale = lit ? 1.0 : 0.22;
-            cairo_set_source_rgb(cr, c.r * scale, c.g * scale, c.b * scale);
+            const double light = lit ? 1.0 : 0.22;
+            cairo_set_source_rgb(cr, c.r * light, c.g * light, c.b * light);
             cairo_rectangle(cr, 0, top, 4, bottom - top);
             cairo_fill(cr);
         }
-        cairo_destroy(cr);
-        const bool ok = write(s, dir, lit ? 10008 : 10007);
-        cairo_surface_destroy(s);
-        if (!ok)
+        if (!image.write(dir, lit ? 10008 : 10007))
             return false;
     }
     return true;
@@ -535,10 +548,10 @@ bool meters(const std::string& dir)
 
 // 37 views of a room in one-point perspective; the back wall recedes and the
 // listener shrinks as the room grows.
-bool roomStrip(const std::string& dir)
+bool roomStrip(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 65, 37 * 60);
-    cairo_t* cr = cairo_create(s);
+    Image image(65, 37 * 60, scale);
+    cairo_t* cr = image.context();
     for (int i = 0; i <= 36; ++i) {
         const double size = i / 36.0;
         const double y0 = i * 60.0;
@@ -603,16 +616,13 @@ bool roomStrip(const std::string& dir)
         cairo_stroke(cr);
         cairo_restore(cr);
     }
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10009);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10009);
 }
 
-bool splash(const std::string& dir)
+bool splash(const std::string& dir, int scale)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 514, 215);
-    cairo_t* cr = cairo_create(s);
+    Image image(514, 215, scale);
+    cairo_t* cr = image.context();
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 215);
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.07, 0.10, 0.14);
     cairo_pattern_add_color_stop_rgb(sky, 0.55, 0.16, 0.20, 0.24);
@@ -653,10 +663,7 @@ bool splash(const std::string& dir)
     text(cr, "Quillmoor, Inc.", 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
     text(cr, "Version 2.3", 257, 195, 9, kPrintDim, Align::Centre, false);
     text(cr, "click to close", 506, 208, 7, kPrintDim, Align::Right, false);
-    cairo_destroy(cr);
-    const bool ok = write(s, dir, 10006);
-    cairo_surface_destroy(s);
-    return ok;
+    return image.write(dir, 10006);
 }
 
 }  // namespace
@@ -668,7 +675,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = background(dir) && knobStrip(dir) && switchStrip(dir) && midiLed(dir) && sliderHandle(dir) &&
-                    splash(dir) && meters(dir) && roomStrip(dir) && sliderBackgrounds(dir);
-    return ok ? 0 : 1;
+    bool (*const images[])(const std::string&, int) = {background, knobStrip, switchStrip, midiLed, sliderHandle,
+                                                        splash,     meters,    roomStrip,   sliderBackgrounds};
+    for (int scale : {1, 2})
+        for (auto draw : images)
+            if (!draw(dir, scale))
+                return 1;
+    return 0;
 }

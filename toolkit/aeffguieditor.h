@@ -1,5 +1,6 @@
 // The editor base of a toolkit panel: the editor rectangle, the frame, the
-// class-wide knob mode, and the passing of edit gestures to the effect.
+// panel's scale, the class-wide knob mode, and the passing of edit gestures to
+// the effect.
 #pragma once
 
 #include "frame/aeffeditor.h"
@@ -19,7 +20,8 @@ public:
     // Deletes a frame the host left open.
     ~AEffGUIEditor() override;
 
-    // Hands the host the editor rectangle; valid before the first open.
+    // Hands the host the editor rectangle at the panel's scale; valid before
+    // the first open.
     VstInt32 getRect(ERect** rect) override;
     // Records the host window and asks for an update.
     VstInt32 open(void* ptr) override;
@@ -27,6 +29,11 @@ public:
     // lets the frame redraw what changed.
     void idle() override;
     VstInt32 setKnobMode(VstInt32 mode) override;
+    // Takes the host's scale; while open, the panel is redrawn at it and the
+    // host asked once to resize its window.
+    bool setScaleFactor(float scale) override;
+    // The panel's scale (see chooseScale), chosen when first needed.
+    double getScale();
 
     // Told of every parameter change by the effect; may run on the audio
     // thread, so an override only stores values and posts an update.
@@ -41,10 +48,13 @@ public:
     static VstInt32 getKnobMode() { return knobMode; }
 
 protected:
-    ERect rect;
+    ERect rect;  // the panel's own size, in panel pixels
     CFrame* frame = nullptr;
 
 private:
     static VstInt32 knobMode;
     bool inIdleStuff = false;
+    float hostScale = 0.0f;  // none yet
+    double scale = 0.0;      // not chosen yet
+    ERect windowRect;        // what getRect hands out
 };

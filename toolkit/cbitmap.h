@@ -1,6 +1,7 @@
 // An image from the plug-in's resources, shared by reference count: the
 // creator holds the first reference, every user remembers one, and the last
-// forget frees the image.
+// forget frees the image. Its width and height are those of the panel; the
+// same picture drawn twice as large serves high-resolution windows.
 #pragma once
 
 #include <atomic>
@@ -24,12 +25,18 @@ public:
     int getHeight() const { return height; }
     // The decoded image (ARGB, premultiplied), null when empty.
     cairo_surface_t* getSurface() const { return surface; }
+    // The image drawn at imageScale (1 or 2) times the size, as a surface
+    // whose device scale makes it cover getWidth() × getHeight(); the image
+    // itself where there is no such drawing. Decoded on first use.
+    cairo_surface_t* getSurface(int imageScale) const;
 
 private:
     ~CBitmap();
 
     std::atomic<int> refCount{1};
+    int number;
     cairo_surface_t* surface = nullptr;
+    mutable cairo_surface_t* doubleSurface = nullptr;  // once decoded
     int width = 0;
     int height = 0;
 };

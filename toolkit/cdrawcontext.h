@@ -1,5 +1,7 @@
 // Drawing onto the frame's offscreen image: bitmaps composited over what is
-// already there, inside an optional clip.
+// already there, inside an optional clip. Callers give panel pixels; at scale
+// s the image is s times the panel's size, and bitmaps are drawn from their
+// twice-as-large pictures where s is 1.5 or more.
 #pragma once
 
 #include "toolkit/crect.h"
@@ -10,7 +12,7 @@ class CBitmap;
 
 class CDrawContext {
 public:
-    explicit CDrawContext(cairo_surface_t* target);
+    CDrawContext(cairo_surface_t* target, double scale);
     ~CDrawContext();
 
     CDrawContext(const CDrawContext&) = delete;
@@ -21,6 +23,13 @@ public:
     // Limits drawing to the union of rects (count 0 lifts the limit).
     void setClip(const CRect* rects, int count);
 
+    // Which drawing of the bitmaps serves scale: 1 or 2.
+    static int imageScaleFor(double scale) { return scale >= 1.5 ? 2 : 1; }
+
 private:
+    void addRect(const CRect& panelRect);
+
     cairo_t* cr;
+    double scale;
+    int imageScale;
 };

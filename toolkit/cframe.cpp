@@ -8,14 +8,34 @@
 #include "toolkit/cview.h"
 #include "toolkit/platform_window.h"
 
-CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* owner) : size(rect), editor(owner)
+CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* owner)
+    : size(rect), editor(owner), scale(owner ? owner->getScale() : 1.0)
 {
-    offscreen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect.width() > 0 ? rect.width() : 0,
-                                           rect.height() > 0 ? rect.height() : 0);
-    context = std::make_unique<CDrawContext>(offscreen);
-    damage.push_back(CRect(0, 0, rect.width(), rect.height()));
+    makeOffscreen();
     if (systemWindow && !rect.isEmpty())
-        window.reset(PlatformWindow::create(systemWindow, this, CRect(0, 0, rect.width(), rect.height())));
+        window.reset(PlatformWindow::create(systemWindow, this, getWindowSize()));
+}
+
+void CFrame::makeOffscreen()
+{
+    context.reset();
+    if (offscreen)
+        cairo_surface_destroy(offscreen);
+    const CRect w = getWindowSize();
+    offscreen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w.width() > 0 ? w.width() : 0,
+                                           w.height() > 0 ? w.height() : 0);
+    context = std::make_unique<CDrawContext>(offscreen, scale);
+    damage.assign(1, CRect(0, 0, size.width(), size.height()));
+}
+
+void CFrame::setScale(double s)
+{
+    if (s == scale)
+        return;
+    scale = s;
+    makeOffscreen();
+    if (window)
+        window->resize(getWindowSize());
 }
 
 CFrame::~CFrame()
@@ -68,7 +88,7 @@ int CFrame::idle()
     const int count = redrawChanged();
     if (window) {
         for (const CRect& r : shown)
-            window->show(r);
+            window->show(toWindow(r, scale));
     }
     shown.clear();
     return count;
@@ -123,8 +143,9 @@ void CFrame::onMouseDown(const CPoint& where, int buttons)
 {
     if (mouseView)
         return;
-    CView* v = viewAt(where);
-    if (v && v->onMouseDown(where, buttons))
+    const CPoint p = toPanel(where, scale);
+    CView* v = viewAt(p);
+    if (v && v->onMouseDown(p, buttons))
         mouseView = v;
 }
 
@@ -132,7 +153,7 @@ void CFrame::onMouseMoved(const CPoint& where, int buttons)
 {
     if (!mouseView)
         return;
-    mouseView->onMouseMoved(where, buttons);
+    mouseView->onMouseMoved(toPanel(where, scale), buttons);
     if (editor)
         editor->doIdleStuff();
 }
@@ -142,13 +163,14 @@ void CFrame::onMouseUp(const CPoint& where, int buttons)
     CView* v = mouseView;
     mouseView = nullptr;
     if (v)
-        v->onMouseUp(where, buttons);
+        v->onMouseUp(toPanel(where, scale), buttons);
 }
 
 bool CFrame::onWheel(const CPoint& where, float distance, int buttons)
 {
     if (mouseView)
         return false;
-    CView* v = viewAt(where);
-    return v && v->onWheel(where, distance, buttons);
+    const CPoint p = toPanel(where, scale);
+    CView* v = viewAt(p);
+    return v && v->onWheel(p, distance, buttons);
 }

@@ -1,6 +1,8 @@
 // The panel: a background and the views on it, drawn into an offscreen image.
 // The frame owns its views. Its idle redraws exactly the views that changed and
-// shows the result in the host's window, if there is one.
+// shows the result in the host's window, if there is one. At a scale s the
+// image and the window are s times the panel's size, while the views keep
+// the panel's pixels: the frame scales what they draw and the mouse they get.
 #pragma once
 
 #include <memory>
@@ -18,7 +20,8 @@ class PlatformWindow;
 class CFrame {
 public:
     // systemWindow is the host's window (an X11 Window id on Linux); with
-    // null, or without a display, the frame draws offscreen only.
+    // null, or without a display, the frame draws offscreen only. The scale is
+    // the editor's, or 1 without one.
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
     ~CFrame();
 
@@ -43,8 +46,8 @@ public:
     // them. Answers how many views were redrawn.
     int idle();
 
-    // The mouse, in panel pixels; a press answered with tracking routes the
-    // moves and the release to the same view.
+    // The mouse, in window pixels, handed on in panel pixels; a press
+    // answered with tracking routes the moves and the release to the same view.
     void onMouseDown(const CPoint& where, int buttons);
     void onMouseMoved(const CPoint& where, int buttons);
     void onMouseUp(const CPoint& where, int buttons);
@@ -53,7 +56,12 @@ public:
     AEffGUIEditor* getEditor() const { return editor; }
     CDrawContext* getDrawContext() const { return context.get(); }
     const CRect& getViewSize() const { return size; }
-    // The offscreen image (ARGB, premultiplied) that views draw into.
+    double getScale() const { return scale; }
+    // Redraws everything at another scale and resizes the window to match.
+    void setScale(double scale);
+    // The size of the image and the window: the panel's at the frame's scale.
+    CRect getWindowSize() const { return toWindow(CRect(0, 0, size.width(), size.height()), scale); }
+    // The offscreen image (ARGB, premultiplied, window pixels) that views draw into.
     cairo_surface_t* getOffscreen() const { return offscreen; }
     // The platform window showing the frame, or null when offscreen.
     PlatformWindow* getPlatformWindow() const { return window.get(); }
@@ -61,9 +69,11 @@ public:
 private:
     CView* viewAt(const CPoint& where) const;
     int redrawChanged();
+    void makeOffscreen();
 
     CRect size;
     AEffGUIEditor* editor;
+    double scale;
     CBitmap* background = nullptr;
     std::vector<CView*> views;
     CView* modalView = nullptr;

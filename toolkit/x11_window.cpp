@@ -32,7 +32,7 @@ int buttonsOf(unsigned int state, unsigned int pressed)
 
 class X11Window : public PlatformWindow {
 public:
-    X11Window(Display* d, Window w, CFrame* f, const CRect& r) : display(d), window(w), frame(f), size(r)
+    X11Window(Display* d, Window w, CFrame* f, const CRect& r) : display(d), window(w), frame(f)
     {
         XWindowAttributes a;
         XGetWindowAttributes(display, window, &a);
@@ -68,6 +68,13 @@ public:
         XFlush(display);
     }
 
+    void resize(const CRect& r) override
+    {
+        XResizeWindow(display, window, r.width(), r.height());
+        cairo_xlib_surface_set_size(surface, r.width(), r.height());
+        XFlush(display);
+    }
+
     unsigned long nativeHandle() const override { return window; }
 
 private:
@@ -75,8 +82,9 @@ private:
     {
         switch (e.type) {
         case Expose:
-            frame->invalidRect(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                     e.xexpose.y + e.xexpose.height));
+            frame->invalidRect(toPanel(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                             e.xexpose.y + e.xexpose.height),
+                                       frame->getScale()));
             break;
         case ButtonPress: {
             const CPoint p(e.xbutton.x, e.xbutton.y);
@@ -103,7 +111,6 @@ private:
     Display* display;
     Window window;
     CFrame* frame;
-    CRect size;
     cairo_surface_t* surface = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The panel offscreen, on a real effect: its size before opening, what every
 // control shows, how parameter changes reach it, the meters and the MIDI
-// indicator, the about picture and the user's gestures as the host sees them.
+// indicator, the about picture and the user's gestures as the host sees them;
+// the same at the scale a host asks for.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "effect/tarnwell.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/pixels.h"
+#include "tests/toolkit/scoped_variable.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
 #include "toolkit/cframe.h"
@@ -23,6 +25,8 @@ namespace {
 
 class Editor : public ::testing::Test {
 protected:
+    // Whoever runs the tests may have a desktop of another scale.
+    ScopedVariable plainScale{"TARNWELL_UI_SCALE", "1"};
     Editor() : effect(new Tarnwell(host.callback())), editor(static_cast<TarnwellEditor*>(effect->getEditor())) {}
     ~Editor() override
     {
@@ -66,6 +70,21 @@ protected:
     std::vector<CBitmap*> strips;
 };
 
+// Asks for the panel's scale as hosts that scale plug-in windows do.
+VstIntPtr hostScale(Tarnwell* effect, float scale)
+{
+    return testhost::dispatch(effect->getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'),
+                              vstFourCC('A', 'e', 'C', 's'), nullptr, scale);
+}
+
+// The panel opened at the scale of the test's parameter, which the host set.
+class EditorAtScale : public Editor, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { ASSERT_EQ(hostScale(effect, static_cast<float>(scale())), 1); }
+    int scale() const { return GetParam(); }
+    CPoint at(const CPoint& p) const { return CPoint(p.x * scale(), p.y * scale()); }
+};
+
 TEST_F(Editor, TheEffectHasThePanelAndItsSizeBeforeAnyOpen)
 {
     ASSERT_NE(editor, nullptr);
@@ -81,13 +100,14 @@ TEST_F(Editor, TheEffectHasThePanelAndItsSizeBeforeAnyOpen)
     EXPECT_FALSE(editor->isOpen());
 }
 
-TEST_F(Editor, AfterOpenEveryControlShowsItsParameter)
+TEST_P(EditorAtScale, AfterOpenEveryControlShowsItsParameter)
 {
     const float values[kNumParams] = {0.3f, 1, 0.6f, 0, 0.8f, 0.1f, 0.45f, 0.9f, 1, 0.7f, 0, 0.2f, 1, 0.55f, 0, 1, 0, 1};
     for (VstInt32 i = 0; i < kNumParams; ++i)
         effect->setParameter(i, values[i]);
     open();
     ASSERT_EQ(frame()->getNbViews(), 27);
+    EXPECT_EQ(frame()->getScale(), scale());
     for (VstInt32 i = 0; i < kNumParams; ++i) {
         ASSERT_NE(editor->getParameterControl(i), nullptr) << i;
         EXPECT_EQ(editor->getParameterControl(i)->getValue(), effect->getParameter(i)) << i;
@@ -107,23 +127,25 @@ TEST_F(Editor, AfterOpenEveryControlShowsItsParameter)
     CBitmap* hpBack = bitmap(10010);
     CBitmap* lpBack = bitmap(10011);
     // pre-delay 0.3 -> image 12; room size 0.6 -> knob 24, display round(21.6) = 22
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(110, 40, 150, 78), bg, knob, 12, 38));
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(173, 40, 213, 78), bg, knob, 24, 38));
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(309, 40, 349, 78), bg, knob, 36, 38));
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(128, 132, 193, 192), bg, room, 22, 60));
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(118, 82, 143, 112), bg, sw, 1, 30));   // pre-delay on
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(413, 175, 438, 205), bg, sw, 0, 30));  // mode off
-    EXPECT_TRUE(pixels::showsStripImage(s, CRect(458, 175, 483, 205), bg, sw, 0, 30));  // input off
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(110, 40, 150, 78), bg, knob, 12, 38, scale()));
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(173, 40, 213, 78), bg, knob, 24, 38, scale()));
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(309, 40, 349, 78), bg, knob, 36, 38, scale()));
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(128, 132, 193, 192), bg, room, 22, 60, scale()));
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(118, 82, 143, 112), bg, sw, 1, 30, scale()));   // pre-delay on
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(413, 175, 438, 205), bg, sw, 0, 30, scale()));  // mode off
+    EXPECT_TRUE(pixels::showsStripImage(s, CRect(458, 175, 483, 205), bg, sw, 0, 30, scale()));  // input off
     // high-pass 0.1 from the left: 10 of 96; low-pass 0.8 from the right: 19 of 96
     const int travel = 109 - handle->getWidth();
     const int hp = 255 + static_cast<int>(std::lround(0.1f * travel));
     const int lp = 255 + static_cast<int>(std::lround((1.0f - 0.8f) * travel));
     EXPECT_TRUE(pixels::shows(s, CRect(255, 122, 364, 159), bg,
                               {{hpBack, CRect(255, 122, 364, 159), 0, 0},
-                               {handle, CRect(hp, 122, hp + handle->getWidth(), 159), 0, 0}}));
+                               {handle, CRect(hp, 122, hp + handle->getWidth(), 159), 0, 0}},
+                              scale()));
     EXPECT_TRUE(pixels::shows(s, CRect(255, 162, 364, 199), bg,
                               {{lpBack, CRect(255, 162, 364, 199), 0, 0},
-                               {handle, CRect(lp, 162, lp + handle->getWidth(), 199), 0, 0}}));
+                               {handle, CRect(lp, 162, lp + handle->getWidth(), 199), 0, 0}},
+                              scale()));
 }
 
 // setParameter may come on any thread: it touches no control, and the
@@ -264,7 +286,7 @@ struct Gesture {
     float value;
 };
 
-TEST_F(Editor, GesturesReachTheHostAsBeginAutomateEnd)
+TEST_P(EditorAtScale, GesturesReachTheHostAsBeginAutomateEnd)
 {
     open();
     effect->setParameter(kPreDelay, 0.2f);
@@ -277,9 +299,9 @@ TEST_F(Editor, GesturesReachTheHostAsBeginAutomateEnd)
     };
     for (const Gesture& g : cases) {
         host.clear();
-        frame()->onMouseDown(g.press, kLButton);
-        frame()->onMouseMoved(g.drag, kLButton);
-        frame()->onMouseUp(g.drag, 0);
+        frame()->onMouseDown(at(g.press), kLButton);
+        frame()->onMouseMoved(at(g.drag), kLButton);
+        frame()->onMouseUp(at(g.drag), 0);
         const auto calls = gestures();
         ASSERT_GE(calls.size(), 3u) << g.what;
         EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit) << g.what;
@@ -322,6 +344,43 @@ TEST_F(Editor, ProgramChangeMovesEveryControlMidiMovesNone)
     for (VstInt32 i = 0; i < kNumParams; ++i)
         EXPECT_EQ(editor->getParameterControl(i)->getValue(), effect->getParameter(i)) << i;
     EXPECT_EQ(editor->getRoomDisplay()->getValue(), effect->getParameter(kRoomSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, EditorAtScale, ::testing::Values(1, 2));
+
+TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
+{
+    struct Step {
+        float scale;
+        int width, height;
+    };
+    // Only the scale call changes it; odd values fall back on the desktop's (1 here).
+    EXPECT_EQ(testhost::dispatch(effect->getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'), 0, nullptr,
+                                 2.0f),
+              0);
+    ERect* plain = nullptr;
+    editor->getRect(&plain);
+    EXPECT_EQ(plain->right, 604);
+    const Step steps[] = {{2.0f, 1208, 430}, {1.5f, 906, 323}, {0.0f, 604, 215}, {NAN, 604, 215}, {2.0f, 1208, 430}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(hostScale(effect, s.scale), 1) << s.scale;
+        ERect* r = nullptr;
+        ASSERT_EQ(testhost::dispatch(effect->getAeffect(), effEditGetRect, 0, 0, &r), 1);
+        EXPECT_EQ(r->right, s.width) << s.scale;
+        EXPECT_EQ(r->bottom, s.height) << s.scale;
+    }
+    EXPECT_EQ(host.count(audioMasterSizeWindow), 0u);  // nothing open to resize
+
+    open();
+    EXPECT_EQ(cairo_image_surface_get_width(frame()->getOffscreen()), 1208);
+    EXPECT_EQ(hostScale(effect, 1.0f), 1);
+    EXPECT_EQ(hostScale(effect, 1.0f), 1);
+    ASSERT_EQ(host.count(audioMasterSizeWindow), 1u);
+    const testhost::HostCall& resize = host.calls().back();
+    EXPECT_EQ(resize.index, 604);
+    EXPECT_EQ(resize.value, 215);
+    EXPECT_EQ(cairo_image_surface_get_width(frame()->getOffscreen()), 604);
+    EXPECT_EQ(cairo_image_surface_get_height(frame()->getOffscreen()), 215);
 }
 
 }  // namespace

@@ -1,20 +1,28 @@
 // The panel in a real X window, as a host opens it: the plug-in loaded from
 // its .so, the editor opened in a top-level window of the test, idled at about
-// 30 Hz, and worked with synthetic mouse events from XTest. Skips without an
-// X server (scripts/test runs one).
+// 30 Hz, and worked with synthetic mouse events from XTest; at scale 1 and 2,
+// with the scale from the host, the environment, the X resources or the
+// screen's resolution. Skips without an X server (scripts/test runs one).
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "effect/parameters.h"
 #include "tests/host/test_host.h"
+#include "tests/toolkit/scoped_variable.h"
 #include "toolkit/cbitmap.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -23,9 +31,9 @@ namespace {
 
 // A host's editor window, on the test's own connection.
 struct HostWindow {
-    HostWindow(Display* d, int x, int y) : display(d)
+    HostWindow(Display* d, int x, int y, int width, int height) : display(d)
     {
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 604, 215, 0, 0, 0);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0);
         XMapRaised(display, window);
         XSync(display, False);
     }
@@ -48,24 +56,111 @@ struct HostWindow {
     Window window;
 };
 
+// An X server of the test's own at 192 dpi, for as long as the object lives.
+// Xvfb picks a free display and writes its number and a newline to a pipe,
+// which stays open meanwhile: a closed pipe is fatal to the server.
+class ServerAt192Dpi {
+public:
+    ServerAt192Dpi()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-dpi", "192",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        pipeEnd = fds[0];
+        std::string number;
+        pollfd p{pipeEnd, POLLIN, 0};
+        char c = 0;
+        while (pid > 0 && poll(&p, 1, 10000) == 1 && read(pipeEnd, &c, 1) == 1 && c != '\n')
+            number += c;
+        if (c == '\n' && !number.empty())
+            name = ":" + number;
+    }
+    ~ServerAt192Dpi()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (pipeEnd >= 0)
+            close(pipeEnd);
+    }
+    std::string name;  // empty when it did not start
+
+private:
+    pid_t pid = -1;
+    int pipeEnd = -1;
+};
+
+// Xft.dpi in the X server's resources for as long as the object lives, as
+// xrdb would set it.
+class XftDpiResource {
+public:
+    XftDpiResource(Display* d, const char* dpi) : display(d)
+    {
+        const char* old = XResourceManagerString(display);
+        had = old != nullptr;
+        if (had)
+            saved = old;
+        const std::string resources = saved + "Xft.dpi:\t" + dpi + "\n";
+        set(resources);
+    }
+    ~XftDpiResource()
+    {
+        if (had)
+            set(saved);
+        else
+            XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+        XSync(display, False);
+    }
+
+private:
+    void set(const std::string& resources)
+    {
+        XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.c_str()),
+                        static_cast<int>(resources.size()));
+        XSync(display, False);
+    }
+    Display* display;
+    std::string saved;
+    bool had = false;
+};
+
 class X11Panel : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no DISPLAY: the X window tests need an X server";
-        display = XOpenDisplay(nullptr);
+        display = open(nullptr);
         if (!display)
-            GTEST_SKIP() << "cannot open the X display";
-        int a, b, c, d;
-        if (!XTestQueryExtension(display, &a, &b, &c, &d))
-            GTEST_SKIP() << "the X server has no XTEST";
+            GTEST_SKIP() << "cannot open the X display with XTEST";
         ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
     }
     void TearDown() override
     {
         if (display)
             XCloseDisplay(display);
+    }
+    // A connection with XTEST, or null.
+    static Display* open(const char* name)
+    {
+        Display* d = XOpenDisplay(name);
+        int a, b, c, e;
+        if (d && !XTestQueryExtension(d, &a, &b, &c, &e)) {
+            XCloseDisplay(d);
+            d = nullptr;
+        }
+        return d;
     }
 
     AEffect* instantiate()
@@ -98,6 +193,14 @@ protected:
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XFlush(display);
     }
+    void click(AEffect* effect, const HostWindow& w, int x, int y)
+    {
+        moveTo(w, x, y);
+        button(true);
+        idleFor({effect}, 100);
+        button(false);
+        idleFor({effect}, 100);
+    }
     std::vector<testhost::HostCall> gestures() const
     {
         std::vector<testhost::HostCall> out;
@@ -107,11 +210,50 @@ protected:
                 out.push_back(c);
         return out;
     }
+    // The size the editor asks for, as effEditGetRect gives it.
+    static std::pair<int, int> editorSize(AEffect* effect)
+    {
+        ERect* r = nullptr;
+        testhost::dispatch(effect, effEditGetRect, 0, 0, &r);
+        return r ? std::make_pair(r->right - r->left, r->bottom - r->top) : std::make_pair(0, 0);
+    }
+    std::pair<int, int> windowSize(Window window) const
+    {
+        XWindowAttributes a;
+        XGetWindowAttributes(display, window, &a);
+        return {a.width, a.height};
+    }
+    // Opens the panel at the size it asks for, clicks the bit-rot switch at
+    // its place at scale, and closes it again.
+    void opensAtScaleAndTakesAClick(AEffect* effect, int scale, const char* what)
+    {
+        const auto size = editorSize(effect);
+        EXPECT_EQ(size, std::make_pair(604 * scale, 215 * scale)) << what;
+        HostWindow w(display, 20, 20, size.first, size.second);
+        testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(w.window));
+        idleFor({effect}, 300);
+        const auto children = w.children();
+        ASSERT_EQ(children.size(), 1u) << what;
+        EXPECT_EQ(windowSize(children[0]), size) << what;
+        click(effect, w, 330 * scale, 95 * scale);
+        EXPECT_EQ(effect->getParameter(effect, kBitRotSw), 1.0f) << what;
+        testhost::dispatch(effect, effEditClose);
+    }
 
+    // The desktop's scale comes from the X server unless these say otherwise.
+    ScopedVariable noForcedScale{"TARNWELL_UI_SCALE", nullptr};
+    ScopedVariable noGdkScale{"GDK_SCALE", nullptr};
     Display* display = nullptr;
     testhost::RecordingHost host;
     testhost::PluginLibrary plugin{TARNWELL_PLUGIN_PATH};
 };
+
+// Sets the panel's scale as hosts that scale plug-in windows do.
+void setHostScale(AEffect* effect, float scale)
+{
+    testhost::dispatch(effect, effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'), vstFourCC('A', 'e', 'C', 's'), nullptr,
+                       scale);
+}
 
 // The host sees one gesture on the control tagged tag: begin, automation, end.
 void expectGesture(const std::vector<testhost::HostCall>& calls, VstInt32 tag, const char* what)
@@ -127,43 +269,44 @@ void expectGesture(const std::vector<testhost::HostCall>& calls, VstInt32 tag, c
     }
 }
 
-TEST_F(X11Panel, OpensAChildWindowThatTakesTheMouse)
+// The panel at the scale of the test's parameter, which the host sets.
+class X11PanelAtScale : public X11Panel, public ::testing::WithParamInterface<int> {
+protected:
+    int scale() const { return GetParam(); }
+};
+
+TEST_P(X11PanelAtScale, OpensAChildWindowThatTakesTheMouse)
 {
+    const int s = scale();
     AEffect* effect = instantiate();
     ASSERT_NE(effect, nullptr);
-    HostWindow w(display, 20, 20);
-    ERect* r = nullptr;
-    testhost::dispatch(effect, effEditGetRect, 0, 0, &r);
-    ASSERT_NE(r, nullptr);
+    setHostScale(effect, static_cast<float>(s));
+    EXPECT_EQ(editorSize(effect), std::make_pair(604 * s, 215 * s));
+    HostWindow w(display, 20, 20, 604 * s, 215 * s);
     testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(w.window));
     idleFor({effect}, 300);
 
     const auto children = w.children();
     ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(windowSize(children[0]), std::make_pair(604 * s, 215 * s));
     XWindowAttributes a;
     XGetWindowAttributes(display, children[0], &a);
-    EXPECT_EQ(a.width, 604);
-    EXPECT_EQ(a.height, 215);
     EXPECT_EQ(a.map_state, IsViewable);
 
     // Bit-rot switch: one click.
     host.clear();
-    moveTo(w, 330, 95);
-    button(true);
-    idleFor({effect}, 100);
-    button(false);
-    idleFor({effect}, 100);
+    click(effect, w, 330 * s, 95 * s);
     expectGesture(gestures(), kBitRotSw, "switch");
     EXPECT_EQ(effect->getParameter(effect, kBitRotSw), 1.0f);
 
-    // Pre-delay knob: a drag 40 pixels up.
+    // Pre-delay knob: a drag 40 panel pixels up.
     host.clear();
     const float knobBefore = effect->getParameter(effect, kPreDelay);
-    moveTo(w, 130, 60);
+    moveTo(w, 130 * s, 60 * s);
     button(true);
     idleFor({effect}, 100);
     for (int y = 55; y >= 20; y -= 5) {
-        moveTo(w, 130, y);
+        moveTo(w, 130 * s, y * s);
         idleFor({effect}, 33);
     }
     button(false);
@@ -173,10 +316,10 @@ TEST_F(X11Panel, OpensAChildWindowThatTakesTheMouse)
 
     // High-pass slider: press, then drag the handle to the middle.
     host.clear();
-    moveTo(w, 270, 140);
+    moveTo(w, 270 * s, 140 * s);
     button(true);
     idleFor({effect}, 100);
-    moveTo(w, 255 + 6 + 48, 140);
+    moveTo(w, (255 + 6 + 48) * s, 140 * s);
     idleFor({effect}, 100);
     button(false);
     idleFor({effect}, 100);
@@ -184,24 +327,26 @@ TEST_F(X11Panel, OpensAChildWindowThatTakesTheMouse)
     EXPECT_NEAR(effect->getParameter(effect, kHPFilter), 0.5f, 1e-6f);
 
     // A screenshot of the panel, compared loosely with the background image:
-    // same size, and the plain panel below the name shows the artwork as drawn.
+    // same size, and the plain panel below the name shows the artwork as drawn
+    // at this scale.
     idleFor({effect}, 100);
-    XImage* shot = XGetImage(display, children[0], 0, 0, 604, 215, AllPlanes, ZPixmap);
+    const int width = 604 * s, height = 215 * s;
+    XImage* shot = XGetImage(display, children[0], 0, 0, width, height, AllPlanes, ZPixmap);
     ASSERT_NE(shot, nullptr);
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 604, 215);
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     unsigned char* data = cairo_image_surface_get_data(png);
     const int stride = cairo_image_surface_get_stride(png);
-    for (int y = 0; y < 215; ++y)
-        for (int x = 0; x < 604; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             reinterpret_cast<uint32_t*>(data + y * stride)[x] = XGetPixel(shot, x, y) & 0xffffff;
     cairo_surface_mark_dirty(png);
-    EXPECT_EQ(cairo_surface_write_to_png(png, PANEL_SCREENSHOT), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_surface_write_to_png(png, s == 1 ? PANEL_SCREENSHOT : PANEL_SCREENSHOT_2X), CAIRO_STATUS_SUCCESS);
     CBitmap* background = new CBitmap(10001);
-    cairo_surface_t* bg = background->getSurface();
+    cairo_surface_t* bg = background->getSurface(s);
     cairo_surface_flush(bg);
     int same = 0, total = 0;
-    for (int y = 130; y < 215; ++y)
-        for (int x = 0; x < 95; ++x) {
+    for (int y = 130 * s; y < height; ++y)
+        for (int x = 0; x < 95 * s; ++x) {
             const uint32_t want =
                 reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bg) +
                                                   y * cairo_image_surface_get_stride(bg))[x] & 0xffffff;
@@ -224,14 +369,78 @@ TEST_F(X11Panel, OpensAChildWindowThatTakesTheMouse)
     testhost::closeEffect(effect);
 }
 
+INSTANTIATE_TEST_SUITE_P(Scales, X11PanelAtScale, ::testing::Values(1, 2));
+
+TEST_F(X11Panel, TheDesktopsScaleSizesThePanel)
+{
+    {
+        const ScopedVariable forced("TARNWELL_UI_SCALE", "2");
+        AEffect* effect = instantiate();
+        ASSERT_NE(effect, nullptr);
+        opensAtScaleAndTakesAClick(effect, 2, "TARNWELL_UI_SCALE=2");
+        testhost::closeEffect(effect);
+    }
+    {
+        const XftDpiResource dpi(display, "192");
+        AEffect* effect = instantiate();
+        ASSERT_NE(effect, nullptr);
+        opensAtScaleAndTakesAClick(effect, 2, "Xft.dpi: 192");
+        testhost::closeEffect(effect);
+    }
+    {
+        const ServerAt192Dpi server;
+        ASSERT_FALSE(server.name.empty()) << "Xvfb -dpi 192 did not start";
+        Display* shared = display;
+        display = open(server.name.c_str());
+        ASSERT_NE(display, nullptr);
+        {
+            const ScopedVariable onServer("DISPLAY", server.name.c_str());
+            AEffect* effect = instantiate();
+            ASSERT_NE(effect, nullptr);
+            opensAtScaleAndTakesAClick(effect, 2, "Xvfb -dpi 192");
+            testhost::closeEffect(effect);
+        }
+        XCloseDisplay(display);
+        display = shared;
+    }
+}
+
+TEST_F(X11Panel, AHostScaleChangeWhileOpenResizesThePanelOnce)
+{
+    AEffect* effect = instantiate();
+    ASSERT_NE(effect, nullptr);
+    setHostScale(effect, 1.0f);
+    HostWindow w(display, 20, 20, 604, 215);
+    testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(w.window));
+    idleFor({effect}, 200);
+    host.clear();
+    setHostScale(effect, 2.0f);
+    setHostScale(effect, 2.0f);
+    ASSERT_EQ(host.count(audioMasterSizeWindow), 1u);
+    EXPECT_EQ(host.calls().back().index, 1208);
+    EXPECT_EQ(host.calls().back().value, 430);
+    XResizeWindow(display, w.window, 1208, 430);  // as the host does when asked
+    idleFor({effect}, 200);
+    const auto children = w.children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(windowSize(children[0]), std::make_pair(1208, 430));
+    EXPECT_EQ(editorSize(effect), std::make_pair(1208, 430));
+    click(effect, w, 425 * 2, 45 * 2);  // MIDI hold
+    EXPECT_EQ(effect->getParameter(effect, kMHoldSw), 1.0f);
+    testhost::dispatch(effect, effEditClose);
+    testhost::closeEffect(effect);
+}
+
 TEST_F(X11Panel, TwoInstancesOpenAtOnceEachTakeTheirOwnClicks)
 {
     AEffect* first = instantiate();
     AEffect* second = instantiate();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    HostWindow a(display, 10, 10);
-    HostWindow b(display, 10, 300);
+    setHostScale(first, 1.0f);
+    setHostScale(second, 1.0f);
+    HostWindow a(display, 10, 10, 604, 215);
+    HostWindow b(display, 10, 300, 604, 215);
     testhost::dispatch(first, effEditOpen, 0, 0, reinterpret_cast<void*>(a.window));
     testhost::dispatch(second, effEditOpen, 0, 0, reinterpret_cast<void*>(b.window));
     idleFor({first, second}, 300);

@@ -1,6 +1,7 @@
 // The toolkit offscreen: bitmaps, what each control draws for its value, the
 // frame's idle redrawing exactly what changed, mouse and wheel gestures, the
-// modal splash view and the editor base.
+// modal splash view and the editor base; drawing and gestures at scales 1 and
+// 2, and how the scale is chosen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "frame/audioeffectx.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/pixels.h"
+#include "tests/toolkit/scoped_variable.h"
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
@@ -20,6 +22,7 @@
 #include "toolkit/cmoviebutton.h"
 #include "toolkit/csplashscreen.h"
 #include "toolkit/cvumeter.h"
+#include "toolkit/ui_scale.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ struct Size {
     int resource, width, height;
 };
 
-TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeeds)
+TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeedsAndItsPictureAtTwiceTheSize)
 {
     const Size sizes[] = {{10001, 604, 215}, {10002, 40, 1558}, {10003, 25, 60},  {10004, 17, 26},
                           {10005, 13, 37},   {10006, 514, 215}, {10007, 4, 61},   {10008, 4, 61},
@@ -36,7 +39,16 @@ TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeeds)
         CBitmap* b = new CBitmap(s.resource);
         EXPECT_EQ(b->getWidth(), s.width) << s.resource;
         EXPECT_EQ(b->getHeight(), s.height) << s.resource;
-        EXPECT_NE(b->getSurface(), nullptr) << s.resource;
+        ASSERT_NE(b->getSurface(), nullptr) << s.resource;
+        EXPECT_EQ(b->getSurface(1), b->getSurface()) << s.resource;
+        cairo_surface_t* twice = b->getSurface(2);
+        ASSERT_NE(twice, b->getSurface()) << s.resource;
+        EXPECT_EQ(cairo_image_surface_get_width(twice), 2 * s.width) << s.resource;
+        EXPECT_EQ(cairo_image_surface_get_height(twice), 2 * s.height) << s.resource;
+        double sx = 0, sy = 0;
+        cairo_surface_get_device_scale(twice, &sx, &sy);
+        EXPECT_EQ(sx, 2.0) << s.resource;
+        EXPECT_EQ(sy, 2.0) << s.resource;
         b->forget();
     }
 }
@@ -48,6 +60,7 @@ TEST(CBitmap, AnUnknownResourceIsEmpty)
         EXPECT_EQ(b->getWidth(), 0);
         EXPECT_EQ(b->getHeight(), 0);
         EXPECT_EQ(b->getSurface(), nullptr);
+        EXPECT_EQ(b->getSurface(2), nullptr);
         b->forget();
     }
 }
@@ -65,15 +78,18 @@ TEST(CBitmap, ControlsHoldReferencesUntilTheFrameGoes)
     delete frame;  // frees it with the last knob (the sanitizer build's leak check sees it)
 }
 
-// A panel-sized frame over the real background, offscreen.
-class Panel : public ::testing::Test {
+// A panel-sized frame over the real background, offscreen, at the scale of
+// the test's parameter.
+class Panel : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
         background = new CBitmap(10001);
         frame = new CFrame(CRect(0, 0, 604, 215), nullptr, nullptr);
+        frame->setScale(scale());
         frame->setBackground(background);
     }
+    int scale() const { return GetParam(); }
     void TearDown() override
     {
         delete frame;
@@ -95,7 +111,7 @@ struct ImageCase {
     int image;
 };
 
-TEST_F(Panel, KnobShowsFloorOfValueTimes40)
+TEST_P(Panel, KnobShowsFloorOfValueTimes40)
 {
     CBitmap* strip = new CBitmap(10002);
     const CRect r(110, 40, 150, 78);
@@ -106,12 +122,12 @@ TEST_F(Panel, KnobShowsFloorOfValueTimes40)
         knob->setValue(c.value);
         frame->idle();
         EXPECT_EQ(knob->imageIndex(), c.image) << c.value;
-        EXPECT_TRUE(pixels::showsStripImage(image(), r, background, strip, c.image, 38)) << c.value;
+        EXPECT_TRUE(pixels::showsStripImage(image(), r, background, strip, c.image, 38, scale())) << c.value;
     }
     strip->forget();
 }
 
-TEST_F(Panel, MovieBitmapShowsTheNearestImage)
+TEST_P(Panel, MovieBitmapShowsTheNearestImage)
 {
     CBitmap* strip = new CBitmap(10009);
     const CRect r(128, 132, 193, 192);
@@ -122,12 +138,12 @@ TEST_F(Panel, MovieBitmapShowsTheNearestImage)
         room->setValue(c.value);
         frame->idle();
         EXPECT_EQ(room->imageIndex(), c.image) << c.value;
-        EXPECT_TRUE(pixels::showsStripImage(image(), r, background, strip, c.image, 60)) << c.value;
+        EXPECT_TRUE(pixels::showsStripImage(image(), r, background, strip, c.image, 60, scale())) << c.value;
     }
     strip->forget();
 }
 
-TEST_F(Panel, SwitchShowsOffOnlyAtZero)
+TEST_P(Panel, SwitchShowsOffOnlyAtZero)
 {
     CBitmap* strip = new CBitmap(10003);
     const CRect r(118, 82, 143, 112);
@@ -136,7 +152,7 @@ TEST_F(Panel, SwitchShowsOffOnlyAtZero)
     for (const ImageCase& c : cases) {
         sw->setValue(c.value);
         frame->idle();
-        EXPECT_TRUE(pixels::showsStripImage(image(), r, background, strip, c.image, 30)) << c.value;
+        EXPECT_TRUE(pixels::showsStripImage(image(), r, background, strip, c.image, 30, scale())) << c.value;
     }
     strip->forget();
 }
@@ -147,7 +163,7 @@ struct SliderCase {
     int handleLeft;
 };
 
-TEST_F(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
+TEST_P(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
 {
     CBitmap* handle = new CBitmap(10005);
     CBitmap* back = new CBitmap(10010);
@@ -158,6 +174,7 @@ TEST_F(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
                                 {kTop, 3.0f, 255 + travel}};
     for (const SliderCase& c : cases) {
         CFrame own(CRect(0, 0, 604, 215), nullptr, nullptr);
+        own.setScale(scale());
         own.setBackground(background);
         auto* slider = new CHorizontalSlider(r, nullptr, 5, CPoint(), 109, handle, back, CPoint(), c.style);
         own.addView(slider);
@@ -165,14 +182,15 @@ TEST_F(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
         own.idle();
         EXPECT_EQ(slider->handleLeft(), c.handleLeft) << c.style << " " << c.value;
         const CRect h(c.handleLeft, 122, c.handleLeft + handle->getWidth(), 159);
-        EXPECT_TRUE(pixels::shows(own.getOffscreen(), r, background, {{back, r, 0, 0}, {handle, h, 0, 0}}))
+        EXPECT_TRUE(
+            pixels::shows(own.getOffscreen(), r, background, {{back, r, 0, 0}, {handle, h, 0, 0}}, scale()))
             << c.style << " " << c.value;
     }
     handle->forget();
     back->forget();
 }
 
-TEST_F(Panel, MeterLightsRoundedSegmentsFromTheBottom)
+TEST_P(Panel, MeterLightsRoundedSegmentsFromTheBottom)
 {
     CBitmap* off = new CBitmap(10007);
     CBitmap* on = new CBitmap(10008);
@@ -186,14 +204,14 @@ TEST_F(Panel, MeterLightsRoundedSegmentsFromTheBottom)
         EXPECT_EQ(meter->litSegments(), c.image) << c.value;
         const int litTop = 40 + static_cast<int>(std::lround(61 - c.image * 61.0 / 9));
         EXPECT_TRUE(pixels::shows(image(), r, background,
-                                  {{off, r, 0, 0}, {on, CRect(461, litTop, 465, 101), 0, litTop - 40}}))
+                                  {{off, r, 0, 0}, {on, CRect(461, litTop, 465, 101), 0, litTop - 40}}, scale()))
             << c.value;
     }
     off->forget();
     on->forget();
 }
 
-TEST_F(Panel, MeterFallsByAtMostTheStepPerRedraw)
+TEST_P(Panel, MeterFallsByAtMostTheStepPerRedraw)
 {
     CBitmap* off = new CBitmap(10007);
     CBitmap* on = new CBitmap(10008);
@@ -221,7 +239,7 @@ TEST_F(Panel, MeterFallsByAtMostTheStepPerRedraw)
     on->forget();
 }
 
-TEST_F(Panel, IdleRedrawsExactlyTheViewsThatChanged)
+TEST_P(Panel, IdleRedrawsExactlyTheViewsThatChanged)
 {
     CBitmap* strip = new CBitmap(10002);
     CAnimKnob* a = add(new CAnimKnob(CRect(110, 40, 150, 78), nullptr, 0, 41, 38, strip, CPoint()));
@@ -231,7 +249,7 @@ TEST_F(Panel, IdleRedrawsExactlyTheViewsThatChanged)
     for (int i = 0; i < 10; ++i)
         a->setValue(0.1f * i);
     EXPECT_EQ(frame->idle(), 1);
-    EXPECT_TRUE(pixels::showsStripImage(image(), a->getViewSize(), background, strip, 36, 38));
+    EXPECT_TRUE(pixels::showsStripImage(image(), a->getViewSize(), background, strip, 36, 38, scale()));
     EXPECT_EQ(frame->idle(), 0);
     b->setValue(b->getValue());  // the same value is no change
     EXPECT_EQ(frame->idle(), 0);
@@ -239,6 +257,8 @@ TEST_F(Panel, IdleRedrawsExactlyTheViewsThatChanged)
     EXPECT_EQ(frame->idle(), 1);
     strip->forget();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, Panel, ::testing::Values(1, 2));
 
 // Records what the controls report and the gestures around it.
 struct Recorder : CControlListener {
@@ -282,10 +302,13 @@ public:
     Recorder* recorder;
 };
 
-class Gestures : public ::testing::Test {
+// A panel at the scale of the test's parameter, set as a host sets it; the
+// mouse is given in window pixels (at(x, y) is panel pixel x, y).
+class Gestures : public ::testing::TestWithParam<int> {
 protected:
     Gestures() : effect(host.callback()), editor(new GestureEditor(&effect, &recorder))
     {
+        editor->setScaleFactor(static_cast<float>(scale()));
         editor->makeFrame();
         editor->setKnobMode(kLinearMode);
         CBitmap* background = new CBitmap(10001);
@@ -314,6 +337,8 @@ protected:
     }
     CFrame* frame() const { return editor->getFrame(); }
     size_t hostCalls(VstInt32 opcode) const { return host.count(opcode); }
+    int scale() const { return GetParam(); }
+    CPoint at(int x, int y) const { return CPoint(x * scale(), y * scale()); }
 
     testhost::RecordingHost host;
     Recorder recorder;
@@ -328,14 +353,14 @@ protected:
 
 using Events = std::vector<std::string>;
 
-TEST_F(Gestures, KnobDragIsOneGestureOf200PixelsForTheRangeUpIncreasing)
+TEST_P(Gestures, KnobDragIsOneGestureOf200PixelsForTheRangeUpIncreasing)
 {
     knob->setValue(0.2f);
-    frame()->onMouseDown(CPoint(130, 60), kLButton);
-    frame()->onMouseMoved(CPoint(130, 40), kLButton);   // up 20: +0.1
-    frame()->onMouseMoved(CPoint(130, 140), kLButton);  // down 100: -0.5, stops at 0
-    frame()->onMouseMoved(CPoint(130, 40), kLButton);   // up 100: +0.5
-    frame()->onMouseUp(CPoint(130, 40), 0);
+    frame()->onMouseDown(at(130, 60), kLButton);
+    frame()->onMouseMoved(at(130, 40), kLButton);   // up 20: +0.1
+    frame()->onMouseMoved(at(130, 140), kLButton);  // down 100: -0.5, stops at 0
+    frame()->onMouseMoved(at(130, 40), kLButton);   // up 100: +0.5
+    frame()->onMouseUp(at(130, 40), 0);
     EXPECT_EQ(recorder.events, (Events{"begin 7", "value 7", "value 7", "value 7", "end 7"}));
     ASSERT_EQ(recorder.values.size(), 3u);
     EXPECT_NEAR(recorder.values[0], 0.3f, 1e-6f);
@@ -348,95 +373,96 @@ TEST_F(Gestures, KnobDragIsOneGestureOf200PixelsForTheRangeUpIncreasing)
     EXPECT_EQ(hostCalls(audioMasterIdle), 3u);
 }
 
-TEST_F(Gestures, KnobWithShiftIsTenTimesFinerAndCtrlClickResets)
+TEST_P(Gestures, KnobWithShiftIsTenTimesFinerAndCtrlClickResets)
 {
     knob->setValue(0.2f);
-    frame()->onMouseDown(CPoint(130, 60), kLButton | kShift);
-    frame()->onMouseMoved(CPoint(130, 40), kLButton | kShift);
-    frame()->onMouseUp(CPoint(130, 40), kShift);
+    frame()->onMouseDown(at(130, 60), kLButton | kShift);
+    frame()->onMouseMoved(at(130, 40), kLButton | kShift);
+    frame()->onMouseUp(at(130, 40), kShift);
     EXPECT_NEAR(knob->getValue(), 0.21f, 1e-6f);
     recorder.events.clear();
-    frame()->onMouseDown(CPoint(130, 60), kLButton | kControl);
-    frame()->onMouseUp(CPoint(130, 60), kControl);
+    frame()->onMouseDown(at(130, 60), kLButton | kControl);
+    frame()->onMouseUp(at(130, 60), kControl);
     EXPECT_EQ(knob->getValue(), 0.5f);
     EXPECT_EQ(recorder.events, (Events{"begin 7", "value 7", "end 7"}));
 }
 
-TEST_F(Gestures, WheelStepsByATenthAsOneGesture)
+TEST_P(Gestures, WheelStepsByATenthAsOneGesture)
 {
     knob->setValue(0.5f);
-    EXPECT_TRUE(frame()->onWheel(CPoint(130, 60), 1.0f, 0));
+    EXPECT_TRUE(frame()->onWheel(at(130, 60), 1.0f, 0));
     EXPECT_NEAR(knob->getValue(), 0.6f, 1e-6f);
-    EXPECT_TRUE(frame()->onWheel(CPoint(130, 60), -2.0f, 0));
+    EXPECT_TRUE(frame()->onWheel(at(130, 60), -2.0f, 0));
     EXPECT_NEAR(knob->getValue(), 0.4f, 1e-6f);
     EXPECT_EQ(recorder.events, (Events{"begin 7", "value 7", "end 7", "begin 7", "value 7", "end 7"}));
     // A switch ignores the wheel; so does empty panel.
-    EXPECT_FALSE(frame()->onWheel(CPoint(130, 95), 1.0f, 0));
-    EXPECT_FALSE(frame()->onWheel(CPoint(5, 5), 1.0f, 0));
+    EXPECT_FALSE(frame()->onWheel(at(130, 95), 1.0f, 0));
+    EXPECT_FALSE(frame()->onWheel(at(5, 5), 1.0f, 0));
     EXPECT_EQ(recorder.events.size(), 6u);
 }
 
-TEST_F(Gestures, SwitchClickTogglesBetweenExactlyZeroAndOne)
+TEST_P(Gestures, SwitchClickTogglesBetweenExactlyZeroAndOne)
 {
     const float starts[] = {0.0f, 1.0f, 0.5f};
     const float after[] = {1.0f, 0.0f, 0.0f};
     for (int i = 0; i < 3; ++i) {
         sw->setValue(starts[i]);
-        frame()->onMouseDown(CPoint(130, 95), kLButton);
-        frame()->onMouseUp(CPoint(130, 95), 0);
+        frame()->onMouseDown(at(130, 95), kLButton);
+        frame()->onMouseUp(at(130, 95), 0);
         EXPECT_EQ(sw->getValue(), after[i]) << starts[i];
     }
     EXPECT_EQ(recorder.events, (Events{"begin 8", "value 8", "end 8", "begin 8", "value 8", "end 8", "begin 8",
                                        "value 8", "end 8"}));
     // Only the left button works it.
-    frame()->onMouseDown(CPoint(130, 95), kRButton);
+    frame()->onMouseDown(at(130, 95), kRButton);
     EXPECT_EQ(recorder.events.size(), 9u);
 }
 
-TEST_F(Gestures, SliderPutsTheHandleUnderTheMouse)
+TEST_P(Gestures, SliderPutsTheHandleUnderTheMouse)
 {
     // Low-pass style: the value rises from right to left; the handle is 13 wide.
-    frame()->onMouseDown(CPoint(255 + 6, 180), kLButton);  // handle at the left end
+    frame()->onMouseDown(at(255 + 6, 180), kLButton);  // handle at the left end
     EXPECT_EQ(slider->getValue(), 1.0f);
-    frame()->onMouseMoved(CPoint(255 + 6 + 48, 180), kLButton);  // halfway
+    frame()->onMouseMoved(at(255 + 6 + 48, 180), kLButton);  // halfway
     EXPECT_EQ(slider->getValue(), 0.5f);
-    frame()->onMouseMoved(CPoint(500, 180), kLButton);  // beyond the right end
+    frame()->onMouseMoved(at(500, 180), kLButton);  // beyond the right end
     EXPECT_EQ(slider->getValue(), 0.0f);
-    frame()->onMouseUp(CPoint(500, 180), 0);
+    frame()->onMouseUp(at(500, 180), 0);
     EXPECT_EQ(recorder.events, (Events{"begin 4", "value 4", "value 4", "value 4", "end 4"}));
 }
 
-TEST_F(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
+TEST_P(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
 {
     frame()->idle();
-    frame()->onMouseDown(CPoint(40, 100), kLButton);
-    frame()->onMouseUp(CPoint(40, 100), 0);
+    frame()->onMouseDown(at(40, 100), kLButton);
+    frame()->onMouseUp(at(40, 100), 0);
     EXPECT_EQ(about->getValue(), 1.0f);
     EXPECT_EQ(frame()->getModalView(), about);
     EXPECT_EQ(about->getViewSize(), CRect(90, 0, 604, 215));
     frame()->idle();
     CBitmap* background = new CBitmap(10001);
     EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, 604, 215), background,
-                              {{splash, CRect(90, 0, 604, 215), 0, 0}}));
+                              {{splash, CRect(90, 0, 604, 215), 0, 0}}, scale()));
 
     // Meanwhile the mouse reaches only the picture, and a changing value
     // under it does not draw over it.
-    frame()->onMouseDown(CPoint(40, 100), kLButton);
-    EXPECT_FALSE(frame()->onWheel(CPoint(130, 60), 1.0f, 0));
+    frame()->onMouseDown(at(40, 100), kLButton);
+    EXPECT_FALSE(frame()->onWheel(at(130, 60), 1.0f, 0));
     EXPECT_EQ(about->getValue(), 1.0f);
     knob->setValue(0.9f);
     frame()->idle();
     EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, 604, 215), background,
-                              {{splash, CRect(90, 0, 604, 215), 0, 0}}));
+                              {{splash, CRect(90, 0, 604, 215), 0, 0}}, scale()));
 
-    frame()->onMouseDown(CPoint(130, 95), kLButton);  // on the picture, over the switch
+    frame()->onMouseDown(at(130, 95), kLButton);  // on the picture, over the switch
     EXPECT_EQ(about->getValue(), 0.0f);
     EXPECT_EQ(sw->getValue(), 0.0f);
     EXPECT_EQ(frame()->getModalView(), nullptr);
     EXPECT_EQ(about->getViewSize(), CRect(0, 85, 90, 125));
     frame()->idle();
-    EXPECT_TRUE(pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38));
-    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(300, 0, 360, 40), background, {}));
+    EXPECT_TRUE(pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38,
+                                        scale()));
+    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(300, 0, 360, 40), background, {}, scale()));
     background->forget();
 
     EXPECT_EQ(recorder.events, (Events{"value 99", "value 99"}));
@@ -444,7 +470,7 @@ TEST_F(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
     EXPECT_EQ(hostCalls(audioMasterAutomate), 0u);
 }
 
-TEST_F(Gestures, EditorBaseHandsOutItsRectAndGuardsIdleInsideDoIdleStuff)
+TEST_P(Gestures, EditorBaseHandsOutItsRectAndGuardsIdleInsideDoIdleStuff)
 {
     ERect* r = nullptr;
     EXPECT_EQ(editor->getRect(&r), 1);
@@ -458,6 +484,94 @@ TEST_F(Gestures, EditorBaseHandsOutItsRectAndGuardsIdleInsideDoIdleStuff)
     editor->doIdleStuff();
     EXPECT_EQ(host.count(audioMasterIdle), 1u);
     EXPECT_EQ(frame()->idle(), 1);  // the knob was still waiting: the inner idle did nothing
+}
+
+TEST_P(Gestures, EveryWindowPixelOfAControlAndNoOtherReachesIt)
+{
+    const CRect window = toWindow(sw->getViewSize(), scale());
+    struct Press {
+        CPoint where;
+        bool hits;
+    };
+    const Press presses[] = {
+        {{window.left, window.top}, true},          {{window.right - 1, window.bottom - 1}, true},
+        {{window.left - 1, window.top + 5}, false}, {{window.right, window.top + 5}, false},
+        {{window.left + 5, window.top - 1}, false}, {{window.left + 5, window.bottom}, false},
+    };
+    for (const Press& p : presses) {
+        sw->setValue(0.0f);
+        frame()->onMouseDown(p.where, kLButton);
+        frame()->onMouseUp(p.where, 0);
+        EXPECT_EQ(sw->getValue(), p.hits ? 1.0f : 0.0f) << p.where.x << "," << p.where.y;
+    }
+}
+
+TEST_P(Gestures, AHostScaleChangeWhileOpenRedrawsAtItAndResizesOnce)
+{
+    frame()->idle();
+    const int other = 3 - scale();
+    for (int i = 0; i < 2; ++i)  // the same scale again changes nothing
+        EXPECT_TRUE(editor->setScaleFactor(static_cast<float>(other)));
+    EXPECT_EQ(frame()->getScale(), other);
+    ASSERT_EQ(hostCalls(audioMasterSizeWindow), 1u);
+    const testhost::HostCall& resize = host.calls().back();
+    EXPECT_EQ(resize.index, 604 * other);
+    EXPECT_EQ(resize.value, 215 * other);
+    EXPECT_EQ(cairo_image_surface_get_width(frame()->getOffscreen()), 604 * other);
+    EXPECT_EQ(cairo_image_surface_get_height(frame()->getOffscreen()), 215 * other);
+
+    knob->setValue(0.9f);
+    frame()->idle();
+    CBitmap* background = new CBitmap(10001);
+    EXPECT_TRUE(pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38,
+                                        other));
+    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(300, 0, 360, 40), background, {}, other));
+    background->forget();
+    frame()->onMouseDown(CPoint(130 * other, 95 * other), kLButton);
+    EXPECT_EQ(sw->getValue(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Gestures, ::testing::Values(1, 2));
+
+struct ScaleCase {
+    double host;
+    const char* tarnwell;  // TARNWELL_UI_SCALE, null for unset
+    const char* gdk;       // GDK_SCALE
+    double scale;
+};
+
+// The X server's part (Xft.dpi and the screen) is tested with real servers in
+// x11_panel_test; here there is no display.
+TEST(Scale, FirstValidSourceWinsWithinOneToFour)
+{
+    const ScopedVariable noDisplay("DISPLAY", nullptr);
+    const ScaleCase cases[] = {
+        {2.0, "3", "1", 2.0},        {0.0, "1.5", "2", 1.5},      {0.0, nullptr, "2", 2.0},
+        {0.0, nullptr, nullptr, 1.0}, {1.25, nullptr, nullptr, 1.25},
+        // What is not a number above 0 is passed over.
+        {NAN, "2x", "3", 3.0},       {-1.0, "", "2", 2.0},        {INFINITY, "nan", "inf", 1.0},
+        {0.0, "0", "-2", 1.0},
+        // Beyond the limits.
+        {0.5, nullptr, nullptr, 1.0}, {10.0, nullptr, nullptr, 4.0}, {0.0, "100", nullptr, 4.0},
+    };
+    for (const ScaleCase& c : cases) {
+        const ScopedVariable tarnwell("TARNWELL_UI_SCALE", c.tarnwell);
+        const ScopedVariable gdk("GDK_SCALE", c.gdk);
+        EXPECT_EQ(chooseScale(c.host), c.scale)
+            << c.host << " " << (c.tarnwell ? c.tarnwell : "-") << " " << (c.gdk ? c.gdk : "-");
+    }
+}
+
+TEST(Scale, WindowAndPanelPixelsAtAFractionalScale)
+{
+    // Rectangles that meet on the panel meet in the window, without overlap.
+    EXPECT_EQ(toWindow(CRect(110, 40, 150, 78), 1.25), CRect(138, 50, 188, 98));
+    EXPECT_EQ(toWindow(CRect(150, 40, 173, 78), 1.25), CRect(188, 50, 216, 98));
+    EXPECT_EQ(toWindow(CRect(0, 0, 604, 215), 1.25), CRect(0, 0, 755, 269));
+    EXPECT_EQ(toPanel(CPoint(187, 97), 1.25), CPoint(149, 77));
+    EXPECT_EQ(toPanel(CPoint(188, 50), 1.25), CPoint(150, 40));
+    // The panel rectangle behind a window rectangle covers all of it.
+    EXPECT_EQ(toPanel(CRect(137, 49, 189, 99), 1.25), CRect(109, 39, 152, 80));
 }
 
 }  // namespace
