@@ -21,6 +21,8 @@ struct Avx2 {
     // a where a > b, else b: a running peak's step.
     static F max(F a, F b) { return _mm256_max_ps(a, b); }
     static F andMask(F a, F m) { return _mm256_and_ps(a, m); }
+    static F orBits(F a, F b) { return _mm256_or_ps(a, b); }
+    static float first(F v) { return _mm256_cvtss_f32(v); }
 
     static void transpose(F* r)
     {
@@ -67,8 +69,8 @@ bool chainAvx2Supported()
     return __builtin_cpu_supports("avx2");
 }
 
-bool runChainAvx2(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
-                  bool adding)
+ChainResult runChainAvx2(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
+                         bool adding)
 {
     return ChainRun<Avx2>::run(effect, inputs, outputs, frames, wetFactor, adding);
 }

@@ -5,9 +5,10 @@
 #include "frame/aeffect.h"
 
 class Tarnwell;
+struct ChainResult;
 
 bool chainAvx2Supported();
 
-// One processing call's frames; true when a non-finite value reached the wet path.
-bool runChainAvx2(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
-                  bool adding);
+// One processing call's frames.
+ChainResult runChainAvx2(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
+                         bool adding);

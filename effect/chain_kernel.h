@@ -83,10 +83,10 @@ struct ChainRun {
         outputs<adding>(outL, outR, wetFactor);
     }
 
-    // Stores the peaks; true when a non-finite value reached the tank, the comb
-    // states, the filters or the output. A peak is the largest positive sample or 0, whatever the order
-    // of the samples, so the lanes' peaks combine in any order.
-    bool finish()
+    // Stores the peaks and tells what the call met. A peak is the largest
+    // positive sample or 0, whatever the order of the samples, so the lanes'
+    // peaks combine in any order.
+    ChainResult finish()
     {
         fx.inputPeakL = maxLane(peakIn[0]);
         fx.inputPeakR = maxLane(peakIn[1]);
@@ -99,12 +99,16 @@ struct ChainRun {
         bool found = false;
         for (float x : lanes)
             found = found || x != x;
-        return found;
+        alignas(32) std::uint32_t bits[W];
+        std::memcpy(bits, &nonZero, sizeof bits);
+        std::uint32_t any = 0;
+        for (std::uint32_t b : bits)
+            any |= b;
+        return {found, any == 0};
     }
 
-    // One processing call's frames, a run at a time; true when a non-finite
-    // value reached the wet path.
-    static bool run(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
+    // One processing call's frames, a run at a time.
+    static ChainResult run(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
                     bool adding)
     {
         ChainRun chain(effect);
@@ -149,6 +153,15 @@ private:
         alignas(32) float lanes[W];
         V::store(lanes, v);
         std::memcpy(p, lanes, count * sizeof(float));
+    }
+
+    // The bits without the sign: all zero for +0.0 and -0.0.
+    static F magnitude(F v)
+    {
+        static const std::int32_t bits = 0x7FFFFFFF;
+        float pattern;
+        std::memcpy(&pattern, &bits, sizeof pattern);
+        return V::andMask(v, V::set1(pattern));
     }
 
     // All ones in the first count lanes.
@@ -202,8 +215,10 @@ private:
         for (int q = 0; q < count; q += W) {
             const int lanes = std::min(W, count - q);
             const F valid = mask(lanes);
-            const F l = V::andMask(V::mul(loadUpTo(inL + q, lanes), inputGain), valid);
-            const F r = V::andMask(V::mul(loadUpTo(inR + q, lanes), inputGain), valid);
+            const F rawL = loadUpTo(inL + q, lanes), rawR = loadUpTo(inR + q, lanes);
+            nonZero = V::orBits(nonZero, V::orBits(rawL, rawR));
+            const F l = V::andMask(V::mul(rawL, inputGain), valid);
+            const F r = V::andMask(V::mul(rawR, inputGain), valid);
             V::store(s.input[0] + q, l);
             V::store(s.input[1] + q, r);
             peakIn[0] = V::max(l, peakIn[0]);
@@ -266,9 +281,11 @@ private:
             }
             // The tank's output: Bit Rot may hold a sample for long, so a
             // non-finite one is looked for here, before it.
-            for (int q = 0; q < count; q += W)
-                nonFinite = V::add(nonFinite, V::mul(V::andMask(V::load(wet + q), mask(std::min(W, count - q))),
-                                                     V::zero()));
+            for (int q = 0; q < count; q += W) {
+                const F out = V::andMask(V::load(wet + q), mask(std::min(W, count - q)));
+                nonFinite = V::add(nonFinite, V::mul(out, V::zero()));
+                nonZero = V::orBits(nonZero, magnitude(out));
+            }
         }
     }
 
@@ -402,8 +419,11 @@ private:
         for (int i = count; i % W != 0; ++i)
             s.filtered[i][0] = s.filtered[i][1] = 0.0f;
         // A non-finite filter output, looked for once per run.
-        for (int i = 0; i < count; i += W / 2)
-            nonFinite = V::add(nonFinite, V::mul(V::load(s.filtered[i]), V::zero()));
+        for (int i = 0; i < count; i += W / 2) {
+            const F rows = V::load(s.filtered[i]);
+            nonFinite = V::add(nonFinite, V::mul(rows, V::zero()));
+            nonZero = V::orBits(nonZero, magnitude(rows));
+        }
 
         for (int g = 0; g < kGroups; ++g) {
             nonFinite = V::add(nonFinite, V::mul(state[g], V::zero()));
@@ -483,6 +503,8 @@ private:
                 peakDry[side] = V::max(dry, peakDry[side]);
                 F sum = V::add(dry, wet[side]);
                 nonFinite = V::add(nonFinite, V::mul(sum, V::zero()));
+                if (q == 0)
+                    fx.sleep.output[side] = V::first(sum);
                 if constexpr (adding)
                     sum = V::add(loadUpTo(out[side], lanes), sum);
                 storeUpTo(out[side], lanes, sum);
@@ -498,4 +520,7 @@ private:
     F peakWet[2] = {V::zero(), V::zero()};
     // Stays zero while everything it has been given is finite.
     F nonFinite = V::zero();
+    // Stays all zero bits while the input is +0.0 and the tank's and the
+    // filters' outputs are zero.
+    F nonZero = V::zero();
 };

@@ -20,6 +20,8 @@ VstInt32 Tarnwell::processEvents(VstEvents* events)
     applyPendingChanges();
     if (!events)
         return 1;
+    if (events->numEvents > 0)
+        wake();
     // The record declares two entries; hosts allocate as many as numEvents says.
     VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {

@@ -34,6 +34,7 @@ void Tarnwell::applyPreDelayTime()
 
 void Tarnwell::applyParameter(VstInt32 index, float value)
 {
+    wake();  // any change may alter the output for silence
     parameterValues[index] = value;
 
     switch (index) {

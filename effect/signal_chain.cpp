@@ -39,6 +39,8 @@ struct Sse2 {
     // a where a > b, else b: a running peak's step.
     static F max(F a, F b) { return _mm_max_ps(a, b); }
     static F andMask(F a, F m) { return _mm_and_ps(a, m); }
+    static F orBits(F a, F b) { return _mm_or_ps(a, b); }
+    static float first(F v) { return _mm_cvtss_f32(v); }
     static void transpose(F* r) { _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]); }
     // Four left-right pairs into a vector of left and one of right samples.
     static void deinterleave(const float* pairs, F& left, F& right)
@@ -64,11 +66,15 @@ void Tarnwell::run(float** inputs, float** outputs, VstInt32 sampleFrames)
     if (midiActivity.load(std::memory_order_relaxed) > 0)
         midiActivity.fetch_sub(sampleFrames, std::memory_order_relaxed);
 
+    if (sleep.stage == Sleep::asleep && sleepThrough(inputs, outputs, sampleFrames, adding))
+        return;
+
     const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
-    const bool nonFinite =
+    const ChainResult result =
         wideChain ? runChainAvx2(*this, inputs, outputs, sampleFrames, wetFactor, adding)
                   : ChainRun<Sse2>::run(*this, inputs, outputs, sampleFrames, wetFactor, adding);
-    if (nonFinite) {
+    noteQuiet(result.quiet && !result.nonFinite, sampleFrames);
+    if (result.nonFinite) {
         recoverFromNonFinite();
         // Not one non-finite sample reaches the host, even in this block.
         for (int side = 0; side < 2; ++side)

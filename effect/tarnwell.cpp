@@ -1,5 +1,6 @@
 #include "effect/tarnwell.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -106,23 +107,47 @@ void Tarnwell::releaseStorage()
     programs = nullptr;
 }
 
+std::array<Tarnwell::TankBuffer, 2 * (kNumCombs + kNumAllpasses)> Tarnwell::tankBuffers()
+{
+    return {{{bufCombL1, kCombLengths[0]},
+             {bufCombL2, kCombLengths[1]},
+             {bufCombL3, kCombLengths[2]},
+             {bufCombL4, kCombLengths[3]},
+             {bufCombL5, kCombLengths[4]},
+             {bufCombL6, kCombLengths[5]},
+             {bufCombL7, kCombLengths[6]},
+             {bufCombL8, kCombLengths[7]},
+             {bufCombR1, kCombLengths[0] + kStereoSpread},
+             {bufCombR2, kCombLengths[1] + kStereoSpread},
+             {bufCombR3, kCombLengths[2] + kStereoSpread},
+             {bufCombR4, kCombLengths[3] + kStereoSpread},
+             {bufCombR5, kCombLengths[4] + kStereoSpread},
+             {bufCombR6, kCombLengths[5] + kStereoSpread},
+             {bufCombR7, kCombLengths[6] + kStereoSpread},
+             {bufCombR8, kCombLengths[7] + kStereoSpread},
+             {bufAllpassL1, kAllpassLengths[0]},
+             {bufAllpassL2, kAllpassLengths[1]},
+             {bufAllpassL3, kAllpassLengths[2]},
+             {bufAllpassL4, kAllpassLengths[3]},
+             {bufAllpassR1, kAllpassLengths[0] + kStereoSpread},
+             {bufAllpassR2, kAllpassLengths[1] + kStereoSpread},
+             {bufAllpassR3, kAllpassLengths[2] + kStereoSpread},
+             {bufAllpassR4, kAllpassLengths[3] + kStereoSpread}}};
+}
+
 // Attaches every unit to its buffer, combs and all-passes left 1, right 1, left 2, ...
 void Tarnwell::attachTank()
 {
-    float* const combBuffers[2][kNumCombs] = {
-        {bufCombL1, bufCombL2, bufCombL3, bufCombL4, bufCombL5, bufCombL6, bufCombL7, bufCombL8},
-        {bufCombR1, bufCombR2, bufCombR3, bufCombR4, bufCombR5, bufCombR6, bufCombR7, bufCombR8}};
-    float* const allpassBuffers[2][kNumAllpasses] = {
-        {bufAllpassL1, bufAllpassL2, bufAllpassL3, bufAllpassL4},
-        {bufAllpassR1, bufAllpassR2, bufAllpassR3, bufAllpassR4}};
-
+    const auto buffers = tankBuffers();
     for (int i = 0; i < kNumCombs; ++i) {
-        leftCombs[i].setbuffer(combBuffers[0][i], kCombLengths[i]);
-        rightCombs[i].setbuffer(combBuffers[1][i], kCombLengths[i] + kStereoSpread);
+        leftCombs[i].setbuffer(buffers[i].samples, buffers[i].size);
+        rightCombs[i].setbuffer(buffers[kNumCombs + i].samples, buffers[kNumCombs + i].size);
     }
+    const int allpasses = 2 * kNumCombs;
     for (int i = 0; i < kNumAllpasses; ++i) {
-        leftAllpasses[i].setbuffer(allpassBuffers[0][i], kAllpassLengths[i]);
-        rightAllpasses[i].setbuffer(allpassBuffers[1][i], kAllpassLengths[i] + kStereoSpread);
+        leftAllpasses[i].setbuffer(buffers[allpasses + i].samples, buffers[allpasses + i].size);
+        rightAllpasses[i].setbuffer(buffers[allpasses + kNumAllpasses + i].samples,
+                                    buffers[allpasses + kNumAllpasses + i].size);
         leftAllpasses[i].setfeedback(kAllpassFeedback);
         rightAllpasses[i].setfeedback(kAllpassFeedback);
     }
@@ -131,12 +156,14 @@ void Tarnwell::attachTank()
 void Tarnwell::suspend()
 {
     applyPendingChanges();
+    wake();
     mute();
 }
 
 void Tarnwell::resume()
 {
     applyPendingChanges();
+    wake();
     wantEvents(1);
     mute();
 }

@@ -11,6 +11,7 @@
 // each.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -29,6 +30,12 @@
 #include "frame/audioeffectx.h"
 #include "reverb/allpass.h"
 #include "reverb/comb.h"
+
+// What one processing call's chain met.
+struct ChainResult {
+    bool nonFinite;  // a non-finite value reached the wet path or the output
+    bool quiet;      // the input was all +0.0, the tank's and the filters' outputs all zero
+};
 
 class Tarnwell : public AudioEffectX, public DisplayReadout {
 public:
@@ -146,6 +153,27 @@ protected:
 
     // The chain in AVX2: chosen at construction where the processor has it.
     bool wideChain = false;
+
+    // A tank unit's buffer: the 8 left combs, the 8 right ones, then the
+    // 4 left all-passes and the 4 right ones.
+    struct TankBuffer {
+        float* samples;
+        int size;
+    };
+    std::array<TankBuffer, 2 * (kNumCombs + kNumAllpasses)> tankBuffers();
+
+    // Asleep in silence (effect/sleep.cpp).
+    struct Sleep {
+        enum Stage { awake, drowsy, asleep } stage = awake;
+        std::int64_t quietFrames = 0;  // frames of +0.0 input with a silent tank output
+        std::int64_t sleptFrames = 0;  // frames the chain did not run, moved on at waking
+        float output[2] = {};          // the chain's output for silence, left and right
+    };
+    Sleep sleep;
+    bool wetPathSilent();
+    void noteQuiet(bool quiet, VstInt32 frames);
+    bool sleepThrough(float** inputs, float** outputs, VstInt32 frames, bool adding);
+    void wake();
 
 private:
     // Samples per run of a block: no longer than the shortest all-pass buffer,

@@ -3,6 +3,8 @@
 #ifndef TARNWELL_REVERB_ALLPASS_H
 #define TARNWELL_REVERB_ALLPASS_H
 
+#include <cstdint>
+
 #include "reverb/flush.h"
 
 class allpass {
@@ -31,6 +33,9 @@ public:
             index = 0;
         return delayed - input;
     }
+
+    // Moves on as that many steps of silence through a silent buffer would.
+    void advance(std::int64_t steps) { index = static_cast<int>((index + steps % size) % size); }
 
 private:
     // The effect's chain steps its units a run at a time, several units to a vector.

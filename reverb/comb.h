@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <cstdint>
+
 #include "reverb/flush.h"
 
 class comb {
@@ -45,6 +47,9 @@ public:
             index = 0;
         return output;
     }
+
+    // Moves on as that many steps of silence through a silent buffer would.
+    void advance(std::int64_t steps) { index = static_cast<int>((index + steps % size) % size); }
 
 private:
     // The effect's chain steps its units a run at a time, several units to a vector.

@@ -42,6 +42,27 @@ public:
         }
         if (nanInput && n > 0)
             in.left[static_cast<size_t>(n) / 2] = std::numeric_limits<float>::quiet_NaN();
+        feed(in, call);
+    }
+
+    // One block whose every sample is the value given.
+    void constant(VstInt32 n, Call call, float value) { feed(Stereo(static_cast<size_t>(n), value), call); }
+
+    // Blocks of +0.0 until the fast chain has slept for a while; false if it
+    // never falls asleep.
+    bool silenceUntilAsleep(Call call = Call::replacing)
+    {
+        for (int i = 0; i < 200 * 44100 / 512 && !asleep(); ++i)
+            constant(512, call, 0.0f);
+        for (int i = 0; i < 40 && asleep(); ++i)
+            constant(i % 5 == 0 ? 77 : 512, call, 0.0f);
+        return asleep();
+    }
+    bool asleep() const { return fast.sleep.stage == TarnwellProbe::Sleep::asleep; }
+
+    void feed(const Stereo& in, Call call)
+    {
+        const VstInt32 n = static_cast<VstInt32>(in.frames());
         Stereo a = runOne(fast, in, call), b = runOne(oracle, in, call);
         ASSERT_TRUE(sameBits(a.left, b.left)) << where(n);
         ASSERT_TRUE(sameBits(a.right, b.right)) << where(n);
@@ -53,7 +74,7 @@ public:
             ASSERT_EQ(bits(fa[i]), bits(fb[i])) << where(n) << " read-out " << i;
         ASSERT_EQ(ma, mb) << where(n);
         // The 24 tank buffers lie one after another.
-        const size_t tankBytes = sizeof(float) * static_cast<size_t>(fast.bufAllpassR4 + 248 - fast.bufCombL1);
+        const size_t tankBytes = sizeof(float) * static_cast<size_t>(std::end(fast.bufAllpassR4) - fast.bufCombL1);
         ASSERT_EQ(std::memcmp(fast.bufCombL1, oracle.bufCombL1, tankBytes), 0) << where(n) << " tank";
         ++blocks;
     }
@@ -205,6 +226,62 @@ TEST_P(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
         pair.block(1, Call::adding);
         ++k;
     }
+}
+
+// Asleep in silence: once the tail has died out exactly, the fast chain stops
+// running and gives what the chain would, and waking goes on where the chain
+// would be. Program 6 has Bit Rot and the pre-delay in the path.
+TEST_P(ChainEquivalence, AsleepInSilenceAndAwakeAgain)
+{
+    using Step = std::function<void(Pair&)>;
+    struct Case {
+        const char* what;
+        Step whileAsleep;
+    };
+    const Case cases[] = {
+        {"a hit", [](Pair& p) { p.block(512, Call::replacing); }},
+        {"-0.0 input", [](Pair& p) { p.constant(300, Call::replacing, -0.0f); }},
+        {"subnormal input", [](Pair& p) { p.constant(300, Call::replacing, 1e-40f); }},
+        {"a parameter", [](Pair& p) { p.both([](Tarnwell& e) { e.setParameter(kLPFilter, 0.9f); }); }},
+        {"the pre-delay time", [](Pair& p) { p.both([](Tarnwell& e) { e.setParameter(kPreDelay, 0.13f); }); }},
+        {"a program", [](Pair& p) { p.both([](Tarnwell& e) { e.setProgram(3); }); }},
+        {"MIDI", [](Pair& p) { p.both([](Tarnwell& e) { midi(e, 0x90, 60, 100); }); }},
+        {"adding over music", [](Pair& p) { p.constant(512, Call::adding, 0.0f); }},
+        {"suspend and resume", [](Pair& p) { p.both([](Tarnwell& e) { e.suspend(); e.resume(); }); }},
+    };
+    for (VstInt32 program : {0, 6, 9}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("program " + std::to_string(program) + ", " + c.what);
+            Pair pair(GetParam());
+            pair.both([program](Tarnwell& e) { e.setProgram(program); });
+            for (int i = 0; i < 8; ++i)
+                pair.block(i % 2 ? 512 : 333, Call::replacing);
+            ASSERT_TRUE(pair.silenceUntilAsleep());
+            c.whileAsleep(pair);
+            // Silence, then music: where every ring position matters again.
+            for (int i = 0; i < 10; ++i)
+                pair.constant(400, i % 2 ? Call::adding : Call::replacing, 0.0f);
+            for (int i = 0; i < 30; ++i)
+                pair.block(i % 3 ? 512 : 129, i % 4 ? Call::replacing : Call::addingInPlace);
+            pair.both([](Tarnwell& e) { e.setParameter(kPreDelay, 0.05f); });
+            for (int i = 0; i < 30; ++i)
+                pair.block(512, Call::replacing);
+        }
+    }
+}
+
+// A held tank sounds on for good: it never falls asleep.
+TEST_P(ChainEquivalence, HeldTankStaysAwake)
+{
+    Pair pair(GetParam());
+    for (int i = 0; i < 8; ++i)
+        pair.block(512, Call::replacing);
+    pair.both([](Tarnwell& e) { e.setParameter(kMode, 1.0f); });
+    for (int i = 0; i < 3000; ++i)
+        pair.constant(512, Call::replacing, 0.0f);
+    EXPECT_FALSE(pair.asleep());
+    pair.both([](Tarnwell& e) { e.setParameter(kMode, 0.0f); });
+    EXPECT_TRUE(pair.silenceUntilAsleep());
 }
 
 // The values the flush rule is about: every tank buffer seeded with -0.0,

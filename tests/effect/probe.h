@@ -47,6 +47,8 @@ struct TarnwellInternals : Tarnwell {
     using Tarnwell::wideChain;
     using Tarnwell::parameterValues;
     using Tarnwell::applyPendingChanges;
+    using Tarnwell::sleep;
+    using Tarnwell::Sleep;
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f)
