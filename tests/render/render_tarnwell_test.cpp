@@ -88,7 +88,7 @@ TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit) {
     const auto in = testSignal(20000, 2);
     writeSound(path("in.wav"), 44100, 2, in);
     for (const auto& c : cases) {
-        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "--tail", "1.5"};
+        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "-y", "--tail", "1.5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {path("in.wav"), path("out.wav")});
         std::string name;
@@ -151,7 +151,7 @@ TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity) {
 
 TEST_F(RenderTarnwell, DemoRendersBesideTheDefaultPlugInWithAPlot) {
     // No --plugin: the Tarnwell.so built beside the renderer.
-    const RunResult r = runRender({"--program", "Full Monty", "--plot", path("demo.png"), path("demo.wav")});
+    const RunResult r = runRender({"--program", "Full Monty", "--tail", "4", "--demo", "--plot", path("demo.png"), path("demo.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("demo.wav: 8.00 s of stereo at 44100 Hz, 32-bit float WAV, program \"Full Monty\""),
               std::string::npos) << r.out;

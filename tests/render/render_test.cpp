@@ -17,7 +17,7 @@ class RenderGain : public RenderFolder {
 protected:
     // Renders `input` (written here, mono or stereo) through the gain plug-in.
     RunResult render(const std::vector<std::string>& extra, const std::string& out = "out.wav") {
-        std::vector<std::string> args {"--plugin", kGain, "--quiet"};
+        std::vector<std::string> args {"--plugin", kGain, "--quiet", "--overwrite"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(path(out));
         return runRender(args, {"TEST_PLUGIN_LOG=" + path("calls.log")});
@@ -146,7 +146,7 @@ TEST_F(RenderGain, IntegerOutputClipsInsteadOfWrapping) {
 }
 
 TEST_F(RenderGain, DemoSignalRendersWithoutInputAndDrawsAPlot) {
-    const RunResult r = render({"--tail", "1", "--plot", path("demo.png")}, "demo.wav");
+    const RunResult r = render({"--demo", "--tail", "1", "--plot", path("demo.png")}, "demo.wav");
     ASSERT_EQ(r.status, 0) << r.err;
     const Sound s = readSound(path("demo.wav"));
     EXPECT_EQ(s.info.frames, 4 * 44100 + 44100);
@@ -159,7 +159,7 @@ TEST_F(RenderGain, DemoSignalRendersWithoutInputAndDrawsAPlot) {
 }
 
 TEST_F(RenderGain, ReportsTheOutputUnlessQuietAndDrawsNoProgressOffATerminal) {
-    const RunResult r = runRender({"--plugin", kGain, "--tail", "10", path("out.wav")});
+    const RunResult r = runRender({"--plugin", kGain, "--tail", "10", "--demo", path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("out.wav: 14.00 s of stereo at 44100 Hz, 32-bit float WAV, program \"Unity\""),
@@ -169,7 +169,7 @@ TEST_F(RenderGain, ReportsTheOutputUnlessQuietAndDrawsNoProgressOffATerminal) {
 TEST_F(RenderGain, HelpAndVersion) {
     const RunResult help = runRender({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: tarnwell-render [options] [INPUT] OUTPUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: tarnwell-render [options] INPUT OUTPUT\n", 0), 0u);
     const RunResult version = runRender({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("tarnwell-render ", 0), 0u);
@@ -204,13 +204,17 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput) {
         {{"--plugin", kGain, "--param", "Gain=", in, out}, "is not a number"},
         {{"--plugin", kGain, "--param", "Gain=1.5", in, out}, "must lie between 0 and 1"},
         {{"--plugin", kGain, "--param", "Gain", in, out}, "--param expects NAME=VALUE"},
-        {{"--plugin", kGain, "--tail", "-1", in, out}, "--tail expects seconds"},
-        {{"--plugin", kGain, "--tail", "soon", in, out}, "--tail expects seconds"},
+        {{"--plugin", kGain, "--tail", "-1", in, out}, "--tail expects a time from 0 to 3600 s"},
+        {{"--plugin", kGain, "--tail", "soon", in, out}, "--tail expects a time from 0 to 3600 s"},
         {{"--plugin", kGain, "--block", "0", in, out}, "--block expects a whole number"},
         {{"--plugin", kGain, "--block", "1.5", in, out}, "--block expects a whole number"},
         {{"--plugin", kGain, "--loud", in, out}, "unknown option --loud"},
-        {{"--plugin", kGain, "--program"}, "option --program needs a value"},
-        {{"--plugin", kGain}, "no OUTPUT file given"},
+        {{"--plugin", kGain, "--qiuet", in, out}, "unknown option --qiuet (did you mean '--quiet'?)"},
+        {{"--plugin", kGain, "--program", "Quiet Pleas", in, out}, "no program named 'Quiet Pleas' (did you mean 'Quiet Please'?)"},
+        {{"--plugin", kGain, "--param", "Gian=1", in, out}, "no parameter named 'Gian' (did you mean 'Gain'?)"},
+        {{"--plugin", kGain, "--program"}, "--program: 1 required"},
+        {{"--plugin", kGain, "--program", "", in, out}, "--program needs a name or number"},
+        {{"--plugin", kGain}, "no files given"},
         {{"--plugin", kGain, in, out, out}, "too many files"},
         {{"--plugin", path("missing.so"), in, out}, "cannot load plug-in '" + path("missing.so") + "'"},
         {{"--plugin", path("text.wav"), in, out}, "cannot load plug-in"},
@@ -241,13 +245,14 @@ TEST_F(RenderGain, AFailedRenderLeavesAnEarlierOutputUntouched) {
     EXPECT_EQ(readText(path("out.wav")), earlier);
 }
 
-TEST_F(RenderGain, RenderingOverItsOwnInputReplacesItWhole) {
-    const auto in = testSignal(1000, 2);
-    writeSound(path("in.wav"), 44100, 2, in);
-    ASSERT_EQ(render({"--program", "Quiet Please", "--tail", "0", path("in.wav")}, "in.wav").status, 0);
-    const Sound s = readSound(path("in.wav"));
-    ASSERT_EQ(s.info.frames, 1000);
-    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(s.samples[i], in[i] * 0.5f);
+// Names as users type them: any case, spaces and punctuation, "&" as "and".
+TEST_F(RenderGain, NamesMatchIgnoringCaseSpacesAndPunctuation) {
+    writeSound(path("in.wav"), 44100, 1, testSignal(100, 1));
+    for (const char* name : {"quiet please", "QUIET-PLEASE", " Quiet  Please ", "quietplease"}) {
+        const RunResult r = render({"--program", name, "--tail", "0", path("in.wav")});
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        EXPECT_EQ(readSound(path("out.wav")).samples[0], testSignal(100, 1)[0] * 0.5f) << name;
+    }
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ std::string describeFormat(int format) {
     return text;
 }
 
-AudioSink::AudioSink(const std::string& path, int format, int rate) : path_(path), temp_(path) {
+AudioSink::AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate)
+    : path_(path), temp_(path, target, overwrite) {
     SF_INFO info {};
     info.samplerate = rate;
     info.channels = 2;

@@ -20,7 +20,8 @@ std::string describeFormat(int format);
 
 class AudioSink {
 public:
-    AudioSink(const std::string& path, int format, int rate);
+    // `target` is the file written for `path` (see outputTarget).
+    AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate);
     ~AudioSink();
     void write(const float* left, const float* right, int n);
     // Closes the file and renames it into place.

@@ -52,6 +52,10 @@ std::unique_ptr<AudioSource> openInputFile(const std::string& path) {
         throw RenderError("input '" + path + "' has " + std::to_string(info.channels) +
                           " channels; only mono and stereo are rendered");
     }
+    if (info.frames == 0) {
+        sf_close(file);
+        throw RenderError("input '" + path + "' is empty: it holds no audio to render");
+    }
     if (info.samplerate <= 0) {
         sf_close(file);
         throw RenderError("input '" + path + "' has no valid sample rate");

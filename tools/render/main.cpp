@@ -14,6 +14,7 @@
 #include "tools/render/audio_source.h"
 #include "tools/render/demo_signal.h"
 #include "tools/render/options.h"
+#include "tools/render/output_path.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
 #include "tools/render/progress.h"
@@ -47,6 +48,15 @@ std::string defaultPluginPath() {
     return beside;
 }
 
+float parameterValue(const std::string& name, const std::string& text) {
+    double value = 0;
+    if (!parseNumber(text, value))
+        throw RenderError("value of parameter '" + name + "' is not a number: '" + text + "'");
+    if (value < 0.0 || value > 1.0)
+        throw RenderError("value of parameter '" + name + "' must lie between 0 and 1, got " + text);
+    return static_cast<float>(value);
+}
+
 void printList(Plugin& plugin) {
     std::printf("%s: %d programs, %d parameters\n\nPrograms\n", printableText(plugin.effectName()).c_str(),
                 plugin.numPrograms(), plugin.numParams());
@@ -60,37 +70,23 @@ void printList(Plugin& plugin) {
                     plugin.getParameter(i));
 }
 
-int run(int argc, char** argv) {
-    const Options options = parseOptions(argc, argv);
-    if (options.help) {
-        std::fputs(usageText(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("tarnwell-render %s\n", TARNWELL_VERSION);
-        return 0;
-    }
-
-    std::unique_ptr<AudioSource> source;
-    if (!options.list)
-        source = options.input.empty() ? makeDemoSignal(kDemoRate) : openInputFile(options.input);
-    const double rate = source ? source->sampleRate() : kDemoRate;
-    const int format = options.list ? 0
-                                    : chooseOutputFormat(options.output, options.format, options.subtype,
-                                                         static_cast<int>(rate));
+void renderJob(const Options& options, const Job& job) {
+    const bool demo = job.input.empty();
+    std::unique_ptr<AudioSource> source = demo ? makeDemoSignal(kDemoRate) : openInputFile(job.input);
+    const double rate = source->sampleRate();
+    const int format = chooseOutputFormat(job.output, options.format, options.subtype, static_cast<int>(rate));
+    // Every refusal comes before the render, so that no time is spent on a file that cannot be written.
+    const std::string target = outputTarget(job.output, job.input, options.overwrite);
+    const std::string plotTarget = options.plot.empty() ? std::string()
+                                                        : outputTarget(options.plot, job.input, options.overwrite);
 
     Plugin plugin(options.plugin.empty() ? defaultPluginPath() : options.plugin, rate, options.blockFrames);
     // Names are resolved before anything is written, so a typo costs no file.
-    const int program = options.program.empty() ? -1 : plugin.findProgram(options.program);
+    const int program = options.program ? plugin.findProgram(*options.program) : -1;
     std::vector<std::pair<int, float>> params;
-    for (const auto& [name, value] : options.params)
-        params.emplace_back(plugin.findParameter(name), static_cast<float>(value));
-
-    if (options.list) {
-        if (program >= 0) plugin.setProgram(program);
-        for (const auto& [index, value] : params) plugin.setParameter(index, value);
-        printList(plugin);
-        return 0;
+    for (const auto& [name, value] : options.params) {
+        const int index = plugin.findParameter(name);
+        params.emplace_back(index, parameterValue(name, value));
     }
 
     const std::string effectName = printableText(plugin.effectName());
@@ -98,9 +94,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "note: the input is at %.0f Hz; Tarnwell's times and frequencies are tuned "
                              "for 44100 Hz and scale with the rate\n", rate);
 
-    const int64_t tailFrames = std::llround(options.tailSeconds * rate);
+    const int64_t tailFrames = std::llround(options.tailSeconds.value_or(4.0) * rate);
     const int64_t totalFrames = source->frames() + tailFrames;
-    AudioSink sink(options.output, format, static_cast<int>(rate));
+    AudioSink sink(job.output, target, options.overwrite, format, static_cast<int>(rate));
     std::unique_ptr<PlotRecorder> recorder;
     if (!options.plot.empty()) recorder = std::make_unique<PlotRecorder>(totalFrames, source->frames(), rate);
 
@@ -117,17 +113,40 @@ int run(int argc, char** argv) {
 
     std::unique_ptr<TempFile> plot;
     if (recorder) {
-        const std::string what = options.input.empty() ? std::string("demo signal") : options.input;
-        plot = drawPlot(options.plot, *recorder, effectName + " \xE2\x80\x94 " + programName + " \xE2\x80\x94 " + what);
+        const std::string what = demo ? std::string("demo signal") : job.input;
+        plot = drawPlot(options.plot, plotTarget, options.overwrite, *recorder,
+                        effectName + " \xE2\x80\x94 " + programName + " \xE2\x80\x94 " + what);
     }
     sink.commit();
     if (plot) plot->commit();
 
     if (!options.quiet) {
-        std::printf("%s: %.2f s of stereo at %.0f Hz, %s, program \"%s\"\n", options.output.c_str(),
+        std::printf("%s: %.2f s of stereo at %.0f Hz, %s, program \"%s\"\n", job.output.c_str(),
                     written / rate, rate, describeFormat(format).c_str(), programName.c_str());
         if (plot) std::printf("%s: plot\n", options.plot.c_str());
     }
+}
+
+int run(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("tarnwell-render %s\n", TARNWELL_VERSION);
+        return 0;
+    }
+    if (options.list) {
+        Plugin plugin(options.plugin.empty() ? defaultPluginPath() : options.plugin, kDemoRate,
+                      options.blockFrames);
+        if (options.program) plugin.setProgram(plugin.findProgram(*options.program));
+        for (const auto& [name, value] : options.params)
+            plugin.setParameter(plugin.findParameter(name), parameterValue(name, value));
+        printList(plugin);
+        return 0;
+    }
+    for (const Job& job : options.jobs) renderJob(options, job);
     return 0;
 }
 

@@ -1,21 +1,28 @@
 // The renderer's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// One render: INPUT ("" for the demo signal, "-" for standard input) into OUTPUT.
+struct Job {
+    std::string input, output;
+};
+
 struct Options {
     std::string plugin;                 // empty: Tarnwell.so beside the executable
-    std::string program;                // number or name; empty: the plug-in's own start
-    std::vector<std::pair<std::string, double>> params;  // NAME or index, value 0 to 1
-    double tailSeconds = 4.0;
+    std::optional<std::string> program; // number or name
+    std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE as typed
+    std::optional<double> tailSeconds;  // empty: until the output has died away
+    double maxTailSeconds = 60.0;
     int blockFrames = 512;
     std::string format;                 // major format name; empty: from the extension
     std::string subtype;                // subtype name; empty: the format's default
-    std::string plot;                   // PNG path; empty: no plot
-    std::string input;                  // empty: the built-in demo signal
-    std::string output;
+    std::string plot;                   // picture path; empty: no plot
+    std::vector<Job> jobs;
+    bool overwrite = false;
     bool list = false;
     bool quiet = false;
     bool help = false;
@@ -26,7 +33,10 @@ struct Options {
 Options parseOptions(int argc, char** argv);
 
 // The text of --help.
-const char* usageText();
+std::string usageText();
 
 // Parses a whole string as a finite number; false if it is anything else.
 bool parseNumber(const std::string& text, double& value);
+
+// "2.5", "2.5s" or "2500ms" as seconds; false if it is none of these or negative.
+bool parseSeconds(const std::string& text, double& seconds);

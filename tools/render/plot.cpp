@@ -196,9 +196,9 @@ void PlotRecorder::add(const float* inLeft, const float* inRight, const float* o
     }
 }
 
-std::unique_ptr<TempFile> drawPlot(const std::string& path, const PlotRecorder& data,
-                                   const std::string& title) {
-    auto file = std::make_unique<TempFile>(path);
+std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
+                                   const PlotRecorder& data, const std::string& title) {
+    auto file = std::make_unique<TempFile>(path, target, overwrite);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);

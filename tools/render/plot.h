@@ -32,5 +32,5 @@ private:
 };
 
 // Draws the picture into a PNG under a temporary name; the caller commits it.
-std::unique_ptr<TempFile> drawPlot(const std::string& path, const PlotRecorder& data,
-                                   const std::string& title);
+std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
+                                   const PlotRecorder& data, const std::string& title);

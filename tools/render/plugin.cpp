@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/render/names.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -29,13 +30,6 @@ struct HostState {
     int blockFrames = 512;
 };
 HostState gHost;
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 bool isIndex(const std::string& s) {
     return !s.empty() && s.size() < 9 &&
@@ -159,9 +153,13 @@ int Plugin::findProgram(const std::string& numberOrName) {
                               std::to_string(numPrograms() - 1));
         return index;
     }
-    for (int i = 0; i < numPrograms(); ++i)
-        if (equalsIgnoringCase(programName(i), numberOrName)) return i;
-    throw RenderError("no program named '" + numberOrName + "' (see --list)");
+    std::vector<std::string> names;
+    for (int i = 0; i < numPrograms(); ++i) names.push_back(printableText(programName(i)));
+    const int index = findName(numberOrName, names);
+    if (index < 0)
+        throw RenderError("no program named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
+                          " (see --list)");
+    return index;
 }
 
 int Plugin::findParameter(const std::string& nameOrIndex) {
@@ -172,9 +170,13 @@ int Plugin::findParameter(const std::string& nameOrIndex) {
                               std::to_string(numParams() - 1));
         return index;
     }
-    for (int i = 0; i < numParams(); ++i)
-        if (equalsIgnoringCase(paramName(i), nameOrIndex)) return i;
-    throw RenderError("no parameter named '" + nameOrIndex + "' (see --list)");
+    std::vector<std::string> names;
+    for (int i = 0; i < numParams(); ++i) names.push_back(printableText(paramName(i)));
+    const int index = findName(nameOrIndex, names);
+    if (index < 0)
+        throw RenderError("no parameter named '" + nameOrIndex + "'" + didYouMean(nameOrIndex, names) +
+                          " (see --list)");
+    return index;
 }
 
 void Plugin::setProgram(int index) { dispatch(effSetProgram, 0, index); }
