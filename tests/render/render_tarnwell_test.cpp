@@ -112,8 +112,9 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted) {
     const RunResult r = runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air",
                                    path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "note: the input is at 48000 Hz; Tarnwell's times and frequencies are tuned "
-                     "for 44100 Hz and scale with the rate\n");
+    EXPECT_EQ(r.err, "note: the input is at 48000 Hz; Tarnwell is tuned for 44100 Hz and its delays, room and "
+                     "filters scale with the rate, so here its reverb is shorter and brighter (--tuned-rate renders "
+                     "at 44100 Hz)\n");
     const Sound s = readSound(path("out.wav"));
     EXPECT_EQ(s.info.samplerate, 48000);
     EXPECT_EQ(s.info.frames, 9600 + 24000);
@@ -137,8 +138,9 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters) {
     }
     EXPECT_NE(r.out.find("(current program: Rotten To The Core)"), std::string::npos);
     // The chosen program's values, with the plug-in's display texts and labels.
-    for (const char* line : {"   0  PreDelay   400.0000     ms       1\n", "   2  RoomSize   0.909999     size     0.75\n",
-                             "  14  Dry Sw     Off                   0\n", "  17  MLevelSw   Off                   0\n"})
+    for (const char* line : {"   0  PreDelay         400 ms     1\n", "   2  RoomSize        0.91 size   0.75\n",
+                             "   4  LPFilter      1990.5 Hz     0.6\n", "  14  Dry Sw           Off        0\n",
+                             "  17  MLevelSw         Off        0\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_EQ(countLines(r.out), 1 + 1 + 1 + 10 + 1 + 2 + 18);
 }
@@ -146,7 +148,8 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters) {
 TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity) {
     const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("  11  WetLevel   -\xE2\x88\x9E"), std::string::npos) << r.out;
+    // Aligned by the characters shown, not the bytes of the infinity sign.
+    EXPECT_NE(r.out.find("  11  WetLevel          -\xE2\x88\x9E dB     0\n"), std::string::npos) << r.out;
 }
 
 TEST_F(RenderTarnwell, DemoRendersBesideTheDefaultPlugInWithAPlot) {

@@ -103,8 +103,8 @@ TEST_F(RenderGain, ListShowsProgramsAndParametersOfTheChosenProgram) {
     for (const char* line : {"   0  Unity\n", "   1  Quiet Please\n", "   2  Mute\n",
                              "(current program: Quiet Please)"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_NE(r.out.find("   0  Gain       0.500        x        0.25\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("   1  Invert     Off                   0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   0  Gain             0.5 x      0.25\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   1  Invert           Off        0\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
 }
 
@@ -199,10 +199,25 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput) {
         {{"--plugin", kGain, "--program", "3", in, out}, "no program 3: the plug-in has programs 0 to 2"},
         {{"--plugin", kGain, "--param", "Volume=1", in, out}, "no parameter named 'Volume'"},
         {{"--plugin", kGain, "--param", "2=1", in, out}, "no parameter 2"},
-        {{"--plugin", kGain, "--param", "Gain=loud", in, out}, "value of parameter 'Gain' is not a number: 'loud'"},
-        {{"--plugin", kGain, "--param", "Gain=nan", in, out}, "is not a number"},
-        {{"--plugin", kGain, "--param", "Gain=", in, out}, "is not a number"},
-        {{"--plugin", kGain, "--param", "Gain=1.5", in, out}, "must lie between 0 and 1"},
+        {{"--plugin", kGain, "--param", "Gain=loud", in, out},
+         "parameter 'Gain' takes a value from 0 to 1, or 0 to 2 x as the plug-in shows it; got 'loud'"},
+        {{"--plugin", kGain, "--param", "Gain=nan", in, out}, "got 'nan'"},
+        {{"--plugin", kGain, "--param", "Gain=", in, out}, "got ''"},
+        {{"--plugin", kGain, "--param", "Gain=1.5", in, out}, "got '1.5'"},
+        {{"--plugin", kGain, "--param", "Gain=3x", in, out}, "0 to 2 x as the plug-in shows it; got '3x'"},
+        {{"--plugin", kGain, "--param", "Gain=1dB", in, out}, "got '1dB'"},
+        {{"--plugin", kGain, "--param", "Invert=maybe", in, out},
+         "parameter 'Invert' takes a value from 0 to 1, or Off or On; got 'maybe'"},
+        {{"--plugin", kGain, "--at", "soon", "Gain=1", in, out}, "--at expects a time such as 3.5"},
+        {{"--plugin", kGain, "--at", "1", "Gain", in, out}, "--at 1 expects NAME=VALUE"},
+        {{"--plugin", kGain, "--at", "1", "Volume=1", in, out}, "no parameter named 'Volume'"},
+        {{"--plugin", kGain, "--gain", "loud", in, out}, "--gain expects a level such as -6 or -6dB"},
+        {{"--plugin", kGain, "--normalize", "-1", "--gain", "-3", in, out}, "--gain and --normalize both"},
+        {{"--plugin", kGain, "--normalize", "2", in, out}, "--normalize sets a peak at or below 0 dBFS"},
+        {{"--plugin", kGain, "--normalize", "-1LU", in, out}, "--normalize expects a level"},
+        {{"--plugin", kGain, "--plot", path("p.jpg"), in, out}, "name the file .png or .svg"},
+        {{"--plugin", kGain, "--midi", path("missing.mid"), in, out}, "cannot open MIDI file"},
+        {{"--plugin", kGain, "--midi", path("text.wav"), in, out}, "is not a Standard MIDI File"},
         {{"--plugin", kGain, "--param", "Gain", in, out}, "--param expects NAME=VALUE"},
         {{"--plugin", kGain, "--tail", "-1", in, out}, "--tail expects a time from 0 to 3600 s"},
         {{"--plugin", kGain, "--tail", "soon", in, out}, "--tail expects a time from 0 to 3600 s"},

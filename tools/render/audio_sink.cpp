@@ -79,14 +79,6 @@ bool fits(int format, int rate) {
     return sf_format_check(&info) != 0;
 }
 
-bool isInteger(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 int chooseOutputFormat(const std::string& path, const std::string& format,
@@ -120,6 +112,14 @@ int chooseOutputFormat(const std::string& path, const std::string& format,
                       " samples in stereo at " + std::to_string(rate) + " Hz");
 }
 
+bool isIntegerFormat(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32: return true;
+    default: return false;
+    }
+}
+
 std::string describeFormat(int format) {
     std::string text;
     for (const auto& s : kSubtypes)
@@ -139,7 +139,7 @@ AudioSink::AudioSink(const std::string& path, const std::string& target, bool ov
     if (!file_) throw RenderError("cannot write '" + path + "': " + sf_strerror(nullptr));
     temp_.releaseFd();
     // Without clipping, integer formats would wrap samples beyond full scale.
-    if (isInteger(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (isIntegerFormat(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 AudioSink::~AudioSink() {

@@ -15,6 +15,9 @@
 int chooseOutputFormat(const std::string& path, const std::string& format,
                        const std::string& subtype, int rate);
 
+// Whether the format stores integers, which clip beyond full scale.
+bool isIntegerFormat(int format);
+
 // A readable name such as "32-bit float WAV".
 std::string describeFormat(int format);
 

@@ -29,6 +29,10 @@ public:
         return static_cast<int>(got);
     }
 
+    void rewind() override {
+        if (sf_seek(file_, 0, SEEK_SET) != 0) throw RenderError(std::string("cannot read input again: ") + sf_strerror(file_));
+    }
+
 private:
     SNDFILE* file_;
     SF_INFO info_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "tools/render/names.h"
+#include "tools/render/plot.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -24,6 +25,8 @@ const double kMaxTailSeconds = 3600.0;
 // What the library hands over as typed; turned into Options afterwards.
 struct Typed {
     std::vector<std::string> files, params;
+    std::vector<std::pair<std::string, std::string>> at;
+    std::string gain, normalize;
     std::string output, tail = "auto", maxTail = "60", block = "512", program;
     bool demo = false;
 };
@@ -44,6 +47,16 @@ void describe(CLI::App& app, Options& o, Typed& t) {
                    "NAME=VALUE: a parameter, after the program; VALUE 0 to 1, or as the\n"
                    "plug-in shows it (100ms, 2kHz, -6dB, Hold, Off); repeatable")
         ->allow_extra_args(false)->type_name("NAME=VALUE");
+    app.add_option("--at", t.at,
+                   "TIME NAME=VALUE: a parameter change at a time (3.5, 3.5s, 3500ms),\n"
+                   "on that very frame; repeatable")
+        ->allow_extra_args(false)->type_name("TIME NAME=VALUE");
+    app.add_option("--midi", o.midi, "a Standard MIDI File whose notes and controllers play the plug-in")
+        ->type_name("FILE.mid");
+    app.add_option("--gain", t.gain, "output gain in dB, such as -6 or -6dB")->type_name("DB");
+    app.add_option("--normalize", t.normalize,
+                   "scale the output to a sample peak in dBFS (-1, -1dB) or to an\n"
+                   "integrated loudness (-23LUFS)")->type_name("LEVEL");
     app.add_option("-o,--output", t.output, "the output file (else the last file named)")->type_name("FILE");
     app.add_flag("--demo", t.demo, "render the built-in demo signal, no INPUT");
     app.add_flag("-y,--overwrite", o.overwrite, "replace an existing output file");
@@ -59,6 +72,7 @@ void describe(CLI::App& app, Options& o, Typed& t) {
     app.add_option("--plot", o.plot, "input, output and the output's decay with RT60, as PNG or SVG")->type_name("FILE");
     app.add_option("--plugin", o.plugin, "another VST 2 plug-in")->type_name("PATH");
     app.add_flag("--list", o.list, "the programs and parameters (of the chosen program), then stop");
+    app.add_flag("--json", o.json, "--list as JSON");
     app.add_flag("-q,--quiet", o.quiet, "print nothing but warnings and errors");
     app.add_option("files", t.files, "INPUT and OUTPUT")->type_name("FILE");
     // Unknown options are collected and answered with the nearest known ones.
@@ -90,6 +104,19 @@ std::pair<std::string, std::string> splitSetting(const std::string& option, cons
     if (eq == std::string::npos || eq == 0)
         throw RenderError(option + " expects NAME=VALUE, got '" + text + "'");
     return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+// "-6", "-6dB", "-23LUFS": the number, when its unit is one of `units` (or none).
+double decibelsOption(const std::string& option, const std::string& text, const std::vector<std::string>& units) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    const std::string unit = nameKey(end);
+    bool known = unit.empty();
+    for (const auto& u : units) known = known || unit == u;
+    if (end == text.c_str() || !std::isfinite(v) || !known || std::fabs(v) > 200)
+        throw RenderError(option + " expects a level such as -6 or -6" + (units.size() > 1 ? "dB or -23LUFS" : "dB") +
+                          ", got '" + text + "'");
+    return v;
 }
 
 std::vector<Job> plan(const Typed& t) {
@@ -170,6 +197,23 @@ Options parseOptions(int argc, char** argv) {
         o.program = t.program;
     }
     for (const auto& p : t.params) o.params.push_back(splitSetting("--param", p));
+    for (const auto& [time, setting] : t.at) {
+        double when = 0;
+        if (!parseSeconds(time, when))
+            throw RenderError("--at expects a time such as 3.5, 3.5s or 3500ms, got '" + time + "'");
+        const auto [name, value] = splitSetting("--at " + time, setting);
+        o.at.push_back({when, name, value});
+    }
+    if (!t.gain.empty()) o.gainDb = decibelsOption("--gain", t.gain, {"db"});
+    if (!t.normalize.empty()) {
+        if (!t.gain.empty()) throw RenderError("--gain and --normalize both set the level: give one");
+        const bool loudness = nameKey(t.normalize).ends_with("lufs");
+        o.normalize = Normalize {loudness ? Normalize::kLoudness : Normalize::kPeak,
+                                 decibelsOption("--normalize", t.normalize, {"db", "dbfs", "lufs"})};
+        if (o.normalize->level > 0 && !loudness)
+            throw RenderError("--normalize sets a peak at or below 0 dBFS, got '" + t.normalize + "'");
+    }
+    if (!o.plot.empty()) checkPlotName(o.plot);
     if (t.tail != "auto") o.tailSeconds = seconds("--tail", t.tail, kMaxTailSeconds);
     o.maxTailSeconds = seconds("--max-tail", t.maxTail, kMaxTailSeconds);
     double frames = 0;
@@ -177,6 +221,7 @@ Options parseOptions(int argc, char** argv) {
         throw RenderError("--block expects a whole number of frames from 1 to 65536, got '" + t.block + "'");
     o.blockFrames = static_cast<int>(frames);
 
+    if (o.json && !o.list) throw RenderError("--json goes with --list");
     if (o.list) {
         if (!t.files.empty() || !t.output.empty() || t.demo) throw RenderError("--list takes no files");
         return o;

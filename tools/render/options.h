@@ -11,10 +11,26 @@ struct Job {
     std::string input, output;
 };
 
+// A change at a time: --at TIME NAME=VALUE.
+struct TimedSetting {
+    double seconds;
+    std::string name, value;
+};
+
+// --normalize: the level the output is scaled to.
+struct Normalize {
+    enum Measure { kPeak, kLoudness } measure;
+    double level;  // dBFS for the sample peak, LUFS for loudness
+};
+
 struct Options {
     std::string plugin;                 // empty: Tarnwell.so beside the executable
     std::optional<std::string> program; // number or name
     std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE as typed
+    std::vector<TimedSetting> at;
+    std::string midi;                   // a Standard MIDI File; empty: none
+    double gainDb = 0;
+    std::optional<Normalize> normalize;
     std::optional<double> tailSeconds;  // empty: until the output has died away
     double maxTailSeconds = 60.0;
     int blockFrames = 512;
@@ -24,6 +40,7 @@ struct Options {
     std::vector<Job> jobs;
     bool overwrite = false;
     bool list = false;
+    bool json = false;
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/render/display_text.h"
 #include "tools/render/names.h"
 #include "tools/render/render_error.h"
 
@@ -41,16 +42,6 @@ void copyHostText(void* ptr, const char* text) {
 }
 
 }  // namespace
-
-std::string printableText(const std::string& raw) {
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c == 0xB0) out += "\xE2\x88\x9E";
-        else if (c < 0x20 || c >= 0x7F) out += '?';
-        else out += static_cast<char>(c);
-    }
-    return out;
-}
 
 VstIntPtr Plugin::hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
     switch (opcode) {
@@ -183,6 +174,24 @@ void Plugin::setProgram(int index) { dispatch(effSetProgram, 0, index); }
 
 void Plugin::setParameter(int index, float value) {
     if (effect_->setParameter) effect_->setParameter(effect_, index, value);
+}
+
+void Plugin::sendMidi(const std::vector<std::array<uint8_t, 3>>& messages) {
+    std::vector<VstMidiEvent> events(messages.size());
+    // VstEvents ends in an array of as many pointers as there are events.
+    const size_t words = (sizeof(VstEvents) + messages.size() * sizeof(VstEvent*)) / sizeof(VstIntPtr) + 1;
+    std::vector<VstIntPtr> storage(words, 0);
+    auto* block = reinterpret_cast<VstEvents*>(storage.data());
+    block->numEvents = static_cast<VstInt32>(messages.size());
+    VstEvent** slots = block->events;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        VstMidiEvent& e = events[i];
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(messages[i][b]);
+        slots[i] = reinterpret_cast<VstEvent*>(&e);
+    }
+    dispatch(effProcessEvents, 0, 0, block);
 }
 
 void Plugin::switchOn() {
