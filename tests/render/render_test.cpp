@@ -260,6 +260,68 @@ TEST_F(RenderGain, AFailedRenderLeavesAnEarlierOutputUntouched) {
     EXPECT_EQ(readText(path("out.wav")), earlier);
 }
 
+// The closing summary gives the output's levels; beyond full scale it warns, for
+// integer files with the count of clipped samples, and says what to do.
+TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf) {
+    // 0.9 through Gain=1 (times 2) is 1.8: +5.1 dBFS.
+    writeSound(path("hot.wav"), 44100, 1, std::vector<float>(1000, 0.9f));
+    writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
+    const std::string hot = path("hot.wav"), in = path("in.wav"), out = path("out.wav");
+    const std::string advice = "lower it with --gain -6.2, or --normalize -1\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string summary;  // in the summary on stdout; empty: the render is refused
+        std::string err;
+    } cases[] = {
+        {{"--param", "Gain=1", "--subtype", "pcm16", hot, out}, "peak +5.1 dBFS",
+         "warning: 2000 samples of '" + out + "' were beyond full scale and are clipped (peak +5.1 dBFS); " + advice},
+        {{"--param", "Gain=1", "--format", "flac", hot, path("out.flac")}, "peak +5.1 dBFS",
+         "warning: 2000 samples of '" + path("out.flac") + "' were beyond full scale and are clipped"},
+        {{"--param", "Gain=1", hot, out}, "peak +5.1 dBFS",
+         "warning: '" + out + "' peaks at +5.1 dBFS, above full scale: players and converters will clip it; " + advice},
+        {{"--param", "Gain=1", "--gain", "-6dB", hot, out}, "gain -6.00 dB, tail 0.00 s", ""},
+        {{hot, out}, "  peak -0.9 dBFS, true peak ", ""},
+        {{"--normalize", "-1", in, out}, "peak -1.0 dBFS", ""},
+        {{"--normalize", "-23LUFS", in, out}, "loudness -23.0 LUFS", ""},
+        {{"--normalize", "-23LUFS", hot, out}, "", "tarnwell-render: cannot normalize '" + out +
+                                                       "' to a loudness: the output is too short or too quiet"},
+        {{"-p", "Mute", "--normalize", "-1", hot, out}, "", "tarnwell-render: cannot normalize '" + out +
+                                                             "': the output is silent\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args {"--plugin", kGain, "-y", "--tail", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string name;
+        for (const auto& a : c.args) name += a + " ";
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, c.summary.empty() ? 2 : 0) << name << r.err;
+        if (!c.summary.empty()) {
+            EXPECT_NE(r.out.find(c.summary), std::string::npos) << name << r.out;
+        }
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << name;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << name;
+        }
+    }
+}
+
+TEST_F(RenderGain, GainAndNormalizeScaleTheSamplesThemselves) {
+    const auto in = testSignal(3000, 2);
+    writeSound(path("in.wav"), 44100, 2, in);
+    ASSERT_EQ(render({"--gain", "-6", "--tail", "0", path("in.wav")}).status, 0);
+    Sound s = readSound(path("out.wav"));
+    const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(s.samples[i], in[i] * gain) << i;
+
+    // Normalising renders twice and the two passes must agree to the frame, also with an automatic tail.
+    ASSERT_EQ(render({"--normalize", "-3dB", path("in.wav")}).status, 0);
+    s = readSound(path("out.wav"));
+    float peak = 0;
+    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(20 * std::log10(peak), -3.0, 1e-5);
+    EXPECT_EQ(s.info.frames, 3000 + 22050);
+}
+
 // Names as users type them: any case, spaces and punctuation, "&" as "and".
 TEST_F(RenderGain, NamesMatchIgnoringCaseSpacesAndPunctuation) {
     writeSound(path("in.wav"), 44100, 1, testSignal(100, 1));

@@ -30,6 +30,7 @@ void printJson(Plugin& plugin) {
             {"index", i},
             {"name", printableText(plugin.paramName(i))},
             {"display", cleanDisplay(plugin.paramDisplay(i))},
+            {"text", printableText(plugin.paramDisplay(i))},
             {"label", printableText(plugin.paramLabel(i))},
             {"value", plugin.getParameter(i)},
         });

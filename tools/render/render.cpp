@@ -39,12 +39,15 @@ RenderResult renderThrough(Plugin& plugin, AudioSource& source, const std::vecto
                 if (done >= *tail.frames) break;
                 n = std::min(n, *tail.frames - done);
             } else {
-                if (position - lastLoud >= tail.quietFrames && !pending) break;
+                const int64_t quietLeft = lastLoud + tail.quietFrames - position;
+                if (quietLeft <= 0 && !pending) break;
                 if (done >= tail.maxFrames) {
                     result.cut = true;
                     break;
                 }
+                // Ends exactly when the output has been quiet long enough.
                 n = std::min(n, tail.maxFrames - done);
+                if (quietLeft > 0) n = std::min(n, quietLeft);
             }
             got = static_cast<int>(n);
             std::fill_n(inLeft.begin(), got, 0.0f);
