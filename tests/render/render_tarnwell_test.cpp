@@ -381,4 +381,43 @@ TEST_F(RenderTarnwell, AutomaticTailRingsOutALongProgramAndCapsAHeldOne) {
     EXPECT_EQ(readSound(path("held.wav")).info.frames, 4410 + 66150);
 }
 
+// When the output last rises above -60 dBFS, in seconds.
+double ringsFor(const Sound& s) {
+    for (int64_t f = s.info.frames - 1; f >= 0; --f)
+        if (std::max(std::fabs(s.samples[2 * f]), std::fabs(s.samples[2 * f + 1])) > 1e-3f)
+            return static_cast<double>(f) / s.info.samplerate;
+    return 0;
+}
+
+// At 96 kHz the effect's delays are half as long, so its reverb dies away in about half
+// the time; --tuned-rate renders at 44100 Hz and gives the designed decay at any rate.
+TEST_F(RenderTarnwell, TunedRateGivesTheDesignedDecayAtAnotherRate) {
+    // A tenth of a second of 220 Hz, softly shaped: the same sound at either rate.
+    for (int rate : {44100, 96000}) {
+        std::vector<float> burst(static_cast<size_t>(rate / 10));
+        for (size_t i = 0; i < burst.size(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            burst[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 220 * t) * std::sin(M_PI * t / 0.1));
+        }
+        writeSound(path("burst" + std::to_string(rate) + ".wav"), rate, 1, burst);
+    }
+    const std::vector<std::string> common {"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "10"};
+    auto render = [&](const std::string& in, const std::string& out, bool tuned) {
+        std::vector<std::string> args = common;
+        if (tuned) args.push_back("--tuned-rate");
+        args.insert(args.end(), {path(in), path(out)});
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return readSound(path(out));
+    };
+    const Sound designed = render("burst44100.wav", "designed.wav", false);
+    const Sound plain = render("burst96000.wav", "plain.wav", false);
+    const Sound tuned = render("burst96000.wav", "tuned.wav", true);
+    EXPECT_EQ(tuned.info.samplerate, 96000);
+    EXPECT_NEAR(tuned.info.frames, 96000 / 10 + 10 * 96000, 2);
+    EXPECT_LT(ringsFor(plain), 0.6 * ringsFor(designed));
+    EXPECT_NEAR(ringsFor(tuned), ringsFor(designed), 0.02 * ringsFor(designed));
+}
+
 }  // namespace

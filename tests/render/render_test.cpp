@@ -156,6 +156,11 @@ TEST_F(RenderGain, DemoSignalRendersWithoutInputAndDrawsAPlot) {
     EXPECT_FLOAT_EQ(peak, 0.5f);
     EXPECT_EQ(readText(path("demo.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(files(), (std::vector<std::string> {"calls.log", "demo.png", "demo.wav"}));
+
+    ASSERT_EQ(render({"--demo", "--tail", "1", "--plot", path("demo.SVG")}, "demo.wav").status, 0);
+    const std::string svg = readText(path("demo.SVG"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
 }
 
 TEST_F(RenderGain, ReportsTheOutputUnlessQuietAndDrawsNoProgressOffATerminal) {
@@ -320,6 +325,70 @@ TEST_F(RenderGain, GainAndNormalizeScaleTheSamplesThemselves) {
     for (float v : s.samples) peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(20 * std::log10(peak), -3.0, 1e-5);
     EXPECT_EQ(s.info.frames, 3000 + 22050);
+}
+
+// Several inputs into a folder, two at a time: each gets its own file, a
+// failing one is reported in its line and does not stop the others.
+TEST_F(RenderGain, BatchRendersEveryInputIntoTheFolder) {
+    const auto mono = testSignal(700, 1), stereo = testSignal(900, 2);
+    writeSound(path("one.wav"), 44100, 1, mono);
+    writeSound(path("two.aiff"), 48000, 2, stereo, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    writeSound(path("three.wav"), 44100, 1, mono);
+    mkdir(path("wet").c_str(), 0755);
+    std::ofstream(path("wet/three.flac")) << "an earlier render\n";
+    const RunResult r = runRender({"--plugin", kGain, "-q", "-j", "2", "--tail", "0", "--format", "flac",
+                                   "--out-dir", path("wet"), path("one.wav"), path("two.aiff"),
+                                   path("missing.wav"), path("three.wav")});
+    EXPECT_EQ(r.status, 2);
+    // Two jobs at a time: the two lines may come in either order.
+    EXPECT_EQ(countLines(r.err), 2) << r.err;
+    EXPECT_NE(r.err.find("tarnwell-render: cannot open input '" + path("missing.wav") + "': No such file or directory\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tarnwell-render: '" + path("wet/three.flac") + "' exists; add --overwrite (-y) to replace it\n"),
+              std::string::npos) << r.err;
+    const Sound one = readSound(path("wet/one.flac")), two = readSound(path("wet/two.flac"));
+    ASSERT_TRUE(one.ok && two.ok);
+    EXPECT_EQ(one.info.frames, 700);
+    EXPECT_EQ(two.info.frames, 900);
+    EXPECT_EQ(two.info.samplerate, 48000);
+    EXPECT_NEAR(two.samples[1], stereo[1], 1e-6);  // 24-bit
+    EXPECT_EQ(readText(path("wet/three.flac")), "an earlier render\n");
+    for (const char* f : {"wet/one.flac", "wet/two.flac", "wet/three.flac"}) unlink(path(f).c_str());
+}
+
+// "-" is standard input and output; the summary then goes to stderr, away from the sound.
+TEST_F(RenderGain, StandardInputAndOutput) {
+    const auto in = testSignal(1200, 2);
+    writeSound(path("in.flac"), 44100, 2, in, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    const RunResult r = runRender({"--plugin", kGain, "--tail", "0", "--format", "wav", "-", "-"}, {},
+                                  path("in.flac"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("-: 0.03 s of stereo at 44100 Hz, 32-bit float WAV", 0), 0u) << r.err;
+    std::ofstream(path("piped.wav"), std::ios::binary) << r.out;
+    const Sound piped = readSound(path("piped.wav")), flac = readSound(path("in.flac"));
+    ASSERT_TRUE(piped.ok);
+    EXPECT_EQ(piped.samples, flac.samples);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } refusals[] = {
+        {{path("in.flac"), "-"}, "writing to standard output needs --format"},
+        {{"--out-dir", dir, "-"}, "standard input has no name to write into --out-dir"},
+        {{"--plot", "-", path("in.flac"), path("o.wav")}, "--plot draws PNG or SVG: name the file .png or .svg, not '-'"},
+    };
+    for (const auto& c : refusals) {
+        std::vector<std::string> args {"--plugin", kGain};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult refused = runRender(args);
+        EXPECT_EQ(refused.status, 2) << c.message;
+        EXPECT_EQ(refused.err, "tarnwell-render: " + c.message + "\n");
+        EXPECT_EQ(refused.out, "");
+    }
+    writeSound(path("empty.wav"), 44100, 2, {});
+    const RunResult empty = runRender({"--plugin", kGain, "--format", "wav", "-", "-"}, {}, path("empty.wav"));
+    EXPECT_EQ(empty.err, "tarnwell-render: input standard input is empty: it holds no audio to render\n");
+    EXPECT_EQ(empty.out, "");
 }
 
 // Names as users type them: any case, spaces and punctuation, "&" as "and".

@@ -1,7 +1,11 @@
 // tarnwell-render: renders audio through a VST 2 plug-in offline, as a host would.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
@@ -9,6 +13,7 @@
 #include "tools/render/param_value.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
+#include "tools/render/progress.h"
 #include "tools/render/render_error.h"
 #include "tools/render/render_job.h"
 #include "tools/render/temp_file.h"
@@ -43,8 +48,31 @@ int run(int argc, char** argv) {
         return 0;
     }
     const std::vector<TimedMidi> midi = options.midi.empty() ? std::vector<TimedMidi>() : readMidiFile(options.midi);
-    for (const Job& job : options.jobs) renderJob(options, job, midi);
-    return 0;
+    if (options.jobs.size() == 1) {
+        renderJob(options, options.jobs[0], midi);
+        return 0;
+    }
+    // A batch: each job on its own; one that fails is reported and the others go on.
+    BatchProgress progress(options.jobs.size(), !options.quiet);
+    std::atomic<size_t> next {0};
+    std::atomic<bool> failed {false};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < options.jobs.size();) {
+            try {
+                renderJob(options, options.jobs[i], midi);
+            } catch (const std::exception& e) {
+                say(stderr, std::string("tarnwell-render: ") + e.what());
+                failed = true;
+            }
+            progress.done();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int j = 1; j < std::min<int>(options.parallelJobs, static_cast<int>(options.jobs.size())); ++j)
+        workers.emplace_back(worker);
+    worker();
+    for (auto& w : workers) w.join();
+    return failed ? 2 : 0;
 }
 
 }  // namespace

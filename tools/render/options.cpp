@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/render/audio_sink.h"
 #include "tools/render/names.h"
 #include "tools/render/plot.h"
 #include "tools/render/render_error.h"
@@ -14,20 +15,23 @@ namespace {
 
 const char kUsage[] =
     "usage: tarnwell-render [options] INPUT OUTPUT\n"
+    "       tarnwell-render [options] --out-dir DIR INPUT...\n"
     "       tarnwell-render [options] --demo OUTPUT\n"
     "       tarnwell-render [options] --list\n"
     "Renders an audio file through a VST 2 plug-in (by default Tarnwell.so beside\n"
-    "this program). An existing OUTPUT is replaced only with --overwrite.\n";
+    "this program). An existing OUTPUT is replaced only with --overwrite.\n"
+    "INPUT or OUTPUT '-' is standard input or output (OUTPUT then needs --format).\n";
 
 const int kMaxBlockFrames = 1 << 16;
 const double kMaxTailSeconds = 3600.0;
+const int kMaxJobs = 64;
 
 // What the library hands over as typed; turned into Options afterwards.
 struct Typed {
     std::vector<std::string> files, params;
     std::vector<std::pair<std::string, std::string>> at;
     std::string gain, normalize;
-    std::string output, tail = "auto", maxTail = "60", block = "512", program;
+    std::string output, outDir, tail = "auto", maxTail = "60", block = "512", program, jobs = "1";
     bool demo = false;
 };
 
@@ -59,6 +63,12 @@ void describe(CLI::App& app, Options& o, Typed& t) {
                    "integrated loudness (-23LUFS)")->type_name("LEVEL");
     app.add_option("-o,--output", t.output, "the output file (else the last file named)")->type_name("FILE");
     app.add_flag("--demo", t.demo, "render the built-in demo signal, no INPUT");
+    app.add_option("--out-dir", t.outDir, "render every INPUT into this folder, under its own name")
+        ->type_name("DIR");
+    app.add_option("-j,--jobs", t.jobs, "renders at once with --out-dir (default 1)")->type_name("N");
+    app.add_flag("--tuned-rate", o.tunedRate,
+                 "render at 44100 Hz, the rate the effect is tuned for, resampling the\n"
+                 "input there and the output back (libsamplerate, best quality)");
     app.add_flag("-y,--overwrite", o.overwrite, "replace an existing output file");
     app.add_option("--tail", t.tail,
                    "what is rendered after the input: auto (until the output stays below\n"
@@ -119,8 +129,28 @@ double decibelsOption(const std::string& option, const std::string& text, const 
     return v;
 }
 
-std::vector<Job> plan(const Typed& t) {
+// The output for INPUT in --out-dir: its file name, with the extension of --format if given.
+std::string outputIn(const std::string& dir, const std::string& input, const std::string& format) {
+    std::string name = input.substr(input.rfind('/') + 1);
+    if (!format.empty()) {
+        const auto dot = name.rfind('.');
+        name = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "." + formatExtension(format);
+    }
+    return (dir.back() == '/' ? dir : dir + "/") + name;
+}
+
+std::vector<Job> plan(const Typed& t, const Options& o) {
     const auto& f = t.files;
+    if (!t.outDir.empty()) {
+        if (t.demo || !t.output.empty()) throw RenderError("--out-dir takes INPUT files only, no --demo or -o");
+        if (f.empty()) throw RenderError("--out-dir needs INPUT files");
+        std::vector<Job> jobs;
+        for (const auto& input : f) {
+            if (input == "-") throw RenderError("standard input has no name to write into --out-dir");
+            jobs.push_back({input, outputIn(t.outDir, input, o.format)});
+        }
+        return jobs;
+    }
     if (t.demo) {
         if (!t.output.empty() && f.empty()) return {{"", t.output}};
         if (t.output.empty() && f.size() == 1) return {{"", f[0]}};
@@ -129,13 +159,13 @@ std::vector<Job> plan(const Typed& t) {
     if (!t.output.empty()) {
         if (f.size() == 1) return {{f[0], t.output}};
         throw RenderError(f.empty() ? "no INPUT given (or --demo for the demo signal)"
-                                    : "-o names one output: give one INPUT");
+                                    : "-o names one output: give one INPUT, or use --out-dir");
     }
     if (f.empty()) throw RenderError("no files given: INPUT OUTPUT, or --demo OUTPUT (see --help)");
     if (f.size() == 1)
         throw RenderError("one file given ('" + f[0] + "'): give INPUT and OUTPUT, or --demo OUTPUT "
                           "to render the demo signal");
-    if (f.size() > 2) throw RenderError("too many files: give INPUT and OUTPUT");
+    if (f.size() > 2) throw RenderError("too many files: give INPUT and OUTPUT, or several INPUTs with --out-dir DIR");
     return {{f[0], f[1]}};
 }
 
@@ -226,6 +256,11 @@ Options parseOptions(int argc, char** argv) {
         if (!t.files.empty() || !t.output.empty() || t.demo) throw RenderError("--list takes no files");
         return o;
     }
-    o.jobs = plan(t);
+    o.jobs = plan(t, o);
+    double jobs = 0;
+    if (!parseNumber(t.jobs, jobs) || jobs < 1 || jobs > kMaxJobs || jobs != std::floor(jobs))
+        throw RenderError("-j expects a whole number of renders at once from 1 to 64, got '" + t.jobs + "'");
+    o.parallelJobs = static_cast<int>(jobs);
+    if (!o.plot.empty() && o.jobs.size() > 1) throw RenderError("--plot draws one render: give one INPUT");
     return o;
 }

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-// One render: INPUT ("" for the demo signal, "-" for standard input) into OUTPUT.
+// One render: INPUT ("" for the demo signal, "-" for standard input) into
+// OUTPUT ("-" for standard output).
 struct Job {
     std::string input, output;
 };
@@ -38,6 +39,8 @@ struct Options {
     std::string subtype;                // subtype name; empty: the format's default
     std::string plot;                   // picture path; empty: no plot
     std::vector<Job> jobs;
+    int parallelJobs = 1;               // -j: renders at once, one plug-in instance each
+    bool tunedRate = false;             // render at 44100 Hz, resampling in and out
     bool overwrite = false;
     bool list = false;
     bool json = false;

@@ -36,6 +36,10 @@ std::string followLinks(const std::string& output) {
 }  // namespace
 
 std::string outputTarget(const std::string& output, const std::string& input, bool overwrite) {
+    if (output == "-") {
+        if (isatty(STDOUT_FILENO)) throw RenderError("standard output is a terminal: redirect it, or name an OUTPUT file");
+        return output;
+    }
     const std::string target = followLinks(output);
     struct stat out {};
     if (stat(target.c_str(), &out) != 0) return target;

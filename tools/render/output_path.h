@@ -8,5 +8,5 @@
 // the file the link leads to (so the link stays and its target gets the render).
 // Throws RenderError when OUTPUT is the input (compared by device and inode, so
 // also through another path or a link), a folder, or an existing file without
-// `overwrite`.
+// `overwrite`. "-" is standard output, refused when it is a terminal.
 std::string outputTarget(const std::string& output, const std::string& input, bool overwrite);

@@ -25,12 +25,13 @@ const size_t kTextBuffer = 512;
 const VstIntPtr kHostVstVersion = 2400;
 
 // The callback has no user pointer before the record exists, so the plug-in
-// being loaded is reached through this one slot; the renderer loads one at a time.
+// being loaded is reached through this slot; a thread loads and drives one
+// plug-in at a time, and parallel jobs each have their own thread.
 struct HostState {
     double sampleRate = 44100.0;
     int blockFrames = 512;
 };
-HostState gHost;
+thread_local HostState gHost;
 
 bool isIndex(const std::string& s) {
     return !s.empty() && s.size() < 9 &&

@@ -22,6 +22,7 @@
 #include "tools/render/progress.h"
 #include "tools/render/render.h"
 #include "tools/render/render_error.h"
+#include "tools/render/resample.h"
 
 namespace {
 
@@ -60,25 +61,28 @@ public:
     void run() {
         const bool demo = job_.input.empty();
         source_ = demo ? makeDemoSignal(kDemoRate) : openInputFile(job_.input);
+        renderSource_ = source_.get();
         rate_ = source_->sampleRate();
         format_ = chooseOutputFormat(job_.output, o_.format, o_.subtype, static_cast<int>(rate_));
         // Every refusal comes before the render, so that no time is spent on a file that cannot be written.
         const std::string target = outputTarget(job_.output, job_.input, o_.overwrite);
         const std::string plotTarget = o_.plot.empty() ? "" : outputTarget(o_.plot, job_.input, o_.overwrite);
 
+        renderRate_ = o_.tunedRate ? kTunedRate : rate_;
+        if (renderRate_ != rate_) tuneInput();
         auto plugin = load();
         resolve(*plugin);
         effectName_ = printableText(plugin->effectName());
-        if (rate_ != kTunedRate && effectName_ == "Tarnwell")
+        if (renderRate_ != kTunedRate && effectName_ == "Tarnwell")
             note("note: the input is at " + std::to_string(static_cast<int>(rate_)) +
                  " Hz; Tarnwell is tuned for 44100 Hz and its delays, room and filters scale with the rate, "
                  "so here its reverb is " + (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
                  " (--tuned-rate renders at 44100 Hz)");
 
         TailPolicy tail;
-        if (o_.tailSeconds) tail.frames = std::llround(*o_.tailSeconds * rate_);
-        tail.maxFrames = std::llround(o_.maxTailSeconds * rate_);
-        tail.quietFrames = std::llround(kQuietSeconds * rate_);
+        if (o_.tailSeconds) tail.frames = std::llround(*o_.tailSeconds * renderRate_);
+        tail.maxFrames = std::llround(o_.maxTailSeconds * renderRate_);
+        tail.quietFrames = std::llround(kQuietSeconds * renderRate_);
         double gainDb = o_.gainDb;
         if (o_.normalize) {
             // The render is deterministic: measure once, then render again at the gain that meets the level.
@@ -87,7 +91,7 @@ public:
             const RenderResult first = pass(*plugin, tail, measure);
             gainDb = normalizingGain(meter.levels());
             tail.frames = first.frames - first.inputFrames;
-            source_->rewind();
+            renderSource_->rewind();
             plugin = load();
         }
 
@@ -101,7 +105,7 @@ public:
         std::unique_ptr<TempFile> plot;
         if (recorder) {
             const std::string what = demo ? std::string("demo signal") : job_.input;
-            plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder, result.inputFrames,
+            plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder, atOutputRate(result.inputFrames),
                             effectName_ + " \xE2\x80\x94 " + programName_ + " \xE2\x80\x94 " + what);
         }
         sink.commit();
@@ -111,8 +115,23 @@ public:
 
 private:
     std::unique_ptr<Plugin> load() {
-        return std::make_unique<Plugin>(o_.plugin.empty() ? defaultPluginPath() : o_.plugin, rate_, o_.blockFrames);
+        return std::make_unique<Plugin>(o_.plugin.empty() ? defaultPluginPath() : o_.plugin, renderRate_,
+                                        o_.blockFrames);
     }
+
+    // The whole input, kept at its own rate for the plot and resampled to the one rendered at.
+    void tuneInput() {
+        std::vector<float> left(static_cast<size_t>(o_.blockFrames)), right(left.size());
+        while (const int n = source_->read(left.data(), right.data(), o_.blockFrames))
+            for (int i = 0; i < n; ++i) original_.insert(original_.end(), {left[i], right[i]});
+        const std::vector<float> tuned = resampleStereo(original_, rate_, renderRate_);
+        std::vector<float> l(tuned.size() / 2), r(tuned.size() / 2);
+        for (size_t i = 0; i < l.size(); ++i) l[i] = tuned[2 * i], r[i] = tuned[2 * i + 1];
+        tunedSource_ = std::make_unique<BufferSource>(renderRate_, std::move(l), std::move(r));
+        renderSource_ = tunedSource_.get();
+    }
+
+    int64_t atOutputRate(int64_t frames) const { return std::llround(frames * rate_ / renderRate_); }
 
     // Names and values are resolved before anything is written, so a typo costs no file.
     void resolve(Plugin& plugin) {
@@ -123,14 +142,14 @@ private:
         }
         for (const auto& at : o_.at) {
             TimedChange c;
-            c.frame = std::llround(at.seconds * rate_);
+            c.frame = std::llround(at.seconds * renderRate_);
             c.param = plugin.findParameter(at.name);
             c.value = parameterValue(plugin, c.param, at.value);
             changes_.push_back(c);
         }
         for (const auto& m : midi_) {
             TimedChange c;
-            c.frame = std::llround(m.seconds * rate_);
+            c.frame = std::llround(m.seconds * renderRate_);
             c.midi = m.bytes;
             changes_.push_back(c);
         }
@@ -148,12 +167,43 @@ private:
             warn("warning: Mode is Hold from the first frame, so nothing can enter the tank; "
                  "hold it later with --at TIME Mode=Hold");
         }
-        const int64_t expected = source_->frames() + tail.frames.value_or(0);
-        Progress progress(expected, rate_, o_.quiet);
-        const RenderResult result = renderThrough(plugin, *source_, changes_, tail, o_.blockFrames, out, progress);
+        const int64_t expected = renderSource_->frames() + tail.frames.value_or(0);
+        Progress progress(expected, renderRate_, !o_.quiet && o_.jobs.size() == 1);
+        if (!tunedSource_) {
+            const RenderResult result = renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, out, progress);
+            plugin.switchOff();
+            return result;
+        }
+        // Rendered at the tuned rate, then resampled back before anything hears it.
+        Collector collected;
+        const RenderResult result = renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, collected,
+                                                  progress);
         plugin.switchOff();
+        const std::vector<float> back = resampleStereo(collected.interleaved, renderRate_, rate_);
+        const size_t frames = back.size() / 2, block = static_cast<size_t>(o_.blockFrames);
+        std::vector<float> inL(block), inR(block), outL(block), outR(block);
+        for (size_t at = 0; at < frames; at += block) {
+            const size_t n = std::min(block, frames - at);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t f = at + i;
+                const bool input = 2 * f < original_.size();
+                inL[i] = input ? original_[2 * f] : 0.0f;
+                inR[i] = input ? original_[2 * f + 1] : 0.0f;
+                outL[i] = back[2 * f];
+                outR[i] = back[2 * f + 1];
+            }
+            out.take({inL.data(), inR.data(), outL.data(), outR.data(), static_cast<int>(n)});
+        }
         return result;
     }
+
+    // The rendered output, kept for resampling.
+    struct Collector : BlockSink {
+        std::vector<float> interleaved;
+        void take(const Block& b) override {
+            for (int i = 0; i < b.frames; ++i) interleaved.insert(interleaved.end(), {b.outLeft[i], b.outRight[i]});
+        }
+    };
 
     double normalizingGain(const Levels& levels) const {
         if (o_.normalize->measure == Normalize::kPeak) {
@@ -175,7 +225,7 @@ private:
         }
         if (r.undelivered > 0)
             warn("warning: " + std::to_string(r.undelivered) + " change" + (r.undelivered == 1 ? "" : "s") +
-                 " fall after the end of the render (" + seconds(r.frames / rate_) + ") and had no effect");
+                 " fall after the end of the render (" + seconds(r.frames / renderRate_) + ") and had no effect");
         const double peakDb = 20.0 * std::log10(levels.samplePeak);
         char advice[96];
         std::snprintf(advice, sizeof advice, "lower it with --gain %.1f, or --normalize -1",
@@ -188,8 +238,12 @@ private:
             warn("warning: '" + job_.output + "' peaks at " + decibels(levels.samplePeak, "dBFS") +
                  ", above full scale: players and converters will clip it; " + advice);
         if (o_.quiet) return;
-        std::printf("%s: %s of stereo at %.0f Hz, %s, program \"%s\"\n", job_.output.c_str(),
-                    seconds(r.frames / rate_).c_str(), rate_, describeFormat(format_).c_str(), programName_.c_str());
+        // Standard output may be the sound itself.
+        FILE* summary = job_.output == "-" ? stderr : stdout;
+        char head[128];
+        std::snprintf(head, sizeof head, ": %s of stereo at %.0f Hz, ", seconds(r.frames / renderRate_).c_str(), rate_);
+        say(summary, job_.output + head + describeFormat(format_) + ", program \"" + programName_ + "\"" +
+                         (renderRate_ != rate_ ? ", rendered at 44100 Hz (--tuned-rate)" : ""));
         std::string line = "  peak " + decibels(levels.samplePeak, "dBFS") + ", true peak " +
                            decibels(levels.truePeak, "dBTP");
         char text[64];
@@ -201,20 +255,23 @@ private:
             std::snprintf(text, sizeof text, ", gain %+.2f dB", gainDb);
             line += text;
         }
-        std::printf("%s, tail %s\n", line.c_str(), seconds((r.frames - r.inputFrames) / rate_).c_str());
-        if (!o_.plot.empty()) std::printf("%s: plot\n", o_.plot.c_str());
+        say(summary, line + ", tail " + seconds((r.frames - r.inputFrames) / renderRate_));
+        if (!o_.plot.empty()) say(summary, o_.plot + ": plot");
     }
 
     void note(const std::string& line) const {
-        if (!o_.quiet) std::fprintf(stderr, "%s\n", line.c_str());
+        if (!o_.quiet) say(stderr, line);
     }
-    static void warn(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+    static void warn(const std::string& line) { say(stderr, line); }
 
     const Options& o_;
     const Job& job_;
     const std::vector<TimedMidi>& midi_;
     std::unique_ptr<AudioSource> source_;
-    double rate_ = 0;
+    std::unique_ptr<AudioSource> tunedSource_;  // the input at the tuned rate, with --tuned-rate
+    AudioSource* renderSource_ = nullptr;        // what the plug-in gets: one of the two
+    std::vector<float> original_;                // the input at its own rate, with --tuned-rate
+    double rate_ = 0, renderRate_ = 0;
     int format_ = 0;
     int program_ = -1;
     std::vector<std::pair<int, float>> params_;
