@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tarnwell_version.h"
+
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/options.h"
@@ -17,10 +19,6 @@
 #include "tools/render/render_error.h"
 #include "tools/render/render_job.h"
 #include "tools/render/temp_file.h"
-
-#ifndef TARNWELL_VERSION
-#define TARNWELL_VERSION "unknown"
-#endif
 
 namespace {
 

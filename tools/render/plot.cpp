@@ -188,7 +188,9 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t i
         cairo_set_dash(cr, nullptr, 0, 0);
         char text[64];
         std::snprintf(text, sizeof text, "fitted line: RT60 %.2f s", rt.seconds);
-        label(cr, x(end) + 6, std::min(p.y + p.h - 6, y(rt.interceptDb + rt.slopeDbPerSecond * end)), text, 12);
+        // Below the line's end, clear of the curve that runs above it.
+        label(cr, std::min(x(end) + 6, p.x + p.w - 170),
+              std::min(p.y + p.h - 6, y(rt.interceptDb + rt.slopeDbPerSecond * end) + 16), text, 12);
     }
     cairo_set_line_width(cr, 1);
     timeAxis(cr, p, seconds, 0);
