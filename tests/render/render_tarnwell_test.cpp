@@ -345,7 +345,7 @@ TEST_F(RenderTarnwell, HoldFromTheFirstFrameIsWarnedOf) {
     } cases[] = {
         {{"--param", "Mode=Hold"}, true},
         {{"--param", "3=0.5"}, true},
-        {{"--at", "0", "Mode=Hold"}, false},
+        {{"--at", "0", "Mode=Hold"}, true},
         {{"--at", "0.05", "Mode=Hold"}, false},
         {{"--param", "Mode=Normal"}, false},
     };

@@ -83,6 +83,8 @@ public:
         if (o_.tailSeconds) tail.frames = std::llround(*o_.tailSeconds * renderRate_);
         tail.maxFrames = std::llround(o_.maxTailSeconds * renderRate_);
         tail.quietFrames = std::llround(kQuietSeconds * renderRate_);
+        // Opened first: a format the file cannot take is refused before any rendering.
+        AudioSink sink(job_.output, target, o_.overwrite, format_, static_cast<int>(rate_));
         double gainDb = o_.gainDb;
         if (o_.normalize) {
             // The render is deterministic: measure once, then render again at the gain that meets the level.
@@ -95,7 +97,6 @@ public:
             plugin = load();
         }
 
-        AudioSink sink(job_.output, target, o_.overwrite, format_, static_cast<int>(rate_));
         std::unique_ptr<PlotRecorder> recorder;
         if (!o_.plot.empty()) recorder = std::make_unique<PlotRecorder>(rate_);
         LevelMeter meter(rate_);
@@ -162,23 +163,16 @@ private:
         if (program_ >= 0) plugin.setProgram(program_);
         for (const auto& [index, value] : params_) plugin.setParameter(index, value);
         programName_ = printableText(plugin.currentProgramName());
-        if (!holdWarned_ && held(plugin)) {
-            holdWarned_ = true;
-            warn("warning: Mode is Hold from the first frame, so nothing can enter the tank; "
-                 "hold it later with --at TIME Mode=Hold");
-        }
+        // With --tuned-rate the output is collected, resampled back, and only then passed on.
+        Collector collected;
+        HoldCheck checked(plugin, tunedSource_ ? static_cast<BlockSink&>(collected) : out, !holdWarned_);
+        holdWarned_ = true;
         const int64_t expected = renderSource_->frames() + tail.frames.value_or(0);
         Progress progress(expected, renderRate_, !o_.quiet && o_.jobs.size() == 1);
-        if (!tunedSource_) {
-            const RenderResult result = renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, out, progress);
-            plugin.switchOff();
-            return result;
-        }
-        // Rendered at the tuned rate, then resampled back before anything hears it.
-        Collector collected;
-        const RenderResult result = renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, collected,
-                                                  progress);
+        const RenderResult result =
+            renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, checked, progress);
         plugin.switchOff();
+        if (!tunedSource_) return result;
         const std::vector<float> back = resampleStereo(collected.interleaved, renderRate_, rate_);
         const size_t frames = back.size() / 2, block = static_cast<size_t>(o_.blockFrames);
         std::vector<float> inL(block), inR(block), outL(block), outR(block);
@@ -196,6 +190,22 @@ private:
         }
         return result;
     }
+
+    // Passes blocks on; after the first one, which ends before any change due later,
+    // warns if the tank is held already: then nothing can enter it.
+    struct HoldCheck : BlockSink {
+        HoldCheck(Plugin& plugin, BlockSink& next, bool armed) : plugin(plugin), next(next), armed(armed) {}
+        void take(const Block& b) override {
+            next.take(b);
+            if (armed && held(plugin))
+                warn("warning: Mode is Hold from the first frame, so nothing can enter the tank; "
+                     "hold it later with --at TIME Mode=Hold");
+            armed = false;
+        }
+        Plugin& plugin;
+        BlockSink& next;
+        bool armed;
+    };
 
     // The rendered output, kept for resampling.
     struct Collector : BlockSink {
