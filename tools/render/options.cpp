@@ -109,6 +109,14 @@ double seconds(const std::string& option, const std::string& text, double max) {
     return s;
 }
 
+int wholeNumber(const std::string& option, const std::string& text, int max, const std::string& what) {
+    double v = 0;
+    if (!parseNumber(text, v) || v < 1 || v > max || v != std::floor(v))
+        throw RenderError(option + " expects a whole number of " + what + " from 1 to " + std::to_string(max) +
+                          ", got '" + text + "'");
+    return static_cast<int>(v);
+}
+
 std::pair<std::string, std::string> splitSetting(const std::string& option, const std::string& text) {
     const auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0)
@@ -246,10 +254,7 @@ Options parseOptions(int argc, char** argv) {
     if (!o.plot.empty()) checkPlotName(o.plot);
     if (t.tail != "auto") o.tailSeconds = seconds("--tail", t.tail, kMaxTailSeconds);
     o.maxTailSeconds = seconds("--max-tail", t.maxTail, kMaxTailSeconds);
-    double frames = 0;
-    if (!parseNumber(t.block, frames) || frames < 1 || frames > kMaxBlockFrames || frames != std::floor(frames))
-        throw RenderError("--block expects a whole number of frames from 1 to 65536, got '" + t.block + "'");
-    o.blockFrames = static_cast<int>(frames);
+    o.blockFrames = wholeNumber("--block", t.block, kMaxBlockFrames, "frames");
 
     if (o.json && !o.list) throw RenderError("--json goes with --list");
     if (o.list) {
@@ -257,10 +262,7 @@ Options parseOptions(int argc, char** argv) {
         return o;
     }
     o.jobs = plan(t, o);
-    double jobs = 0;
-    if (!parseNumber(t.jobs, jobs) || jobs < 1 || jobs > kMaxJobs || jobs != std::floor(jobs))
-        throw RenderError("-j expects a whole number of renders at once from 1 to 64, got '" + t.jobs + "'");
-    o.parallelJobs = static_cast<int>(jobs);
+    o.parallelJobs = wholeNumber("-j", t.jobs, kMaxJobs, "renders at once");
     if (!o.plot.empty() && o.jobs.size() > 1) throw RenderError("--plot draws one render: give one INPUT");
     return o;
 }
