@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 
 #include "tools/render/render_error.h"
@@ -27,7 +28,11 @@ std::vector<TimedMidi> readMidiFile(const std::string& path) {
         throw RenderError("cannot open MIDI file '" + path + "': " + std::strerror(errno));
     static std::once_flag silenced;
     std::call_once(silenced, [] { g_log_set_default_handler(quiet, nullptr); });
-    smf_t* smf = S_ISREG(st.st_mode) ? smf_load(path.c_str()) : nullptr;
+    // libsmf does not free what it allocated for a file it cannot parse: a file
+    // that is plainly no MIDI file (no "MThd" at its start) is refused before it.
+    char magic[4] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    smf_t* smf = S_ISREG(st.st_mode) && std::memcmp(magic, "MThd", 4) == 0 ? smf_load(path.c_str()) : nullptr;
     if (!smf) throw RenderError("'" + path + "' is not a Standard MIDI File that can be read");
     std::vector<TimedMidi> messages;
     while (smf_event_t* event = smf_get_next_event(smf)) {
