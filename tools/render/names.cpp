@@ -21,6 +21,24 @@ int editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates) {
+    const std::string key = nameKey(word);
+    // A typo changes a letter or swaps two; beyond a third of a longer word it is another word.
+    const int limit = key.size() <= 3 ? 1 : std::max(2, static_cast<int>(key.size()) / 3);
+    std::vector<std::pair<int, std::string>> near;
+    for (const auto& c : candidates) {
+        const std::string ck = nameKey(c);
+        // The start of a name, typed with a slip, is near too: "darkk" for "Dark & Long".
+        int d = editDistance(key, ck);
+        if (key.size() >= 3) d = std::min(d, editDistance(key, ck.substr(0, key.size())));
+        if (d <= limit) near.emplace_back(d, c);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (size_t i = 0; i < near.size() && i < 3; ++i) names.push_back(near[i].second);
+    return names;
+}
+
 }  // namespace
 
 std::string nameKey(const std::string& name) {
@@ -38,24 +56,6 @@ int findName(const std::string& word, const std::vector<std::string>& candidates
     for (size_t i = 0; i < candidates.size(); ++i)
         if (nameKey(candidates[i]) == key) return static_cast<int>(i);
     return -1;
-}
-
-std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates) {
-    const std::string key = nameKey(word);
-    // A typo changes a letter or swaps two; beyond a third of a longer word it is another word.
-    const int limit = key.size() <= 3 ? 1 : std::max(2, static_cast<int>(key.size()) / 3);
-    std::vector<std::pair<int, std::string>> near;
-    for (const auto& c : candidates) {
-        const std::string ck = nameKey(c);
-        // The start of a name, typed with a slip, is near too: "darkk" for "Dark & Long".
-        int d = editDistance(key, ck);
-        if (key.size() >= 3) d = std::min(d, editDistance(key, ck.substr(0, key.size())));
-        if (d <= limit) near.emplace_back(d, c);
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (size_t i = 0; i < near.size() && i < 3; ++i) names.push_back(near[i].second);
-    return names;
 }
 
 std::string didYouMean(const std::string& word, const std::vector<std::string>& candidates) {

@@ -11,9 +11,6 @@ std::string nameKey(const std::string& name);
 // The index of the first candidate whose key equals the word's, or -1.
 int findName(const std::string& word, const std::vector<std::string>& candidates);
 
-// Up to three candidates nearest to the word (by edit distance of the keys),
-// nearest first; empty when none is near enough to be a likely typo.
-std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates);
-
-// " (did you mean 'A' or 'B'?)", or nothing when no candidate is near.
+// " (did you mean 'A' or 'B'?)": up to three candidates nearest to the word (by
+// edit distance of the keys), or nothing when none is near enough to be a typo.
 std::string didYouMean(const std::string& word, const std::vector<std::string>& candidates);

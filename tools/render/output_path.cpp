@@ -14,11 +14,6 @@ namespace {
 // As many links as the kernel follows before it gives up (ELOOP).
 const int kMaxLinks = 40;
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string followLinks(const std::string& output) {
     std::string path = output;
     for (int hops = 0; hops < kMaxLinks; ++hops) {
@@ -34,6 +29,11 @@ std::string followLinks(const std::string& output) {
 }
 
 }  // namespace
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 std::string outputTarget(const std::string& output, const std::string& input, bool overwrite) {
     if (output == "-") {

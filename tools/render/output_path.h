@@ -10,3 +10,6 @@
 // also through another path or a link), a folder, or an existing file without
 // `overwrite`. "-" is standard output, refused when it is a terminal.
 std::string outputTarget(const std::string& output, const std::string& input, bool overwrite);
+
+// The folder part of a path with its closing '/', or "" for a bare file name.
+std::string folderOf(const std::string& path);

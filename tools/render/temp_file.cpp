@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "tools/render/output_path.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -39,11 +40,6 @@ void onSignal(int sig) {
         if (gLiveUsed[i].load()) unlink(gLive[i]);
     signal(sig, SIG_DFL);
     raise(sig);
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Why a new file cannot be made in the folder, with the folder named where it is the cause.
