@@ -12,7 +12,8 @@
 
 extern char** environ;
 
-RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    const std::string& input) {
     char outName[] = "/tmp/tarnwell-render-out-XXXXXX";
     char errName[] = "/tmp/tarnwell-render-err-XXXXXX";
     const int outFd = mkstemp(outName);
@@ -32,6 +33,9 @@ RunResult runRender(const std::vector<std::string>& args, const std::vector<std:
     RunResult r;
     const pid_t pid = fork();
     if (pid == 0) {
+        const int inFd = open(input.c_str(), O_RDONLY);
+        if (inFd < 0) _exit(126);
+        dup2(inFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
         execve(argv[0], argv.data(), envp.data());

@@ -19,8 +19,10 @@ struct Sound {
     bool ok = false;
 };
 
-// Starts the renderer with `args`; `env` entries ("NAME=value") are added to the environment.
-RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// Starts the renderer with `args`; `env` entries ("NAME=value") are added to the
+// environment; standard input is the file `input` (or nothing).
+RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                    const std::string& input = "/dev/null");
 
 Sound readSound(const std::string& path);
 void writeSound(const std::string& path, int rate, int channels, const std::vector<float>& interleaved,

@@ -2,7 +2,12 @@
 // host gets from Tarnwell.so for the same input, program, parameters and blocks.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <smf.h>
+
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "tests/host/test_host.h"
@@ -22,8 +27,32 @@ const testhost::PluginLibrary& tarnwellLibrary() {
 
 // The plug-in driven directly: open, rate, block size, switch on, program,
 // parameters, then processReplacing over the input and the tail in blocks.
+// A parameter value or MIDI messages at a frame, where the hand-made render cuts its block.
+struct HostChange {
+    int frame;
+    int param;  // -1: the MIDI messages
+    float value;
+    std::vector<std::array<uint8_t, 3>> midi;
+};
+
+void sendMidi(AEffect* effect, const std::vector<std::array<uint8_t, 3>>& messages) {
+    std::vector<VstMidiEvent> events(messages.size());
+    std::vector<VstIntPtr> storage(sizeof(VstEvents) / sizeof(VstIntPtr) + messages.size(), 0);
+    auto* block = reinterpret_cast<VstEvents*>(storage.data());
+    block->numEvents = static_cast<VstInt32>(messages.size());
+    VstEvent** slots = block->events;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        events[i].type = kVstMidiType;
+        events[i].byteSize = sizeof(VstMidiEvent);
+        for (int b = 0; b < 3; ++b) events[i].midiData[b] = static_cast<char>(messages[i][b]);
+        slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    }
+    testhost::dispatch(effect, effProcessEvents, 0, 0, block);
+}
+
 std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames, double rate, int block,
-                              int program, const std::vector<std::pair<int, float>>& params) {
+                              int program, const std::vector<std::pair<int, float>>& params,
+                              const std::vector<HostChange>& changes = {}) {
     testhost::RecordingHost host;
     host.setAnswer(audioMasterGetSampleRate, static_cast<VstIntPtr>(rate));
     host.setAnswer(audioMasterGetBlockSize, block);
@@ -43,8 +72,14 @@ std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames
     const int total = inFrames + tailFrames;
     std::vector<float> out(static_cast<size_t>(total) * 2);
     std::vector<float> inL(block), inR(block), outL(block), outR(block);
-    for (int at = 0; at < total; at += block) {
-        const int n = std::min(block, total - at);
+    size_t next = 0;
+    for (int at = 0, n = 0; at < total; at += n) {
+        for (; next < changes.size() && changes[next].frame == at; ++next) {
+            if (changes[next].param >= 0) effect->setParameter(effect, changes[next].param, changes[next].value);
+            else sendMidi(effect, changes[next].midi);
+        }
+        n = std::min(block, total - at);
+        if (next < changes.size()) n = std::min(n, changes[next].frame - at);
         for (int i = 0; i < n; ++i) {
             const bool inside = at + i < inFrames;
             inL[i] = inside ? stereoIn[2 * (at + i)] : 0.0f;
@@ -88,7 +123,7 @@ TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit) {
     const auto in = testSignal(20000, 2);
     writeSound(path("in.wav"), 44100, 2, in);
     for (const auto& c : cases) {
-        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "--tail", "1.5"};
+        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "-y", "--tail", "1.5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {path("in.wav"), path("out.wav")});
         std::string name;
@@ -112,8 +147,9 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted) {
     const RunResult r = runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air",
                                    path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "note: the input is at 48000 Hz; Tarnwell's times and frequencies are tuned "
-                     "for 44100 Hz and scale with the rate\n");
+    EXPECT_EQ(r.err, "note: the input is at 48000 Hz; Tarnwell is tuned for 44100 Hz and its delays, room and "
+                     "filters scale with the rate, so here its reverb is shorter and brighter (--tuned-rate renders "
+                     "at 44100 Hz)\n");
     const Sound s = readSound(path("out.wav"));
     EXPECT_EQ(s.info.samplerate, 48000);
     EXPECT_EQ(s.info.frames, 9600 + 24000);
@@ -137,8 +173,9 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters) {
     }
     EXPECT_NE(r.out.find("(current program: Rotten To The Core)"), std::string::npos);
     // The chosen program's values, with the plug-in's display texts and labels.
-    for (const char* line : {"   0  PreDelay   400.0000     ms       1\n", "   2  RoomSize   0.909999     size     0.75\n",
-                             "  14  Dry Sw     Off                   0\n", "  17  MLevelSw   Off                   0\n"})
+    for (const char* line : {"   0  PreDelay         400 ms     1\n", "   2  RoomSize        0.91 size   0.75\n",
+                             "   4  LPFilter      1990.5 Hz     0.6\n", "  14  Dry Sw           Off        0\n",
+                             "  17  MLevelSw         Off        0\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_EQ(countLines(r.out), 1 + 1 + 1 + 10 + 1 + 2 + 18);
 }
@@ -146,18 +183,241 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters) {
 TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity) {
     const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("  11  WetLevel   -\xE2\x88\x9E"), std::string::npos) << r.out;
+    // Aligned by the characters shown, not the bytes of the infinity sign.
+    EXPECT_NE(r.out.find("  11  WetLevel          -\xE2\x88\x9E dB     0\n"), std::string::npos) << r.out;
 }
 
 TEST_F(RenderTarnwell, DemoRendersBesideTheDefaultPlugInWithAPlot) {
     // No --plugin: the Tarnwell.so built beside the renderer.
-    const RunResult r = runRender({"--program", "Full Monty", "--plot", path("demo.png"), path("demo.wav")});
+    const RunResult r = runRender({"--program", "Full Monty", "--tail", "4", "--demo", "--plot", path("demo.png"), path("demo.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("demo.wav: 8.00 s of stereo at 44100 Hz, 32-bit float WAV, program \"Full Monty\""),
               std::string::npos) << r.out;
     const Sound s = readSound(path("demo.wav"));
     EXPECT_EQ(s.info.frames, 8 * 44100);
     EXPECT_EQ(readText(path("demo.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// The 0-to-1 value a --param text gives, and the display it shows (clean, and the
+// plug-in's own text), read back through --list --json.
+struct Listed {
+    float value;
+    std::string display, text;
+};
+
+Listed listed(const std::string& param, int index) {
+    const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--json", "--param", param});
+    EXPECT_EQ(r.status, 0) << param << r.err;
+    if (r.status != 0) return {NAN, "", ""};
+    const auto json = nlohmann::json::parse(r.out);
+    const auto& p = json["parameters"][index];
+    return {p["value"].get<float>(), p["display"].get<std::string>(), p["text"].get<std::string>()};
+}
+
+TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNumber) {
+    struct Case {
+        std::string param;
+        int index;
+        std::string display;  // as --list shows it afterwards
+        float exactly;        // NAN: any value, as long as it is the lowest showing that number
+    } cases[] = {
+        {"PreDelay=100ms", 0, "100", 0.25f},
+        {"predelay=0.1s", 0, "100", 0.25f},
+        {"PreDelay=99.7ms", 0, "100", 0.25f},
+        {"PreDelay=400 ms", 0, "400", 1.0f},
+        {"Mode=Hold", 3, "Hold", 1.0f},
+        {"mode=normal", 3, "Normal", 0.0f},
+        {"Dry Sw=off", 14, "Off", 0.0f},
+        {"DrySw=ON", 14, "On", 1.0f},
+        {"InLevel=-inf dB", 9, "-\xE2\x88\x9E", 0.0f},
+        {"InLevel=-\xE2\x88\x9E" "dB", 9, "-\xE2\x88\x9E", 0.0f},
+        {"WetLevel=0dB", 11, "0", NAN},
+        {"WetLevel=-6dB", 11, "-6", NAN},
+        {"LPFilter=2kHz", 4, "2000", NAN},
+        {"HPFilter=182.06Hz", 5, "182.06", NAN},
+        {"Bit Rot=0.5rate", 7, "0.5", NAN},
+        // 0.25 shows 0.769999; a hair more shows 0.770000.
+        {"RoomSize=0.77size", 2, "0.77", NAN},
+    };
+    for (const auto& c : cases) {
+        const Listed got = listed(c.param, c.index);
+        EXPECT_EQ(got.display, c.display) << c.param;
+        if (!std::isnan(c.exactly)) {
+            EXPECT_EQ(got.value, c.exactly) << c.param;
+        } else {
+            // The float just below shows another text: this is the lowest that shows this one.
+            char below[32];
+            std::snprintf(below, sizeof below, "%d=%.9g", c.index, std::nextafter(got.value, 0.0f));
+            EXPECT_NE(listed(below, c.index).text, got.text) << c.param;
+        }
+    }
+}
+
+TEST_F(RenderTarnwell, ValuesOutsideWhatTheParameterShowsAreRefusedWithTheRange) {
+    struct Case {
+        std::string param, message;
+    } cases[] = {
+        {"PreDelay=500ms", "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got '500ms'"},
+        {"PreDelay=100Hz", "or 0 to 400 ms as the plug-in shows it; got '100Hz'"},
+        {"LPFilter=100Hz", "or 500 to 5000 Hz as the plug-in shows it"},
+        {"WetLevel=+3dB", "or -\xE2\x88\x9E to 0 dB as the plug-in shows it"},
+        {"Mode=Frozen", "parameter 'Mode' takes a value from 0 to 1, or Normal or Hold; got 'Frozen'"},
+        {"HP Reson=4.9", "parameter 'HP Reson' takes a value from 0 to 1; got '4.9'"},
+        {"MHold Sw=2", "takes a value from 0 to 1, or Off or On; got '2'"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", c.param});
+        EXPECT_EQ(r.status, 2) << c.param;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.param << r.err;
+        EXPECT_EQ(countLines(r.err), 1) << c.param;
+    }
+}
+
+// A change at a time lands on its frame: the same as a render whose block is cut there by hand,
+// and not the same as one that applies it at the block boundary before.
+TEST_F(RenderTarnwell, AtChangesLandOnTheirExactFrame) {
+    const auto in = testSignal(30000, 2);
+    writeSound(path("in.wav"), 44100, 2, in);
+    const RunResult r = runRender({"--plugin", kTarnwell, "--quiet", "-p", "Dark & Long", "--tail", "1",
+                                   "--at", "0.5", "Mode=Hold", "--at", "750ms", "Mode=Normal",
+                                   path("in.wav"), path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Sound s = readSound(path("out.wav"));
+    // 0.5 s is frame 22050 and 0.75 s frame 33075, neither on a 512-frame boundary.
+    EXPECT_TRUE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 1, {},
+                                               {{22050, 3, 1.0f, {}}, {33075, 3, 0.0f, {}}})));
+    EXPECT_FALSE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 1, {},
+                                                {{22016, 3, 1.0f, {}}, {33075, 3, 0.0f, {}}})));
+}
+
+// A MIDI file made here: a tempo change in one track moves the note-off of another.
+void writeMidiFixture(const std::string& file) {
+    smf_t* smf = smf_new();
+    ASSERT_EQ(smf_set_ppqn(smf, 96), 0);
+    smf_track_t* tempo = smf_track_new();
+    smf_track_t* notes = smf_track_new();
+    smf_add_track(smf, tempo);
+    smf_add_track(smf, notes);
+    // 120 beats a minute, then 240 from the second beat on.
+    const uint8_t slow[] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    const uint8_t fast[] = {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};
+    smf_track_add_event_pulses(tempo, smf_event_new_from_pointer(const_cast<uint8_t*>(slow), 6), 0);
+    smf_track_add_event_pulses(tempo, smf_event_new_from_pointer(const_cast<uint8_t*>(fast), 6), 96);
+    smf_track_add_event_pulses(notes, smf_event_new_from_bytes(0xB3, 1, 100), 30);  // mod wheel, channel 4
+    smf_track_add_event_pulses(notes, smf_event_new_from_bytes(0x90, 60, 100), 50);
+    smf_track_add_event_pulses(notes, smf_event_new_from_bytes(0xE0, 0, 64), 60);  // pitch bend: not delivered
+    smf_track_add_event_pulses(notes, smf_event_new_from_bytes(0x80, 60, 0), 150);
+    ASSERT_EQ(smf_save(smf, file.c_str()), 0);
+    smf_delete(smf);
+}
+
+TEST_F(RenderTarnwell, MidiEventsArriveThroughProcessEventsOnTheirExactFrame) {
+    writeMidiFixture(path("play.mid"));
+    const auto in = testSignal(20000, 2);
+    writeSound(path("in.wav"), 44100, 2, in);
+    const RunResult r = runRender({"--plugin", kTarnwell, "--quiet", "-p", "Metal Room", "--tail", "1",
+                                   "--param", "MHold Sw=On", "--param", "MSize Sw=On", "--param", "MLevelSw=On",
+                                   "--midi", path("play.mid"), path("in.wav"), path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Sound s = readSound(path("out.wav"));
+    // Pulse 30 at 120 bpm is 0.15625 s, frame 6891; pulse 50 is frame 11484; pulse 150 lies
+    // 54 pulses into 240 bpm: 0.640625 s, frame 28252.
+    const std::vector<std::pair<int, float>> switches {{15, 1.0f}, {16, 1.0f}, {17, 1.0f}};
+    EXPECT_TRUE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 0, switches,
+                                               {{6891, -1, 0, {{0xB3, 1, 100}}},
+                                                {11484, -1, 0, {{0x90, 60, 100}}},
+                                                {28252, -1, 0, {{0x80, 60, 0}}}})));
+    // Without the tempo change the note-off would fall elsewhere.
+    EXPECT_FALSE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 0, switches,
+                                                {{6891, -1, 0, {{0xB3, 1, 100}}},
+                                                 {11484, -1, 0, {{0x90, 60, 100}}},
+                                                 {34453, -1, 0, {{0x80, 60, 0}}}})));
+}
+
+TEST_F(RenderTarnwell, HoldFromTheFirstFrameIsWarnedOf) {
+    writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
+    const std::string warning = "warning: Mode is Hold from the first frame, so nothing can enter the tank; "
+                                "hold it later with --at TIME Mode=Hold\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool warned;
+    } cases[] = {
+        {{"--param", "Mode=Hold"}, true},
+        {{"--param", "3=0.5"}, true},
+        {{"--at", "0", "Mode=Hold"}, true},
+        {{"--at", "0.05", "Mode=Hold"}, false},
+        {{"--param", "Mode=Normal"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "-y", "--tail", "0.1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {path("in.wav"), path("out.wav")});
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, 0) << c.args[1];
+        EXPECT_EQ(r.err, c.warned ? warning : "") << c.args[1];
+    }
+}
+
+// The automatic tail: on until the output has stayed below -90 dBFS for half a second;
+// a held tank never gets there, so --max-tail ends it, with a line that says why.
+TEST_F(RenderTarnwell, AutomaticTailRingsOutALongProgramAndCapsAHeldOne) {
+    writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
+    const RunResult longOne = runRender({"--plugin", kTarnwell, "-p", "Dark & Long", path("in.wav"), path("long.wav")});
+    ASSERT_EQ(longOne.status, 0) << longOne.err;
+    const Sound s = readSound(path("long.wav"));
+    const int64_t quiet = 22050, end = s.info.frames;
+    EXPECT_GT(end, 4410 + 4 * 44100) << "longer than the old fixed 4 s";
+    auto loud = [&](int64_t frame) {
+        return std::max(std::fabs(s.samples[2 * frame]), std::fabs(s.samples[2 * frame + 1])) >= 3.1622777e-5f;
+    };
+    for (int64_t f = end - quiet; f < end; ++f) ASSERT_FALSE(loud(f)) << f;
+    EXPECT_TRUE(loud(end - quiet - 1));
+
+    const RunResult held = runRender({"--plugin", kTarnwell, "-p", "Dark & Long", "--at", "0.05", "Mode=Hold",
+                                      "--max-tail", "1500ms", path("in.wav"), path("held.wav")});
+    ASSERT_EQ(held.status, 0) << held.err;
+    EXPECT_EQ(held.err, "note: the tank is held, so the tail never dies away; it was cut at 1.50 s (--max-tail)\n");
+    EXPECT_EQ(readSound(path("held.wav")).info.frames, 4410 + 66150);
+}
+
+// When the output last rises above -60 dBFS, in seconds.
+double ringsFor(const Sound& s) {
+    for (int64_t f = s.info.frames - 1; f >= 0; --f)
+        if (std::max(std::fabs(s.samples[2 * f]), std::fabs(s.samples[2 * f + 1])) > 1e-3f)
+            return static_cast<double>(f) / s.info.samplerate;
+    return 0;
+}
+
+// At 96 kHz the effect's delays are half as long, so its reverb dies away in about half
+// the time; --tuned-rate renders at 44100 Hz and gives the designed decay at any rate.
+TEST_F(RenderTarnwell, TunedRateGivesTheDesignedDecayAtAnotherRate) {
+    // A tenth of a second of 220 Hz, softly shaped: the same sound at either rate.
+    for (int rate : {44100, 96000}) {
+        std::vector<float> burst(static_cast<size_t>(rate / 10));
+        for (size_t i = 0; i < burst.size(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            burst[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 220 * t) * std::sin(M_PI * t / 0.1));
+        }
+        writeSound(path("burst" + std::to_string(rate) + ".wav"), rate, 1, burst);
+    }
+    const std::vector<std::string> common {"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "10"};
+    auto render = [&](const std::string& in, const std::string& out, bool tuned) {
+        std::vector<std::string> args = common;
+        if (tuned) args.push_back("--tuned-rate");
+        args.insert(args.end(), {path(in), path(out)});
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return readSound(path(out));
+    };
+    const Sound designed = render("burst44100.wav", "designed.wav", false);
+    const Sound plain = render("burst96000.wav", "plain.wav", false);
+    const Sound tuned = render("burst96000.wav", "tuned.wav", true);
+    EXPECT_EQ(tuned.info.samplerate, 96000);
+    EXPECT_NEAR(tuned.info.frames, 96000 / 10 + 10 * 96000, 2);
+    EXPECT_LT(ringsFor(plain), 0.6 * ringsFor(designed));
+    EXPECT_NEAR(ringsFor(tuned), ringsFor(designed), 0.02 * ringsFor(designed));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class RenderGain : public RenderFolder {
 protected:
     // Renders `input` (written here, mono or stereo) through the gain plug-in.
     RunResult render(const std::vector<std::string>& extra, const std::string& out = "out.wav") {
-        std::vector<std::string> args {"--plugin", kGain, "--quiet"};
+        std::vector<std::string> args {"--plugin", kGain, "--quiet", "--overwrite"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(path(out));
         return runRender(args, {"TEST_PLUGIN_LOG=" + path("calls.log")});
@@ -103,8 +103,8 @@ TEST_F(RenderGain, ListShowsProgramsAndParametersOfTheChosenProgram) {
     for (const char* line : {"   0  Unity\n", "   1  Quiet Please\n", "   2  Mute\n",
                              "(current program: Quiet Please)"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_NE(r.out.find("   0  Gain       0.500        x        0.25\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("   1  Invert     Off                   0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   0  Gain             0.5 x      0.25\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   1  Invert           Off        0\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
 }
 
@@ -146,7 +146,7 @@ TEST_F(RenderGain, IntegerOutputClipsInsteadOfWrapping) {
 }
 
 TEST_F(RenderGain, DemoSignalRendersWithoutInputAndDrawsAPlot) {
-    const RunResult r = render({"--tail", "1", "--plot", path("demo.png")}, "demo.wav");
+    const RunResult r = render({"--demo", "--tail", "1", "--plot", path("demo.png")}, "demo.wav");
     ASSERT_EQ(r.status, 0) << r.err;
     const Sound s = readSound(path("demo.wav"));
     EXPECT_EQ(s.info.frames, 4 * 44100 + 44100);
@@ -156,10 +156,15 @@ TEST_F(RenderGain, DemoSignalRendersWithoutInputAndDrawsAPlot) {
     EXPECT_FLOAT_EQ(peak, 0.5f);
     EXPECT_EQ(readText(path("demo.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(files(), (std::vector<std::string> {"calls.log", "demo.png", "demo.wav"}));
+
+    ASSERT_EQ(render({"--demo", "--tail", "1", "--plot", path("demo.SVG")}, "demo.wav").status, 0);
+    const std::string svg = readText(path("demo.SVG"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
 }
 
 TEST_F(RenderGain, ReportsTheOutputUnlessQuietAndDrawsNoProgressOffATerminal) {
-    const RunResult r = runRender({"--plugin", kGain, "--tail", "10", path("out.wav")});
+    const RunResult r = runRender({"--plugin", kGain, "--tail", "10", "--demo", path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("out.wav: 14.00 s of stereo at 44100 Hz, 32-bit float WAV, program \"Unity\""),
@@ -169,7 +174,7 @@ TEST_F(RenderGain, ReportsTheOutputUnlessQuietAndDrawsNoProgressOffATerminal) {
 TEST_F(RenderGain, HelpAndVersion) {
     const RunResult help = runRender({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: tarnwell-render [options] [INPUT] OUTPUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: tarnwell-render [options] INPUT OUTPUT\n", 0), 0u);
     const RunResult version = runRender({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("tarnwell-render ", 0), 0u);
@@ -199,18 +204,37 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput) {
         {{"--plugin", kGain, "--program", "3", in, out}, "no program 3: the plug-in has programs 0 to 2"},
         {{"--plugin", kGain, "--param", "Volume=1", in, out}, "no parameter named 'Volume'"},
         {{"--plugin", kGain, "--param", "2=1", in, out}, "no parameter 2"},
-        {{"--plugin", kGain, "--param", "Gain=loud", in, out}, "value of parameter 'Gain' is not a number: 'loud'"},
-        {{"--plugin", kGain, "--param", "Gain=nan", in, out}, "is not a number"},
-        {{"--plugin", kGain, "--param", "Gain=", in, out}, "is not a number"},
-        {{"--plugin", kGain, "--param", "Gain=1.5", in, out}, "must lie between 0 and 1"},
+        {{"--plugin", kGain, "--param", "Gain=loud", in, out},
+         "parameter 'Gain' takes a value from 0 to 1, or 0 to 2 x as the plug-in shows it; got 'loud'"},
+        {{"--plugin", kGain, "--param", "Gain=nan", in, out}, "got 'nan'"},
+        {{"--plugin", kGain, "--param", "Gain=", in, out}, "got ''"},
+        {{"--plugin", kGain, "--param", "Gain=1.5", in, out}, "got '1.5'"},
+        {{"--plugin", kGain, "--param", "Gain=3x", in, out}, "0 to 2 x as the plug-in shows it; got '3x'"},
+        {{"--plugin", kGain, "--param", "Gain=1dB", in, out}, "got '1dB'"},
+        {{"--plugin", kGain, "--param", "Invert=maybe", in, out},
+         "parameter 'Invert' takes a value from 0 to 1, or Off or On; got 'maybe'"},
+        {{"--plugin", kGain, "--at", "soon", "Gain=1", in, out}, "--at expects a time such as 3.5"},
+        {{"--plugin", kGain, "--at", "1", "Gain", in, out}, "--at 1 expects NAME=VALUE"},
+        {{"--plugin", kGain, "--at", "1", "Volume=1", in, out}, "no parameter named 'Volume'"},
+        {{"--plugin", kGain, "--gain", "loud", in, out}, "--gain expects a level such as -6 or -6dB"},
+        {{"--plugin", kGain, "--normalize", "-1", "--gain", "-3", in, out}, "--gain and --normalize both"},
+        {{"--plugin", kGain, "--normalize", "2", in, out}, "--normalize sets a peak at or below 0 dBFS"},
+        {{"--plugin", kGain, "--normalize", "-1LU", in, out}, "--normalize expects a level"},
+        {{"--plugin", kGain, "--plot", path("p.jpg"), in, out}, "name the file .png or .svg"},
+        {{"--plugin", kGain, "--midi", path("missing.mid"), in, out}, "cannot open MIDI file"},
+        {{"--plugin", kGain, "--midi", path("text.wav"), in, out}, "is not a Standard MIDI File"},
         {{"--plugin", kGain, "--param", "Gain", in, out}, "--param expects NAME=VALUE"},
-        {{"--plugin", kGain, "--tail", "-1", in, out}, "--tail expects seconds"},
-        {{"--plugin", kGain, "--tail", "soon", in, out}, "--tail expects seconds"},
+        {{"--plugin", kGain, "--tail", "-1", in, out}, "--tail expects a time from 0 to 3600 s"},
+        {{"--plugin", kGain, "--tail", "soon", in, out}, "--tail expects a time from 0 to 3600 s"},
         {{"--plugin", kGain, "--block", "0", in, out}, "--block expects a whole number"},
         {{"--plugin", kGain, "--block", "1.5", in, out}, "--block expects a whole number"},
         {{"--plugin", kGain, "--loud", in, out}, "unknown option --loud"},
-        {{"--plugin", kGain, "--program"}, "option --program needs a value"},
-        {{"--plugin", kGain}, "no OUTPUT file given"},
+        {{"--plugin", kGain, "--qiuet", in, out}, "unknown option --qiuet (did you mean '--quiet'?)"},
+        {{"--plugin", kGain, "--program", "Quiet Pleas", in, out}, "no program named 'Quiet Pleas' (did you mean 'Quiet Please'?)"},
+        {{"--plugin", kGain, "--param", "Gian=1", in, out}, "no parameter named 'Gian' (did you mean 'Gain'?)"},
+        {{"--plugin", kGain, "--program"}, "--program: 1 required"},
+        {{"--plugin", kGain, "--program", "", in, out}, "--program needs a name or number"},
+        {{"--plugin", kGain}, "no files given"},
         {{"--plugin", kGain, in, out, out}, "too many files"},
         {{"--plugin", path("missing.so"), in, out}, "cannot load plug-in '" + path("missing.so") + "'"},
         {{"--plugin", path("text.wav"), in, out}, "cannot load plug-in"},
@@ -241,13 +265,140 @@ TEST_F(RenderGain, AFailedRenderLeavesAnEarlierOutputUntouched) {
     EXPECT_EQ(readText(path("out.wav")), earlier);
 }
 
-TEST_F(RenderGain, RenderingOverItsOwnInputReplacesItWhole) {
-    const auto in = testSignal(1000, 2);
+// The closing summary gives the output's levels; beyond full scale it warns, for
+// integer files with the count of clipped samples, and says what to do.
+TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf) {
+    // 0.9 through Gain=1 (times 2) is 1.8: +5.1 dBFS.
+    writeSound(path("hot.wav"), 44100, 1, std::vector<float>(1000, 0.9f));
+    writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
+    const std::string hot = path("hot.wav"), in = path("in.wav"), out = path("out.wav");
+    const std::string advice = "lower it with --gain -6.2, or --normalize -1\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string summary;  // in the summary on stdout; empty: the render is refused
+        std::string err;
+    } cases[] = {
+        {{"--param", "Gain=1", "--subtype", "pcm16", hot, out}, "peak +5.1 dBFS",
+         "warning: 2000 samples of '" + out + "' were beyond full scale and are clipped (peak +5.1 dBFS); " + advice},
+        {{"--param", "Gain=1", "--format", "flac", hot, path("out.flac")}, "peak +5.1 dBFS",
+         "warning: 2000 samples of '" + path("out.flac") + "' were beyond full scale and are clipped"},
+        {{"--param", "Gain=1", hot, out}, "peak +5.1 dBFS",
+         "warning: '" + out + "' peaks at +5.1 dBFS, above full scale: players and converters will clip it; " + advice},
+        {{"--param", "Gain=1", "--gain", "-6dB", hot, out}, "gain -6.00 dB, tail 0.00 s", ""},
+        {{hot, out}, "  peak -0.9 dBFS, true peak ", ""},
+        {{"--normalize", "-1", in, out}, "peak -1.0 dBFS", ""},
+        {{"--normalize", "-23LUFS", in, out}, "loudness -23.0 LUFS", ""},
+        {{"--normalize", "-23LUFS", hot, out}, "", "tarnwell-render: cannot normalize '" + out +
+                                                       "' to a loudness: the output is too short or too quiet"},
+        {{"-p", "Mute", "--normalize", "-1", hot, out}, "", "tarnwell-render: cannot normalize '" + out +
+                                                             "': the output is silent\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args {"--plugin", kGain, "-y", "--tail", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string name;
+        for (const auto& a : c.args) name += a + " ";
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, c.summary.empty() ? 2 : 0) << name << r.err;
+        if (!c.summary.empty()) {
+            EXPECT_NE(r.out.find(c.summary), std::string::npos) << name << r.out;
+        }
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << name;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << name;
+        }
+    }
+}
+
+TEST_F(RenderGain, GainAndNormalizeScaleTheSamplesThemselves) {
+    const auto in = testSignal(3000, 2);
     writeSound(path("in.wav"), 44100, 2, in);
-    ASSERT_EQ(render({"--program", "Quiet Please", "--tail", "0", path("in.wav")}, "in.wav").status, 0);
-    const Sound s = readSound(path("in.wav"));
-    ASSERT_EQ(s.info.frames, 1000);
-    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(s.samples[i], in[i] * 0.5f);
+    ASSERT_EQ(render({"--gain", "-6", "--tail", "0", path("in.wav")}).status, 0);
+    Sound s = readSound(path("out.wav"));
+    const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(s.samples[i], in[i] * gain) << i;
+
+    // Normalising renders twice and the two passes must agree to the frame, also with an automatic tail.
+    ASSERT_EQ(render({"--normalize", "-3dB", path("in.wav")}).status, 0);
+    s = readSound(path("out.wav"));
+    float peak = 0;
+    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(20 * std::log10(peak), -3.0, 1e-5);
+    EXPECT_EQ(s.info.frames, 3000 + 22050);
+}
+
+// Several inputs into a folder, two at a time: each gets its own file, a
+// failing one is reported in its line and does not stop the others.
+TEST_F(RenderGain, BatchRendersEveryInputIntoTheFolder) {
+    const auto mono = testSignal(700, 1), stereo = testSignal(900, 2);
+    writeSound(path("one.wav"), 44100, 1, mono);
+    writeSound(path("two.aiff"), 48000, 2, stereo, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    writeSound(path("three.wav"), 44100, 1, mono);
+    mkdir(path("wet").c_str(), 0755);
+    std::ofstream(path("wet/three.flac")) << "an earlier render\n";
+    const RunResult r = runRender({"--plugin", kGain, "-q", "-j", "2", "--tail", "0", "--format", "flac",
+                                   "--out-dir", path("wet"), path("one.wav"), path("two.aiff"),
+                                   path("missing.wav"), path("three.wav")});
+    EXPECT_EQ(r.status, 2);
+    // Two jobs at a time: the two lines may come in either order.
+    EXPECT_EQ(countLines(r.err), 2) << r.err;
+    EXPECT_NE(r.err.find("tarnwell-render: cannot open input '" + path("missing.wav") + "': No such file or directory\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tarnwell-render: '" + path("wet/three.flac") + "' exists; add --overwrite (-y) to replace it\n"),
+              std::string::npos) << r.err;
+    const Sound one = readSound(path("wet/one.flac")), two = readSound(path("wet/two.flac"));
+    ASSERT_TRUE(one.ok && two.ok);
+    EXPECT_EQ(one.info.frames, 700);
+    EXPECT_EQ(two.info.frames, 900);
+    EXPECT_EQ(two.info.samplerate, 48000);
+    EXPECT_NEAR(two.samples[1], stereo[1], 1e-6);  // 24-bit
+    EXPECT_EQ(readText(path("wet/three.flac")), "an earlier render\n");
+    for (const char* f : {"wet/one.flac", "wet/two.flac", "wet/three.flac"}) unlink(path(f).c_str());
+}
+
+// "-" is standard input and output; the summary then goes to stderr, away from the sound.
+TEST_F(RenderGain, StandardInputAndOutput) {
+    const auto in = testSignal(1200, 2);
+    writeSound(path("in.flac"), 44100, 2, in, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    const RunResult r = runRender({"--plugin", kGain, "--tail", "0", "--format", "wav", "-", "-"}, {},
+                                  path("in.flac"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("-: 0.03 s of stereo at 44100 Hz, 32-bit float WAV", 0), 0u) << r.err;
+    std::ofstream(path("piped.wav"), std::ios::binary) << r.out;
+    const Sound piped = readSound(path("piped.wav")), flac = readSound(path("in.flac"));
+    ASSERT_TRUE(piped.ok);
+    EXPECT_EQ(piped.samples, flac.samples);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } refusals[] = {
+        {{path("in.flac"), "-"}, "writing to standard output needs --format"},
+        {{"--out-dir", dir, "-"}, "standard input has no name to write into --out-dir"},
+        {{"--plot", "-", path("in.flac"), path("o.wav")}, "--plot draws PNG or SVG: name the file .png or .svg, not '-'"},
+    };
+    for (const auto& c : refusals) {
+        std::vector<std::string> args {"--plugin", kGain};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult refused = runRender(args);
+        EXPECT_EQ(refused.status, 2) << c.message;
+        EXPECT_EQ(refused.err, "tarnwell-render: " + c.message + "\n");
+        EXPECT_EQ(refused.out, "");
+    }
+    writeSound(path("empty.wav"), 44100, 2, {});
+    const RunResult empty = runRender({"--plugin", kGain, "--format", "wav", "-", "-"}, {}, path("empty.wav"));
+    EXPECT_EQ(empty.err, "tarnwell-render: input standard input is empty: it holds no audio to render\n");
+    EXPECT_EQ(empty.out, "");
+}
+
+// Names as users type them: any case, spaces and punctuation, "&" as "and".
+TEST_F(RenderGain, NamesMatchIgnoringCaseSpacesAndPunctuation) {
+    writeSound(path("in.wav"), 44100, 1, testSignal(100, 1));
+    for (const char* name : {"quiet please", "QUIET-PLEASE", " Quiet  Please ", "quietplease"}) {
+        const RunResult r = render({"--program", name, "--tail", "0", path("in.wav")});
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        EXPECT_EQ(readSound(path("out.wav")).samples[0], testSignal(100, 1)[0] * 0.5f) << name;
+    }
 }
 
 }  // namespace

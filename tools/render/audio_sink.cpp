@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <unistd.h>
 
 #include "tools/render/render_error.h"
 
@@ -79,14 +80,6 @@ bool fits(int format, int rate) {
     return sf_format_check(&info) != 0;
 }
 
-bool isInteger(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 int chooseOutputFormat(const std::string& path, const std::string& format,
@@ -97,6 +90,7 @@ int chooseOutputFormat(const std::string& path, const std::string& format,
         if (!major) throw RenderError("unknown output format '" + format + "' (see --help)");
     } else {
         major = formatByExtension(path);
+        if (!major && path == "-") throw RenderError("writing to standard output needs --format");
         if (!major)
             throw RenderError("cannot tell the output format from '" + path +
                               "'; use an extension such as .wav or .flac, or --format");
@@ -120,6 +114,20 @@ int chooseOutputFormat(const std::string& path, const std::string& format,
                       " samples in stereo at " + std::to_string(rate) + " Hz");
 }
 
+std::string formatExtension(const std::string& format) {
+    const MajorFormat* major = formatByName(lower(format));
+    if (!major) throw RenderError("unknown output format '" + format + "' (see --help)");
+    return *major->extensions.begin();
+}
+
+bool isIntegerFormat(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32: return true;
+    default: return false;
+    }
+}
+
 std::string describeFormat(int format) {
     std::string text;
     for (const auto& s : kSubtypes)
@@ -129,16 +137,23 @@ std::string describeFormat(int format) {
     return text;
 }
 
-AudioSink::AudioSink(const std::string& path, int format, int rate) : path_(path), temp_(path) {
+AudioSink::AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate)
+    : path_(path) {
     SF_INFO info {};
     info.samplerate = rate;
     info.channels = 2;
     info.format = format;
-    file_ = sf_open_fd(temp_.fd(), SFM_WRITE, &info, SF_TRUE);
+    if (path == "-") {
+        memory_ = std::make_unique<MemoryStream>();
+        file_ = sf_open_virtual(MemoryStream::io(), SFM_WRITE, &info, memory_.get());
+    } else {
+        temp_ = std::make_unique<TempFile>(path, target, overwrite);
+        file_ = sf_open_fd(temp_->fd(), SFM_WRITE, &info, SF_TRUE);
+        if (file_) temp_->releaseFd();
+    }
     if (!file_) throw RenderError("cannot write '" + path + "': " + sf_strerror(nullptr));
-    temp_.releaseFd();
     // Without clipping, integer formats would wrap samples beyond full scale.
-    if (isInteger(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (isIntegerFormat(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 AudioSink::~AudioSink() {
@@ -159,5 +174,6 @@ void AudioSink::commit() {
     const int status = sf_close(file_);
     file_ = nullptr;
     if (status != 0) throw RenderError("cannot write '" + path_ + "': " + sf_error_number(status));
-    temp_.commit();
+    if (memory_) writeAll(STDOUT_FILENO, memory_->bytes, "standard output");
+    else temp_->commit();
 }

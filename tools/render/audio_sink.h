@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/memory_stream.h"
 #include "tools/render/temp_file.h"
 
 // Turns --format/--subtype and the output's extension into a libsndfile format
@@ -15,20 +16,29 @@
 int chooseOutputFormat(const std::string& path, const std::string& format,
                        const std::string& subtype, int rate);
 
+// Whether the format stores integers, which clip beyond full scale.
+bool isIntegerFormat(int format);
+
+// The usual extension of a --format name ("flac" for flac); throws RenderError for an unknown name.
+std::string formatExtension(const std::string& format);
+
 // A readable name such as "32-bit float WAV".
 std::string describeFormat(int format);
 
 class AudioSink {
 public:
-    AudioSink(const std::string& path, int format, int rate);
+    // `target` is the file written for `path` (see outputTarget); path "-" is
+    // standard output, written when the render is complete.
+    AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate);
     ~AudioSink();
     void write(const float* left, const float* right, int n);
-    // Closes the file and renames it into place.
+    // Closes the file and renames it into place (or writes it out).
     void commit();
 
 private:
     std::string path_;
-    TempFile temp_;
+    std::unique_ptr<TempFile> temp_;
+    std::unique_ptr<MemoryStream> memory_;
     SNDFILE* file_ = nullptr;
     std::vector<float> interleaved_;
 };

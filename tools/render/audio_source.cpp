@@ -4,14 +4,18 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "tools/render/memory_stream.h"
 #include "tools/render/render_error.h"
 
 namespace {
 
 class FileSource : public AudioSource {
 public:
-    FileSource(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) {}
+    // `memory` holds the bytes of standard input the file reads from, or nothing.
+    FileSource(SNDFILE* file, const SF_INFO& info, std::unique_ptr<MemoryStream> memory)
+        : memory_(std::move(memory)), file_(file), info_(info) {}
     ~FileSource() override { sf_close(file_); }
     double sampleRate() const override { return info_.samplerate; }
     int64_t frames() const override { return info_.frames; }
@@ -29,7 +33,12 @@ public:
         return static_cast<int>(got);
     }
 
+    void rewind() override {
+        if (sf_seek(file_, 0, SEEK_SET) != 0) throw RenderError(std::string("cannot read input again: ") + sf_strerror(file_));
+    }
+
 private:
+    std::unique_ptr<MemoryStream> memory_;
     SNDFILE* file_;
     SF_INFO info_;
     std::vector<float> interleaved_;
@@ -38,27 +47,33 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioSource> openInputFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        throw RenderError("cannot open input '" + path + "': " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw RenderError("input '" + path + "' is a folder, not a sound file");
-
     SF_INFO info {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        throw RenderError("cannot read input '" + path + "': " + sf_strerror(nullptr));
-    if (info.channels < 1 || info.channels > 2) {
-        sf_close(file);
-        throw RenderError("input '" + path + "' has " + std::to_string(info.channels) +
-                          " channels; only mono and stereo are rendered");
+    SNDFILE* file = nullptr;
+    std::unique_ptr<MemoryStream> memory;
+    const std::string name = path == "-" ? "standard input" : "'" + path + "'";
+    if (path == "-") {
+        memory = std::make_unique<MemoryStream>();
+        memory->bytes = readAll(STDIN_FILENO);
+        file = sf_open_virtual(MemoryStream::io(), SFM_READ, &info, memory.get());
+    } else {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0)
+            throw RenderError("cannot open input " + name + ": " + std::strerror(errno));
+        if (S_ISDIR(st.st_mode)) throw RenderError("input " + name + " is a folder, not a sound file");
+        file = sf_open(path.c_str(), SFM_READ, &info);
     }
-    if (info.samplerate <= 0) {
+    if (!file) throw RenderError("cannot read input " + name + ": " + sf_strerror(nullptr));
+    auto refuse = [&](const std::string& why) {
         sf_close(file);
-        throw RenderError("input '" + path + "' has no valid sample rate");
-    }
+        throw RenderError("input " + name + why);
+    };
+    if (info.channels < 1 || info.channels > 2)
+        refuse(" has " + std::to_string(info.channels) + " channels; only mono and stereo are rendered");
+    if (info.frames == 0) refuse(" is empty: it holds no audio to render");
+    if (info.samplerate <= 0) refuse(" has no valid sample rate");
     // Integer files keep their full range as floats in -1 to 1.
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    return std::make_unique<FileSource>(file, info);
+    return std::make_unique<FileSource>(file, info, std::move(memory));
 }
 
 BufferSource::BufferSource(double rate, std::vector<float> left, std::vector<float> right)

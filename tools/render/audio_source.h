@@ -16,6 +16,8 @@ public:
     virtual int64_t frames() const = 0;
     // Fills up to n frames of left and right; returns the frames written (0 at the end).
     virtual int read(float* left, float* right, int n) = 0;
+    // Back to the first frame, for a second pass over the same input.
+    virtual void rewind() = 0;
 };
 
 // Opens a sound file in any format libsndfile reads; mono feeds both channels.
@@ -28,6 +30,7 @@ public:
     double sampleRate() const override { return rate_; }
     int64_t frames() const override { return static_cast<int64_t>(left_.size()); }
     int read(float* left, float* right, int n) override;
+    void rewind() override { position_ = 0; }
 
 private:
     double rate_;

@@ -1,22 +1,49 @@
 // The renderer's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+// One render: INPUT ("" for the demo signal, "-" for standard input) into
+// OUTPUT ("-" for standard output).
+struct Job {
+    std::string input, output;
+};
+
+// A change at a time: --at TIME NAME=VALUE.
+struct TimedSetting {
+    double seconds;
+    std::string name, value;
+};
+
+// --normalize: the level the output is scaled to.
+struct Normalize {
+    enum Measure { kPeak, kLoudness } measure;
+    double level;  // dBFS for the sample peak, LUFS for loudness
+};
+
 struct Options {
     std::string plugin;                 // empty: Tarnwell.so beside the executable
-    std::string program;                // number or name; empty: the plug-in's own start
-    std::vector<std::pair<std::string, double>> params;  // NAME or index, value 0 to 1
-    double tailSeconds = 4.0;
+    std::optional<std::string> program; // number or name
+    std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE as typed
+    std::vector<TimedSetting> at;
+    std::string midi;                   // a Standard MIDI File; empty: none
+    double gainDb = 0;
+    std::optional<Normalize> normalize;
+    std::optional<double> tailSeconds;  // empty: until the output has died away
+    double maxTailSeconds = 60.0;
     int blockFrames = 512;
     std::string format;                 // major format name; empty: from the extension
     std::string subtype;                // subtype name; empty: the format's default
-    std::string plot;                   // PNG path; empty: no plot
-    std::string input;                  // empty: the built-in demo signal
-    std::string output;
+    std::string plot;                   // picture path; empty: no plot
+    std::vector<Job> jobs;
+    int parallelJobs = 1;               // -j: renders at once, one plug-in instance each
+    bool tunedRate = false;             // render at 44100 Hz, resampling in and out
+    bool overwrite = false;
     bool list = false;
+    bool json = false;
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -26,7 +53,10 @@ struct Options {
 Options parseOptions(int argc, char** argv);
 
 // The text of --help.
-const char* usageText();
+std::string usageText();
 
 // Parses a whole string as a finite number; false if it is anything else.
 bool parseNumber(const std::string& text, double& value);
+
+// "2.5", "2.5s" or "2500ms" as seconds; false if it is none of these or negative.
+bool parseSeconds(const std::string& text, double& seconds);

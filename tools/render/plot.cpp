@@ -1,10 +1,12 @@
 #include "tools/render/plot.h"
 
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +18,8 @@ namespace {
 const int kWidth = 1200, kHeight = 900;
 const double kLeft = 90, kRight = 30;  // margins of every panel
 const double kDecayFloorDb = -90;
+const int kColumns = 1000;
+using Extremes = PlotRecorder::Extremes;
 
 struct Panel {
     double x, y, w, h;
@@ -26,6 +30,8 @@ struct Colour {
 };
 const Colour kLeftColour {0.12, 0.38, 0.75, 0.85};
 const Colour kRightColour {0.90, 0.45, 0.10, 0.65};
+const Colour kOverColour {0.85, 0.0, 0.0, 1.0};
+const Colour kFitColour {0.8, 0.1, 0.1, 0.9};
 
 void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
@@ -69,15 +75,34 @@ void timeAxis(cairo_t* cr, const Panel& p, double seconds, double offset = 0) {
     }
 }
 
-void waveform(cairo_t* cr, const Panel& p, const std::vector<PlotRecorder::Column>& columns,
-              double seconds, const std::string& title) {
-    frame(cr, p, title);
+void extend(Extremes& c, const Extremes& e) {
+    c.minLeft = std::min(c.minLeft, e.minLeft);
+    c.maxLeft = std::max(c.maxLeft, e.maxLeft);
+    c.minRight = std::min(c.minRight, e.minRight);
+    c.maxRight = std::max(c.maxRight, e.maxRight);
+}
+
+// The bins gathered into at most kColumns columns.
+std::vector<Extremes> columnsOf(const std::vector<Extremes>& bins) {
+    const size_t count = std::min<size_t>(kColumns, std::max<size_t>(bins.size(), 1));
+    std::vector<Extremes> columns(count);
+    for (size_t i = 0; i < bins.size(); ++i) extend(columns[i * count / bins.size()], bins[i]);
+    return columns;
+}
+
+void waveform(cairo_t* cr, const Panel& p, const std::vector<Extremes>& bins, double seconds,
+              const std::string& title) {
+    const std::vector<Extremes> columns = columnsOf(bins);
+    bool over = false;
+    for (const auto& c : columns)
+        over = over || std::min(c.minLeft, c.minRight) < -1.0f || std::max(c.maxLeft, c.maxRight) > 1.0f;
+    frame(cr, p, over ? title + "   (red: beyond full scale, 0 dBFS)" : title);
     const double mid = p.y + p.h / 2, half = p.h / 2 - 4;
     cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
     cairo_move_to(cr, p.x, mid + 0.5);
     cairo_line_to(cr, p.x + p.w, mid + 0.5);
     cairo_stroke(cr);
-    // Clipped to full scale: a louder sample pins the edge, as a meter would.
+    // Drawn up to full scale; what lies beyond is marked at the edge instead of hidden.
     auto y = [&](float v) { return mid - std::clamp(static_cast<double>(v), -1.0, 1.0) * half; };
     const double dx = p.w / columns.size();
     for (int channel = 0; channel < 2; ++channel) {
@@ -90,6 +115,14 @@ void waveform(cairo_t* cr, const Panel& p, const std::vector<PlotRecorder::Colum
         }
         cairo_fill(cr);
     }
+    setColour(cr, kOverColour);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& c = columns[i];
+        if (std::max(c.maxLeft, c.maxRight) > 1.0f) cairo_rectangle(cr, p.x + i * dx, p.y, std::max(dx, 2.0), 4);
+        if (std::min(c.minLeft, c.minRight) < -1.0f)
+            cairo_rectangle(cr, p.x + i * dx, p.y + p.h - 4, std::max(dx, 2.0), 4);
+    }
+    cairo_fill(cr);
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     label(cr, p.x - 8, p.y + 12, "+1", 11, true);
     label(cr, p.x - 8, mid + 4, "0", 11, true);
@@ -101,16 +134,22 @@ void waveform(cairo_t* cr, const Panel& p, const std::vector<PlotRecorder::Colum
     label(cr, p.x + p.w - 70, p.y - 8, "right", 13);
 }
 
-void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data) {
-    const std::vector<double> curve = energyDecayCurveDb(data.decayEnergy);
-    const Rt60Estimate rt = estimateRt60(curve, data.binSeconds);
-    const double seconds = std::max(data.binSeconds, curve.size() * data.binSeconds);
-    const double startSeconds = data.decayStartFrame / data.sampleRate;
+void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t inputFrames) {
+    // The tail is what follows the input: fitting on the input would measure the music.
+    const size_t first = std::min(data.energy.size(),
+                                  static_cast<size_t>((inputFrames + data.binFrames - 1) / data.binFrames));
+    const std::vector<double> tail(data.energy.begin() + static_cast<std::ptrdiff_t>(first), data.energy.end());
+    const double binSeconds = data.binFrames / data.sampleRate;
+    const std::vector<double> curve = energyDecayCurveDb(tail);
+    const Rt60Estimate rt = estimateRt60(curve, binSeconds);
+    const double seconds = std::max(binSeconds, curve.size() * binSeconds);
     char title[160];
-    const bool silent = std::all_of(data.decayEnergy.begin(), data.decayEnergy.end(),
-                                    [](double e) { return e == 0; });
-    std::snprintf(title, sizeof title, "Output energy decay from %.2f s (dB)   %s", startSeconds,
-                  silent ? "the output is silent there" : describeRt60(rt).c_str());
+    const bool silent = std::all_of(tail.begin(), tail.end(), [](double e) { return e == 0; });
+    std::snprintf(title, sizeof title, "Output energy decay after the input, from %.2f s (dB)   %s",
+                  inputFrames / data.sampleRate,
+                  tail.empty() ? "no tail to measure (--tail 0)"
+                  : silent     ? "the output is silent there"
+                               : describeRt60(rt).c_str());
     frame(cr, p, title);
 
     auto x = [&](double t) { return p.x + t / seconds * p.w; };
@@ -130,16 +169,16 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data) {
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_set_line_width(cr, 2);
     for (size_t i = 0; i < curve.size(); ++i) {
-        const double t = (i + 0.5) * data.binSeconds;
+        const double t = (i + 0.5) * binSeconds;
         if (i == 0) cairo_move_to(cr, x(t), y(curve[i]));
         else cairo_line_to(cr, x(t), y(curve[i]));
     }
     cairo_stroke(cr);
 
-    if (rt.valid) {
-        // The fitted line, drawn down to -60 dB (or the panel's edge).
+    if (rt.valid && !silent) {
+        // The fitted line, drawn down to -60 dB (or the panel's edge), and named.
         const double end = std::min(seconds, (-60.0 - rt.interceptDb) / rt.slopeDbPerSecond);
-        cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.9);
+        setColour(cr, kFitColour);
         const double dash[] = {6, 4};
         cairo_set_dash(cr, dash, 2, 0);
         cairo_set_line_width(cr, 1.5);
@@ -147,6 +186,11 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data) {
         cairo_line_to(cr, x(end), y(rt.interceptDb + rt.slopeDbPerSecond * end));
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
+        char text[64];
+        std::snprintf(text, sizeof text, "fitted line: RT60 %.2f s", rt.seconds);
+        // Below the line's end, clear of the curve that runs above it.
+        label(cr, std::min(x(end) + 6, p.x + p.w - 170),
+              std::min(p.y + p.h - 6, y(rt.interceptDb + rt.slopeDbPerSecond * end) + 16), text, 12);
     }
     cairo_set_line_width(cr, 1);
     timeAxis(cr, p, seconds, 0);
@@ -163,43 +207,53 @@ cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-PlotRecorder::PlotRecorder(int64_t total, int64_t inputFrames, double rate)
-    : input(kColumns), output(kColumns), totalFrames(std::max<int64_t>(total, 1)),
-      // The decay is that of the tail: measured from the input's end when there is a tail.
-      decayStartFrame(total > inputFrames ? inputFrames : 0), sampleRate(rate),
-      binFrames_(std::max(1, static_cast<int>(std::lround(rate / 1000.0)))) {
-    binSeconds = binFrames_ / rate;
-    decayEnergy.assign(static_cast<size_t>((totalFrames - decayStartFrame + binFrames_ - 1) / binFrames_), 0.0);
+bool endsWith(const std::string& path, const std::string& extension) {
+    if (path.size() < extension.size()) return false;
+    std::string end = path.substr(path.size() - extension.size());
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == extension;
 }
 
-void PlotRecorder::add(const float* inLeft, const float* inRight, const float* outLeft,
-                       const float* outRight, int n) {
-    auto extend = [](Column& c, float l, float r) {
+}  // namespace
+
+PlotRecorder::PlotRecorder(double rate)
+    : sampleRate(rate), binFrames(std::max(1, static_cast<int>(std::lround(rate / 1000.0)))) {}
+
+void PlotRecorder::add(const Block& b) {
+    auto extend = [](Extremes& c, float l, float r) {
         c.minLeft = std::min(c.minLeft, l);
         c.maxLeft = std::max(c.maxLeft, l);
         c.minRight = std::min(c.minRight, r);
         c.maxRight = std::max(c.maxRight, r);
     };
-    for (int i = 0; i < n; ++i, ++position_) {
-        const size_t column = static_cast<size_t>(position_ * kColumns / totalFrames);
-        if (column >= input.size()) break;
-        extend(input[column], inLeft[i], inRight[i]);
-        extend(output[column], outLeft[i], outRight[i]);
-        if (position_ >= decayStartFrame) {
-            const size_t bin = static_cast<size_t>((position_ - decayStartFrame) / binFrames_);
-            const double l = outLeft[i], r = outRight[i];
-            // A non-finite sample would poison the whole curve; it counts as silence here.
-            if (bin < decayEnergy.size() && std::isfinite(l * l + r * r)) decayEnergy[bin] += l * l + r * r;
+    for (int i = 0; i < b.frames; ++i, ++frames) {
+        const size_t bin = static_cast<size_t>(frames / binFrames);
+        if (bin == input.size()) {
+            input.emplace_back();
+            output.emplace_back();
+            energy.push_back(0.0);
         }
+        extend(input[bin], b.inLeft[i], b.inRight[i]);
+        extend(output[bin], b.outLeft[i], b.outRight[i]);
+        const double l = b.outLeft[i], r = b.outRight[i];
+        // A non-finite sample would poison the whole curve; it counts as silence here.
+        if (std::isfinite(l * l + r * r)) energy[bin] += l * l + r * r;
     }
 }
 
-std::unique_ptr<TempFile> drawPlot(const std::string& path, const PlotRecorder& data,
-                                   const std::string& title) {
-    auto file = std::make_unique<TempFile>(path);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+void checkPlotName(const std::string& path) {
+    if (!endsWith(path, ".png") && !endsWith(path, ".svg"))
+        throw RenderError("--plot draws PNG or SVG: name the file .png or .svg, not '" + path + "'");
+}
+
+std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
+                                   const PlotRecorder& data, int64_t inputFrames, const std::string& title) {
+    checkPlotName(path);
+    auto file = std::make_unique<TempFile>(path, target, overwrite);
+    int fd = file->fd();
+    const bool svg = endsWith(path, ".svg");
+    cairo_surface_t* surface = svg ? cairo_svg_surface_create_for_stream(writeToFd, &fd, kWidth, kHeight)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -207,21 +261,27 @@ std::unique_ptr<TempFile> drawPlot(const std::string& path, const PlotRecorder& 
     cairo_set_source_rgb(cr, 0, 0, 0);
     label(cr, kLeft, 30, title, 18);
 
-    const double seconds = data.totalFrames / data.sampleRate;
+    const double seconds = std::max<int64_t>(data.frames, 1) / data.sampleRate;
     const double w = kWidth - kLeft - kRight;
     waveform(cr, Panel {kLeft, 70, w, 210}, data.input, seconds, "Input");
     waveform(cr, Panel {kLeft, 350, w, 210}, data.output, seconds, "Output");
-    decayPanel(cr, Panel {kLeft, 630, w, 230}, data);
-
-    int fd = file->fd();
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, writeToFd, &fd);
+    decayPanel(cr, Panel {kLeft, 630, w, 230}, data, inputFrames);
     cairo_destroy(cr);
+
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    if (svg) {
+        cairo_surface_finish(surface);
+        status = cairo_surface_status(surface);
+    } else {
+        status = cairo_surface_write_to_png_stream(surface, writeToFd, &fd);
+    }
     cairo_surface_destroy(surface);
-    // The renderer draws one picture: give back the font caches the text filled,
-    // so that a leak checker sees only real leaks.
-    cairo_debug_reset_static_data();
-    FcFini();
     if (status != CAIRO_STATUS_SUCCESS)
         throw RenderError("cannot write plot '" + path + "': " + cairo_status_to_string(status));
     return file;
+}
+
+void releasePlotFonts() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -1,5 +1,5 @@
 // The --plot picture: input and output waveforms over the whole render and the
-// energy decay curve of the output's tail with its RT60 estimate.
+// energy decay curve of the output's tail with its RT60 estimate, as PNG or SVG.
 #pragma once
 
 #include <cstdint>
@@ -7,30 +7,35 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/render.h"
 #include "tools/render/temp_file.h"
 
-// Collects, while rendering, what the picture needs: the extremes of each
-// pixel column and the output's energy after the input ends.
+// Collects, while rendering, what the picture needs: the extremes and the
+// output's energy in bins of about a millisecond.
 class PlotRecorder {
 public:
-    static const int kColumns = 1000;
-    struct Column {
+    struct Extremes {
         float minLeft = 0, maxLeft = 0, minRight = 0, maxRight = 0;
     };
 
-    PlotRecorder(int64_t totalFrames, int64_t inputFrames, double sampleRate);
-    void add(const float* inLeft, const float* inRight, const float* outLeft, const float* outRight, int n);
+    explicit PlotRecorder(double sampleRate);
+    void add(const Block& block);
 
-    std::vector<Column> input, output;
-    std::vector<double> decayEnergy;  // L² + R² summed per bin, from decayStartFrame on
-    int64_t totalFrames, decayStartFrame;
-    double sampleRate, binSeconds;
-
-private:
-    int64_t position_ = 0;
-    int binFrames_;
+    std::vector<Extremes> input, output;
+    std::vector<double> energy;  // L² + R² of the output summed per bin
+    double sampleRate;
+    int binFrames;
+    int64_t frames = 0;
 };
 
-// Draws the picture into a PNG under a temporary name; the caller commits it.
-std::unique_ptr<TempFile> drawPlot(const std::string& path, const PlotRecorder& data,
-                                   const std::string& title);
+// Throws RenderError unless `path` ends in .png or .svg (any case).
+void checkPlotName(const std::string& path);
+
+// Draws the picture, with the decay measured from `inputFrames` on, under a
+// temporary name; the caller commits it.
+std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
+                                   const PlotRecorder& data, int64_t inputFrames, const std::string& title);
+
+// Gives back the font caches the plots' text filled, so that a leak checker
+// sees only real leaks; once, after the last plot.
+void releasePlotFonts();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/render/display_text.h"
+#include "tools/render/names.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -23,19 +25,13 @@ const size_t kTextBuffer = 512;
 const VstIntPtr kHostVstVersion = 2400;
 
 // The callback has no user pointer before the record exists, so the plug-in
-// being loaded is reached through this one slot; the renderer loads one at a time.
+// being loaded is reached through this slot; a thread loads and drives one
+// plug-in at a time, and parallel jobs each have their own thread.
 struct HostState {
     double sampleRate = 44100.0;
     int blockFrames = 512;
 };
-HostState gHost;
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+thread_local HostState gHost;
 
 bool isIndex(const std::string& s) {
     return !s.empty() && s.size() < 9 &&
@@ -47,16 +43,6 @@ void copyHostText(void* ptr, const char* text) {
 }
 
 }  // namespace
-
-std::string printableText(const std::string& raw) {
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c == 0xB0) out += "\xE2\x88\x9E";
-        else if (c < 0x20 || c >= 0x7F) out += '?';
-        else out += static_cast<char>(c);
-    }
-    return out;
-}
 
 VstIntPtr Plugin::hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
     switch (opcode) {
@@ -159,9 +145,13 @@ int Plugin::findProgram(const std::string& numberOrName) {
                               std::to_string(numPrograms() - 1));
         return index;
     }
-    for (int i = 0; i < numPrograms(); ++i)
-        if (equalsIgnoringCase(programName(i), numberOrName)) return i;
-    throw RenderError("no program named '" + numberOrName + "' (see --list)");
+    std::vector<std::string> names;
+    for (int i = 0; i < numPrograms(); ++i) names.push_back(printableText(programName(i)));
+    const int index = findName(numberOrName, names);
+    if (index < 0)
+        throw RenderError("no program named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
+                          " (see --list)");
+    return index;
 }
 
 int Plugin::findParameter(const std::string& nameOrIndex) {
@@ -172,15 +162,37 @@ int Plugin::findParameter(const std::string& nameOrIndex) {
                               std::to_string(numParams() - 1));
         return index;
     }
-    for (int i = 0; i < numParams(); ++i)
-        if (equalsIgnoringCase(paramName(i), nameOrIndex)) return i;
-    throw RenderError("no parameter named '" + nameOrIndex + "' (see --list)");
+    std::vector<std::string> names;
+    for (int i = 0; i < numParams(); ++i) names.push_back(printableText(paramName(i)));
+    const int index = findName(nameOrIndex, names);
+    if (index < 0)
+        throw RenderError("no parameter named '" + nameOrIndex + "'" + didYouMean(nameOrIndex, names) +
+                          " (see --list)");
+    return index;
 }
 
 void Plugin::setProgram(int index) { dispatch(effSetProgram, 0, index); }
 
 void Plugin::setParameter(int index, float value) {
     if (effect_->setParameter) effect_->setParameter(effect_, index, value);
+}
+
+void Plugin::sendMidi(const std::vector<std::array<uint8_t, 3>>& messages) {
+    std::vector<VstMidiEvent> events(messages.size());
+    // VstEvents ends in an array of as many pointers as there are events.
+    const size_t words = (sizeof(VstEvents) + messages.size() * sizeof(VstEvent*)) / sizeof(VstIntPtr) + 1;
+    std::vector<VstIntPtr> storage(words, 0);
+    auto* block = reinterpret_cast<VstEvents*>(storage.data());
+    block->numEvents = static_cast<VstInt32>(messages.size());
+    VstEvent** slots = block->events;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        VstMidiEvent& e = events[i];
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(messages[i][b]);
+        slots[i] = reinterpret_cast<VstEvent*>(&e);
+    }
+    dispatch(effProcessEvents, 0, 0, block);
 }
 
 void Plugin::switchOn() {

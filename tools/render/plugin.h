@@ -2,6 +2,8 @@
 // our host callback, then only the effect record and its dispatcher.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
 
     void setProgram(int index);
     void setParameter(int index, float value);
+    // MIDI messages delivered through effProcessEvents, all due at the next frame processed.
+    void sendMidi(const std::vector<std::array<uint8_t, 3>>& messages);
     void switchOn();
     void switchOff();
     // Stereo in, stereo out; the plug-in overwrites (or, without
@@ -54,7 +58,3 @@ private:
     std::vector<float> scratch_;
     std::vector<float*> inPointers_, outPointers_;
 };
-
-// A plug-in text made printable: the Mac OS Roman infinity sign (0xB0) becomes
-// UTF-8, any other byte outside ASCII a '?'.
-std::string printableText(const std::string& raw);

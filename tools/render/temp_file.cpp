@@ -1,48 +1,58 @@
 #include "tools/render/temp_file.h"
 
-#include <csignal>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "tools/render/output_path.h"
 #include "tools/render/render_error.h"
 
 namespace {
 
 // The temporary names alive right now, for the signal handler (which may only
-// use async-signal-safe calls, hence fixed storage).
-const int kMaxLive = 4;
+// use async-signal-safe calls, hence fixed storage and lock-free flags). Jobs
+// on several threads claim slots at once.
+const int kMaxLive = 64;
 char gLive[kMaxLive][4096];
-volatile sig_atomic_t gLiveUsed[kMaxLive];
+std::atomic<bool> gLiveUsed[kMaxLive];
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 int track(const std::string& temp) {
+    if (temp.size() >= sizeof gLive[0]) return -1;
     for (int i = 0; i < kMaxLive; ++i) {
-        if (!gLiveUsed[i] && temp.size() < sizeof gLive[i]) {
-            std::memcpy(gLive[i], temp.c_str(), temp.size() + 1);
-            gLiveUsed[i] = 1;
-            return i;
-        }
+        bool expected = false;
+        if (gLiveUsed[i].load() || !gLiveUsed[i].compare_exchange_strong(expected, true)) continue;
+        // Claimed but not yet filled: the handler may see a stale name, which unlink ignores.
+        std::memcpy(gLive[i], temp.c_str(), temp.size() + 1);
+        return i;
     }
     return -1;
 }
 
-void untrack(int slot) {
-    if (slot >= 0) gLiveUsed[slot] = 0;
-}
-
 void onSignal(int sig) {
     for (int i = 0; i < kMaxLive; ++i)
-        if (gLiveUsed[i]) unlink(gLive[i]);
+        if (gLiveUsed[i].load()) unlink(gLive[i]);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-int slotOf(const std::string& temp) {
-    for (int i = 0; i < kMaxLive; ++i)
-        if (gLiveUsed[i] && temp == gLive[i]) return i;
-    return -1;
+// Why a new file cannot be made in the folder, with the folder named where it is the cause.
+std::string cannotCreate(const std::string& shown, const std::string& folder, int error) {
+    const std::string name = folder.empty() ? std::string(".") : folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    const std::string head = "cannot write '" + shown + "': ";
+    switch (error) {
+    case EACCES: case EPERM: case EROFS:
+        return head + "the folder '" + name + "' is not writable (" + std::strerror(error) + ")";
+    case ENOENT: return head + "the folder '" + name + "' does not exist";
+    case ENOTDIR: return head + "'" + name + "' is not a folder";
+    default: return head + std::strerror(error);
+    }
 }
 
 }  // namespace
@@ -53,29 +63,33 @@ void installTempFileCleanup() {
     signal(SIGHUP, onSignal);
 }
 
-TempFile::TempFile(const std::string& path) : path_(path) {
-    const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+TempFile::TempFile(const std::string& shown, const std::string& target, bool overwrite)
+    : shown_(shown), target_(target), overwrite_(overwrite) {
+    const std::string folder = folderOf(target);
+    const std::string base = target.substr(folder.size());
     struct stat st {};
-    if (base.empty() || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-        throw RenderError("cannot write '" + path + "': it is a folder");
-    std::string pattern = dir + "." + base + ".partial-XXXXXX";
+    if (base.empty() || (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        throw RenderError("cannot write '" + shown + "': it is a folder");
+    std::string pattern = folder + "." + base + ".partial-XXXXXX";
     fd_ = mkstemp(pattern.data());
-    if (fd_ < 0)
-        throw RenderError("cannot write '" + path + "': " + std::strerror(errno));
+    if (fd_ < 0) throw RenderError(cannotCreate(shown, folder, errno));
     temp_ = pattern;
-    // mkstemp makes the file private; give it the permissions a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
-    track(temp_);
+    // mkstemp makes the file private; give it the permissions of the file it
+    // replaces, or those a new file would get.
+    if (stat(target.c_str(), &st) == 0) {
+        fchmod(fd_, st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd_, 0666 & ~mask);
+    }
+    slot_ = track(temp_);
 }
 
 TempFile::~TempFile() {
     if (fd_ >= 0) close(fd_);
     if (!committed_) unlink(temp_.c_str());
-    untrack(slotOf(temp_));
+    if (slot_ >= 0) gLiveUsed[slot_].store(false);
 }
 
 int TempFile::releaseFd() {
@@ -89,7 +103,11 @@ void TempFile::commit() {
         close(fd_);
         fd_ = -1;
     }
-    if (rename(temp_.c_str(), path_.c_str()) != 0)
-        throw RenderError("cannot write '" + path_ + "': " + std::strerror(errno));
+    const unsigned flags = overwrite_ ? 0 : RENAME_NOREPLACE;
+    if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), flags) != 0) {
+        if (errno == EEXIST)
+            throw RenderError("'" + shown_ + "' appeared while rendering; add --overwrite (-y) to replace it");
+        throw RenderError("cannot write '" + shown_ + "': " + std::strerror(errno));
+    }
     committed_ = true;
 }

@@ -6,22 +6,26 @@
 
 class TempFile {
 public:
-    // Creates the temporary file beside `path`; throws RenderError if it cannot.
-    explicit TempFile(const std::string& path);
+    // Creates the temporary file beside `target`, the file to be written
+    // (`shown` is the name the user gave, for messages). Throws RenderError if
+    // it cannot, naming the folder when the folder is the cause.
+    TempFile(const std::string& shown, const std::string& target, bool overwrite);
     ~TempFile();  // removes the temporary file unless committed
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
     int fd() const { return fd_; }
-    const std::string& tempPath() const { return temp_; }
     // Hands the descriptor over to a writer that closes it.
     int releaseFd();
-    // Renames the temporary file to the final path.
+    // Renames the temporary file to the target; without `overwrite` it refuses
+    // a target that has appeared meanwhile rather than replace it.
     void commit();
 
 private:
-    std::string path_, temp_;
+    std::string shown_, target_, temp_;
+    bool overwrite_;
     int fd_ = -1;
+    int slot_ = -1;
     bool committed_ = false;
 };
 

@@ -1,0 +1,314 @@
+#include "tools/render/render_job.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "tools/render/audio_sink.h"
+#include "tools/render/audio_source.h"
+#include "tools/render/demo_signal.h"
+#include "tools/render/display_text.h"
+#include "tools/render/levels.h"
+#include "tools/render/names.h"
+#include "tools/render/output_path.h"
+#include "tools/render/output_stage.h"
+#include "tools/render/param_value.h"
+#include "tools/render/plot.h"
+#include "tools/render/plugin.h"
+#include "tools/render/progress.h"
+#include "tools/render/render.h"
+#include "tools/render/render_error.h"
+#include "tools/render/resample.h"
+
+namespace {
+
+const double kTunedRate = 44100.0;
+const double kDemoRate = 44100.0;
+// How long the output stays below -90 dBFS before the automatic tail ends:
+// longer than the longest pre-delay, during which a wet-only output may be silent.
+const double kQuietSeconds = 0.5;
+// Where --normalize's suggestion puts the peak.
+const double kHeadroomDb = 1.0;
+
+std::string seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", s);
+    return text;
+}
+
+// The index of the parameter with this name, or -1.
+int parameterNamed(Plugin& plugin, const std::string& name) {
+    std::vector<std::string> names;
+    for (int i = 0; i < plugin.numParams(); ++i) names.push_back(plugin.paramName(i));
+    return findName(name, names);
+}
+
+// Whether the tank is held: the effect's Mode shows Hold (also when a MIDI note holds it).
+bool held(Plugin& plugin) {
+    const int mode = parameterNamed(plugin, "Mode");
+    return mode >= 0 && nameKey(plugin.paramDisplay(mode)) == "hold";
+}
+
+class JobRenderer {
+public:
+    JobRenderer(const Options& options, const Job& job, const std::vector<TimedMidi>& midi)
+        : o_(options), job_(job), midi_(midi) {}
+
+    void run() {
+        const bool demo = job_.input.empty();
+        source_ = demo ? makeDemoSignal(kDemoRate) : openInputFile(job_.input);
+        renderSource_ = source_.get();
+        rate_ = source_->sampleRate();
+        format_ = chooseOutputFormat(job_.output, o_.format, o_.subtype, static_cast<int>(rate_));
+        // Every refusal comes before the render, so that no time is spent on a file that cannot be written.
+        const std::string target = outputTarget(job_.output, job_.input, o_.overwrite);
+        const std::string plotTarget = o_.plot.empty() ? "" : outputTarget(o_.plot, job_.input, o_.overwrite);
+
+        renderRate_ = o_.tunedRate ? kTunedRate : rate_;
+        if (renderRate_ != rate_) tuneInput();
+        auto plugin = load();
+        resolve(*plugin);
+        effectName_ = printableText(plugin->effectName());
+        if (renderRate_ != kTunedRate && effectName_ == "Tarnwell")
+            note("note: the input is at " + std::to_string(static_cast<int>(rate_)) +
+                 " Hz; Tarnwell is tuned for 44100 Hz and its delays, room and filters scale with the rate, "
+                 "so here its reverb is " + (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
+                 " (--tuned-rate renders at 44100 Hz)");
+
+        TailPolicy tail;
+        if (o_.tailSeconds) tail.frames = std::llround(*o_.tailSeconds * renderRate_);
+        tail.maxFrames = std::llround(o_.maxTailSeconds * renderRate_);
+        tail.quietFrames = std::llround(kQuietSeconds * renderRate_);
+        // Opened first: a format the file cannot take is refused before any rendering.
+        AudioSink sink(job_.output, target, o_.overwrite, format_, static_cast<int>(rate_));
+        double gainDb = o_.gainDb;
+        if (o_.normalize) {
+            // The render is deterministic: measure once, then render again at the gain that meets the level.
+            LevelMeter meter(rate_);
+            OutputStage measure(1.0f, meter, nullptr, nullptr);
+            const RenderResult first = pass(*plugin, tail, measure);
+            gainDb = normalizingGain(meter.levels());
+            tail.frames = first.frames - first.inputFrames;
+            renderSource_->rewind();
+            plugin = load();
+        }
+
+        std::unique_ptr<PlotRecorder> recorder;
+        if (!o_.plot.empty()) recorder = std::make_unique<PlotRecorder>(rate_);
+        LevelMeter meter(rate_);
+        OutputStage out(static_cast<float>(std::pow(10.0, gainDb / 20.0)), meter, &sink, recorder.get());
+        const RenderResult result = pass(*plugin, tail, out);
+
+        std::unique_ptr<TempFile> plot;
+        if (recorder) {
+            const std::string what = demo ? std::string("demo signal") : job_.input;
+            plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder, atOutputRate(result.inputFrames),
+                            effectName_ + " \xE2\x80\x94 " + programName_ + " \xE2\x80\x94 " + what);
+        }
+        sink.commit();
+        if (plot) plot->commit();
+        report(result, meter.levels(), gainDb, *plugin);
+    }
+
+private:
+    std::unique_ptr<Plugin> load() {
+        return std::make_unique<Plugin>(o_.plugin.empty() ? defaultPluginPath() : o_.plugin, renderRate_,
+                                        o_.blockFrames);
+    }
+
+    // The whole input, kept at its own rate for the plot and resampled to the one rendered at.
+    void tuneInput() {
+        std::vector<float> left(static_cast<size_t>(o_.blockFrames)), right(left.size());
+        while (const int n = source_->read(left.data(), right.data(), o_.blockFrames))
+            for (int i = 0; i < n; ++i) original_.insert(original_.end(), {left[i], right[i]});
+        const std::vector<float> tuned = resampleStereo(original_, rate_, renderRate_);
+        std::vector<float> l(tuned.size() / 2), r(tuned.size() / 2);
+        for (size_t i = 0; i < l.size(); ++i) l[i] = tuned[2 * i], r[i] = tuned[2 * i + 1];
+        tunedSource_ = std::make_unique<BufferSource>(renderRate_, std::move(l), std::move(r));
+        renderSource_ = tunedSource_.get();
+    }
+
+    int64_t atOutputRate(int64_t frames) const { return std::llround(frames * rate_ / renderRate_); }
+
+    // Names and values are resolved before anything is written, so a typo costs no file.
+    void resolve(Plugin& plugin) {
+        program_ = o_.program ? plugin.findProgram(*o_.program) : -1;
+        for (const auto& [name, value] : o_.params) {
+            const int index = plugin.findParameter(name);
+            params_.emplace_back(index, parameterValue(plugin, index, value));
+        }
+        for (const auto& at : o_.at) {
+            TimedChange c;
+            c.frame = std::llround(at.seconds * renderRate_);
+            c.param = plugin.findParameter(at.name);
+            c.value = parameterValue(plugin, c.param, at.value);
+            changes_.push_back(c);
+        }
+        for (const auto& m : midi_) {
+            TimedChange c;
+            c.frame = std::llround(m.seconds * renderRate_);
+            c.midi = m.bytes;
+            changes_.push_back(c);
+        }
+        std::stable_sort(changes_.begin(), changes_.end(),
+                         [](const TimedChange& a, const TimedChange& b) { return a.frame < b.frame; });
+    }
+
+    RenderResult pass(Plugin& plugin, const TailPolicy& tail, BlockSink& out) {
+        plugin.switchOn();
+        if (program_ >= 0) plugin.setProgram(program_);
+        for (const auto& [index, value] : params_) plugin.setParameter(index, value);
+        programName_ = printableText(plugin.currentProgramName());
+        // With --tuned-rate the output is collected, resampled back, and only then passed on.
+        Collector collected;
+        HoldCheck checked(plugin, tunedSource_ ? static_cast<BlockSink&>(collected) : out, !holdWarned_);
+        holdWarned_ = true;
+        const int64_t expected = renderSource_->frames() + tail.frames.value_or(0);
+        Progress progress(expected, renderRate_, !o_.quiet && o_.jobs.size() == 1);
+        const RenderResult result =
+            renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, checked, progress);
+        plugin.switchOff();
+        if (!tunedSource_) return result;
+        const std::vector<float> back = resampleStereo(collected.interleaved, renderRate_, rate_);
+        const size_t frames = back.size() / 2, block = static_cast<size_t>(o_.blockFrames);
+        std::vector<float> inL(block), inR(block), outL(block), outR(block);
+        for (size_t at = 0; at < frames; at += block) {
+            const size_t n = std::min(block, frames - at);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t f = at + i;
+                const bool input = 2 * f < original_.size();
+                inL[i] = input ? original_[2 * f] : 0.0f;
+                inR[i] = input ? original_[2 * f + 1] : 0.0f;
+                outL[i] = back[2 * f];
+                outR[i] = back[2 * f + 1];
+            }
+            out.take({inL.data(), inR.data(), outL.data(), outR.data(), static_cast<int>(n)});
+        }
+        return result;
+    }
+
+    // Passes blocks on; after the first one, which ends before any change due later,
+    // warns if the tank is held already: then nothing can enter it.
+    struct HoldCheck : BlockSink {
+        HoldCheck(Plugin& plugin, BlockSink& next, bool armed) : plugin(plugin), next(next), armed(armed) {}
+        void take(const Block& b) override {
+            next.take(b);
+            if (armed && held(plugin))
+                warn("warning: Mode is Hold from the first frame, so nothing can enter the tank; "
+                     "hold it later with --at TIME Mode=Hold");
+            armed = false;
+        }
+        Plugin& plugin;
+        BlockSink& next;
+        bool armed;
+    };
+
+    // The rendered output, kept for resampling.
+    struct Collector : BlockSink {
+        std::vector<float> interleaved;
+        void take(const Block& b) override {
+            for (int i = 0; i < b.frames; ++i) interleaved.insert(interleaved.end(), {b.outLeft[i], b.outRight[i]});
+        }
+    };
+
+    double normalizingGain(const Levels& levels) const {
+        if (o_.normalize->measure == Normalize::kPeak) {
+            if (levels.silent()) throw RenderError("cannot normalize '" + job_.output + "': the output is silent");
+            return o_.normalize->level - 20.0 * std::log10(levels.samplePeak);
+        }
+        if (!std::isfinite(levels.loudness))
+            throw RenderError("cannot normalize '" + job_.output + "' to a loudness: the output is too short "
+                              "or too quiet to measure (under 0.4 s, or below -70 LUFS)");
+        return o_.normalize->level - levels.loudness;
+    }
+
+    void report(const RenderResult& r, const Levels& levels, double gainDb, Plugin& plugin) {
+        if (r.cut) {
+            note(held(plugin) ? "note: the tank is held, so the tail never dies away; it was cut at " +
+                                    seconds(o_.maxTailSeconds) + " (--max-tail)"
+                              : "note: the output was still above -90 dBFS when the tail reached " +
+                                    seconds(o_.maxTailSeconds) + " (--max-tail)");
+        }
+        if (r.undelivered > 0)
+            warn("warning: " + std::to_string(r.undelivered) + " change" + (r.undelivered == 1 ? "" : "s") +
+                 " fall after the end of the render (" + seconds(r.frames / renderRate_) + ") and had no effect");
+        const double peakDb = 20.0 * std::log10(levels.samplePeak);
+        char advice[96];
+        std::snprintf(advice, sizeof advice, "lower it with --gain %.1f, or --normalize -1",
+                      gainDb - std::ceil((peakDb + kHeadroomDb) * 10.0) / 10.0);
+        if (isIntegerFormat(format_) && levels.beyondFullScale > 0)
+            warn("warning: " + std::to_string(levels.beyondFullScale) + " samples of '" + job_.output +
+                 "' were beyond full scale and are clipped (peak " + decibels(levels.samplePeak, "dBFS") +
+                 "); " + advice);
+        else if (!isIntegerFormat(format_) && levels.samplePeak > 1.0)
+            warn("warning: '" + job_.output + "' peaks at " + decibels(levels.samplePeak, "dBFS") +
+                 ", above full scale: players and converters will clip it; " + advice);
+        if (o_.quiet) return;
+        // Standard output may be the sound itself.
+        FILE* summary = job_.output == "-" ? stderr : stdout;
+        char head[128];
+        std::snprintf(head, sizeof head, ": %s of stereo at %.0f Hz, ", seconds(r.frames / renderRate_).c_str(), rate_);
+        say(summary, job_.output + head + describeFormat(format_) + ", program \"" + programName_ + "\"" +
+                         (renderRate_ != rate_ ? ", rendered at 44100 Hz (--tuned-rate)" : ""));
+        std::string line = "  peak " + decibels(levels.samplePeak, "dBFS") + ", true peak " +
+                           decibels(levels.truePeak, "dBTP");
+        char text[64];
+        if (std::isfinite(levels.loudness)) {
+            std::snprintf(text, sizeof text, ", loudness %.1f LUFS", levels.loudness);
+            line += text;
+        }
+        if (gainDb != 0) {
+            std::snprintf(text, sizeof text, ", gain %+.2f dB", gainDb);
+            line += text;
+        }
+        say(summary, line + ", tail " + seconds((r.frames - r.inputFrames) / renderRate_));
+        if (!o_.plot.empty()) say(summary, o_.plot + ": plot");
+    }
+
+    void note(const std::string& line) const {
+        if (!o_.quiet) say(stderr, line);
+    }
+    static void warn(const std::string& line) { say(stderr, line); }
+
+    const Options& o_;
+    const Job& job_;
+    const std::vector<TimedMidi>& midi_;
+    std::unique_ptr<AudioSource> source_;
+    std::unique_ptr<AudioSource> tunedSource_;  // the input at the tuned rate, with --tuned-rate
+    AudioSource* renderSource_ = nullptr;        // what the plug-in gets: one of the two
+    std::vector<float> original_;                // the input at its own rate, with --tuned-rate
+    double rate_ = 0, renderRate_ = 0;
+    int format_ = 0;
+    int program_ = -1;
+    std::vector<std::pair<int, float>> params_;
+    std::vector<TimedChange> changes_;
+    std::string effectName_, programName_;
+    bool holdWarned_ = false;
+};
+
+}  // namespace
+
+std::string defaultPluginPath() {
+    std::vector<char> self(PATH_MAX + 1, 0);
+    const ssize_t n = readlink("/proc/self/exe", self.data(), PATH_MAX);
+    std::string dir = n > 0 ? std::string(self.data(), static_cast<size_t>(n)) : std::string();
+    const auto slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+    // Installed: bin/ beside lib/vst; built: the same folder.
+    const std::string beside = dir + "/Tarnwell.so";
+    if (access(beside.c_str(), F_OK) == 0) return beside;
+    const std::string installed = dir + "/../lib/vst/Tarnwell.so";
+    if (access(installed.c_str(), F_OK) == 0) return installed;
+    const char* home = getenv("HOME");
+    const std::string user = home ? std::string(home) + "/.vst/Tarnwell.so" : std::string();
+    if (!user.empty() && access(user.c_str(), F_OK) == 0) return user;
+    return beside;
+}
+
+void renderJob(const Options& options, const Job& job, const std::vector<TimedMidi>& midi) {
+    JobRenderer(options, job, midi).run();
+}

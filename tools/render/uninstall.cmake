@@ -1,0 +1,16 @@
+# Removes every file an install wrote, as listed in its manifest.
+# Run as: cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(f IN LISTS files)
+  set(f "$ENV{DESTDIR}${f}")
+  if(EXISTS "${f}" OR IS_SYMLINK "${f}")
+    message(STATUS "Removing: ${f}")
+    file(REMOVE "${f}")
+  else()
+    message(STATUS "Already gone: ${f}")
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")
