@@ -1,9 +1,11 @@
 // The effect's processReplacing over noise, and the per-sample oracle beside it: cost per stereo frame
 // (per_frame, in seconds: 40n is 40 ns) and the real-time factor at 44.1 kHz (rtf, seconds of audio
 // per second of CPU), for programs 0 and 6 at blocks of 32, 64 and 512. The slowest block of
-// 10,000 against the median (worst_ratio). And the
-// cost of a silent tail: per-second cost over 60 s of silence after 2 s of
-// noise, relative to the per-second cost under noise (tail_ratio).
+// 10,000 against the median (worst_ratio). The cost of a silent tail: per-second cost over 60 s of
+// silence after 2 s of noise, relative to the per-second cost under noise (tail_ratio). The floor:
+// the filters' dependency chain alone, and the chain's cost over it (floor_ratio). The cost of an
+// instance asleep in silence against one processing noise (asleep_ratio), and how much silence it
+// takes to fall asleep (seconds_to_sleep).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "effect/chain_kernel.h"
+#include "effect/float_mode.h"
 #include "effect/tarnwell.h"
 #include "tests/effect/oracle.h"
 
@@ -192,5 +196,99 @@ void BM_SilentTail(benchmark::State& state)
     state.counters["tail_ratio"] = inTail / underNoise;
 }
 BENCHMARK(BM_SilentTail)->Arg(0)->Arg(6)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The filters' steps alone, both lanes, over the same noise as the chain's
+// input: the chain's floor, timed in turns with the whole chain on the same
+// input so that both meet the same load. Arguments: program, the chain's path
+// (1 the plug-in's choice, AVX2 where the processor has it; 0 SSE2).
+template <bool bitRot>
+double floorTurn(TarnwellProbe& effect, const std::vector<float>& left, const std::vector<float>& right,
+                 std::vector<float>& out)
+{
+    const DenormalsOff denormalsOff;
+    const double start = monotonicNs();
+    WetFilters<bitRot> filters(effect);
+    for (size_t i = 0; i < left.size(); ++i)
+        filters.step(&left[i], &right[i], &out[2 * (i % 64)]);
+    filters.store(effect);
+    benchmark::DoNotOptimize(out.data());
+    return (monotonicNs() - start) / static_cast<double>(left.size());
+}
+
+void BM_FilterFloor(benchmark::State& state)
+{
+    const VstInt32 program = static_cast<VstInt32>(state.range(0));
+    constexpr VstInt32 kBlock = 512;
+    constexpr int kStretch = 8192;
+    TarnwellProbe chain(nullptr), floor(nullptr);
+    if (state.range(1) == 0)
+        chain.wideChain = false;
+    for (Tarnwell* e : {static_cast<Tarnwell*>(&chain), static_cast<Tarnwell*>(&floor)})
+        e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
+    const bool bitRot = kFactoryPrograms[program].values[kBitRotSw] != 0.0f;
+    std::vector<float> inL = noiseChannel(kStretch, 1), inR = noiseChannel(kStretch, 2);
+    std::vector<float> outL(kStretch), outR(kStretch), rows(128);
+    std::vector<double> chainNs, floorNs;
+    for (auto _ : state) {
+        const double start = monotonicNs();
+        for (int at = 0; at < kStretch; at += kBlock) {
+            float* in[2] = {inL.data() + at, inR.data() + at};
+            float* out[2] = {outL.data() + at, outR.data() + at};
+            chain.processReplacing(in, out, kBlock);
+        }
+        benchmark::DoNotOptimize(outL.data());
+        chainNs.push_back((monotonicNs() - start) / kStretch);
+        floorNs.push_back(bitRot ? floorTurn<true>(floor, inL, inR, rows) : floorTurn<false>(floor, inL, inR, rows));
+    }
+    state.counters["chain_ns_per_frame"] = median(chainNs);
+    state.counters["floor_ns_per_frame"] = median(floorNs);
+    state.counters["floor_ratio"] = median(chainNs) / median(floorNs);
+}
+BENCHMARK(BM_FilterFloor)->ArgsProduct({{0, 6}, {1, 0}})->Iterations(300);
+
+// One instance asleep in silence and one processing noise, in turns of
+// 64 blocks of 512; the ratio of their medians, and the seconds of silence
+// after two seconds of noise that the first took to fall asleep.
+void BM_Asleep(benchmark::State& state)
+{
+    const VstInt32 program = static_cast<VstInt32>(state.range(0));
+    constexpr VstInt32 kBlock = 512;
+    constexpr int kTurn = 64;
+    TarnwellProbe sleeper(nullptr), worker(nullptr);
+    for (Tarnwell* e : {static_cast<Tarnwell*>(&sleeper), static_cast<Tarnwell*>(&worker)})
+        e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
+    std::vector<float> inL = noiseChannel(kBlock, 1), inR = noiseChannel(kBlock, 2);
+    std::vector<float> silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
+    float* noisy[2] = {inL.data(), inR.data()};
+    float* silent[2] = {silence.data(), silence.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    for (int i = 0; i < 2 * kRate / kBlock; ++i)
+        sleeper.processReplacing(noisy, out, kBlock);
+    long silentFrames = 0;
+    while (sleeper.sleep.stage != TarnwellProbe::Sleep::asleep && silentFrames < 600L * kRate) {
+        sleeper.processReplacing(silent, out, kBlock);
+        silentFrames += kBlock;
+    }
+    const auto turn = [&](Tarnwell& e, float** in) {
+        const double start = monotonicNs();
+        for (int i = 0; i < kTurn; ++i) {
+            e.processReplacing(in, out, kBlock);
+            benchmark::DoNotOptimize(outL.data());
+        }
+        return (monotonicNs() - start) / (kTurn * kBlock);
+    };
+    std::vector<double> asleepNs, noiseNs;
+    for (auto _ : state) {
+        asleepNs.push_back(turn(sleeper, silent));
+        noiseNs.push_back(turn(worker, noisy));
+    }
+    if (sleeper.sleep.stage != TarnwellProbe::Sleep::asleep)
+        state.SkipWithError("never fell asleep");
+    state.counters["seconds_to_sleep"] = static_cast<double>(silentFrames) / kRate;
+    state.counters["asleep_ns_per_frame"] = median(asleepNs);
+    state.counters["noise_ns_per_frame"] = median(noiseNs);
+    state.counters["asleep_ratio"] = median(asleepNs) / median(noiseNs);
+}
+BENCHMARK(BM_Asleep)->DenseRange(0, kNumPrograms - 1)->Iterations(300);
 
 }  // namespace

@@ -56,6 +56,103 @@ inline int ringAdvance(int index, int count, int size)
 
 }  // namespace
 
+// The left and right Bit Rot, low-pass and high-pass filters as lanes 0 and 1
+// of one vector, for one sample after another: the dependency chain that sets
+// the chain's floor. Tarnwell's multimode filters run their high-pass response.
+template <bool bitRot>
+struct WetFilters {
+    explicit WetFilters(Tarnwell& fx)
+        : ratio(_mm_setr_ps(fx.bitRotL.ratio, fx.bitRotR.ratio, 0.0f, 0.0f)),
+          phase(_mm_setr_ps(fx.bitRotL.phase, fx.bitRotR.phase, 0.0f, 0.0f)),
+          held(_mm_setr_ps(fx.bitRotL.held, fx.bitRotR.held, 0.0f, 0.0f)),
+          gain(_mm_setr_pd(fx.lpFilterL.gain, fx.lpFilterR.gain)),
+          a1(_mm_setr_pd(fx.lpFilterL.a1, fx.lpFilterR.a1)),
+          a2(_mm_setr_pd(fx.lpFilterL.a2, fx.lpFilterR.a2)),
+          y1(_mm_setr_pd(fx.lpFilterL.y1, fx.lpFilterR.y1)),
+          y2(_mm_setr_pd(fx.lpFilterL.y2, fx.lpFilterR.y2)),
+          freq(_mm_setr_pd(fx.hpFilterL.freq, fx.hpFilterR.freq)),
+          hpDamp(_mm_setr_pd(fx.hpFilterL.damp, fx.hpFilterR.damp)),
+          low(_mm_setr_pd(fx.hpFilterL.low, fx.hpFilterR.low)),
+          high(_mm_setr_pd(fx.hpFilterL.high, fx.hpFilterR.high)),
+          band(_mm_setr_pd(fx.hpFilterL.band, fx.hpFilterR.band)),
+          notch(_mm_setr_pd(fx.hpFilterL.notch, fx.hpFilterR.notch))
+    {
+    }
+
+    // One sample of each side from left[0] and right[0] into out[0] and out[1].
+    __attribute__((always_inline)) void step(const float* left, const float* right, float* out)
+    {
+        __m128 x = _mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right));
+        if constexpr (bitRot) {
+            phase = _mm_add_ps(phase, ratio);
+            const __m128 due = _mm_cmpge_ps(phase, one);
+            held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
+            phase = _mm_or_ps(_mm_and_ps(due, _mm_sub_ps(phase, one)), _mm_andnot_ps(due, phase));
+            x = held;
+        }
+
+        lpOut = _mm_cvtpd_ps(
+            _mm_add_pd(_mm_mul_pd(gain, _mm_cvtps_pd(x)), _mm_sub_pd(_mm_mul_pd(a1, y1), _mm_mul_pd(a2, y2))));
+        y2 = y1;
+        y1 = _mm_cvtps_pd(lpOut);
+
+        // The high-pass tap of two state-variable passes over the same input.
+        __m128d taps[2];
+        for (__m128d& tap : taps) {
+            low = _mm_add_pd(low, _mm_mul_pd(freq, band));
+            notch = _mm_sub_pd(y1, _mm_mul_pd(hpDamp, band));
+            high = _mm_sub_pd(notch, low);
+            band = _mm_add_pd(_mm_mul_pd(freq, high), band);
+            tap = high;
+        }
+        hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), hpOut);
+    }
+
+    // The states back into the module records.
+    void store(Tarnwell& fx) const
+    {
+        alignas(16) float f[4];
+        if constexpr (bitRot) {
+            _mm_store_ps(f, phase);
+            fx.bitRotL.phase = f[0];
+            fx.bitRotR.phase = f[1];
+            _mm_store_ps(f, held);
+            fx.bitRotL.held = f[0];
+            fx.bitRotR.held = f[1];
+        }
+        _mm_storel_pd(&fx.lpFilterL.y1, y1);
+        _mm_storeh_pd(&fx.lpFilterR.y1, y1);
+        _mm_storel_pd(&fx.lpFilterL.y2, y2);
+        _mm_storeh_pd(&fx.lpFilterR.y2, y2);
+        _mm_store_ps(f, lpOut);
+        fx.lpFilterL.output = f[0];
+        fx.lpFilterR.output = f[1];
+        _mm_storel_pd(&fx.hpFilterL.low, low);
+        _mm_storeh_pd(&fx.hpFilterR.low, low);
+        _mm_storel_pd(&fx.hpFilterL.high, high);
+        _mm_storeh_pd(&fx.hpFilterR.high, high);
+        _mm_storel_pd(&fx.hpFilterL.band, band);
+        _mm_storeh_pd(&fx.hpFilterR.band, band);
+        _mm_storel_pd(&fx.hpFilterL.notch, notch);
+        _mm_storeh_pd(&fx.hpFilterR.notch, notch);
+        _mm_store_ps(f, hpOut);
+        fx.hpFilterL.output = f[0];
+        fx.hpFilterR.output = f[1];
+    }
+
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 ratio;
+    __m128 phase, held;
+    const __m128d gain, a1, a2;
+    __m128d y1, y2;
+    __m128 lpOut = _mm_setzero_ps();
+    const __m128d freq, hpDamp;
+    const __m128d half = _mm_set1_pd(0.5);
+    __m128d low, high, band, notch;
+    __m128 hpOut = _mm_setzero_ps();
+};
+
 template <class V>
 struct ChainRun {
     using F = typename V::F;
@@ -340,60 +437,9 @@ private:
             undamp[g] = V::load(lanes[2]);
         }
 
-        filter_downsample& rotL = fx.bitRotL;
-        filter_downsample& rotR = fx.bitRotR;
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 ratio = _mm_setr_ps(rotL.ratio, rotR.ratio, 0.0f, 0.0f);
-        __m128 phase = _mm_setr_ps(rotL.phase, rotR.phase, 0.0f, 0.0f);
-        __m128 held = _mm_setr_ps(rotL.held, rotR.held, 0.0f, 0.0f);
-
-        filter_2_pole_low_pass& lpL = fx.lpFilterL;
-        filter_2_pole_low_pass& lpR = fx.lpFilterR;
-        const __m128d gain = _mm_setr_pd(lpL.gain, lpR.gain);
-        const __m128d a1 = _mm_setr_pd(lpL.a1, lpR.a1);
-        const __m128d a2 = _mm_setr_pd(lpL.a2, lpR.a2);
-        __m128d y1 = _mm_setr_pd(lpL.y1, lpR.y1);
-        __m128d y2 = _mm_setr_pd(lpL.y2, lpR.y2);
-        __m128 lpOut = _mm_setzero_ps();
-
-        // Tarnwell's multimode filters run their high-pass response.
-        filter_multimode& hpL = fx.hpFilterL;
-        filter_multimode& hpR = fx.hpFilterR;
-        const __m128d freq = _mm_setr_pd(hpL.freq, hpR.freq);
-        const __m128d hpDamp = _mm_setr_pd(hpL.damp, hpR.damp);
-        const __m128d half = _mm_set1_pd(0.5);
-        __m128d low = _mm_setr_pd(hpL.low, hpR.low);
-        __m128d high = _mm_setr_pd(hpL.high, hpR.high);
-        __m128d band = _mm_setr_pd(hpL.band, hpR.band);
-        __m128d notch = _mm_setr_pd(hpL.notch, hpR.notch);
-        __m128 hpOut = _mm_setzero_ps();
-
+        WetFilters<bitRot> wetFilters(fx);
         const auto filterStep = [&](int i) __attribute__((always_inline)) {
-            __m128 x = _mm_unpacklo_ps(_mm_load_ss(sc.wet[0] + i), _mm_load_ss(sc.wet[1] + i));
-            if constexpr (bitRot) {
-                phase = _mm_add_ps(phase, ratio);
-                const __m128 due = _mm_cmpge_ps(phase, one);
-                held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
-                phase = _mm_or_ps(_mm_and_ps(due, _mm_sub_ps(phase, one)), _mm_andnot_ps(due, phase));
-                x = held;
-            }
-
-            lpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(gain, _mm_cvtps_pd(x)),
-                                            _mm_sub_pd(_mm_mul_pd(a1, y1), _mm_mul_pd(a2, y2))));
-            y2 = y1;
-            y1 = _mm_cvtps_pd(lpOut);
-
-            // The high-pass tap of two state-variable passes over the same input.
-            __m128d taps[2];
-            for (__m128d& tap : taps) {
-                low = _mm_add_pd(low, _mm_mul_pd(freq, band));
-                notch = _mm_sub_pd(y1, _mm_mul_pd(hpDamp, band));
-                high = _mm_sub_pd(notch, low);
-                band = _mm_add_pd(_mm_mul_pd(freq, high), band);
-                tap = high;
-            }
-            hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
-            _mm_storel_pi(reinterpret_cast<__m64*>(sc.filtered[i]), hpOut);
+            wetFilters.step(sc.wet[0] + i, sc.wet[1] + i, sc.filtered[i]);
         };
 
         constexpr int kStepsPerGroup = W / kGroups;
@@ -432,33 +478,7 @@ private:
             for (int k = 0; k < W; ++k)
                 combAt(W * g + k).filterstate = lanes[k];
         }
-        alignas(16) float f[4];
-        if constexpr (bitRot) {
-            _mm_store_ps(f, phase);
-            rotL.phase = f[0];
-            rotR.phase = f[1];
-            _mm_store_ps(f, held);
-            rotL.held = f[0];
-            rotR.held = f[1];
-        }
-        _mm_storel_pd(&lpL.y1, y1);
-        _mm_storeh_pd(&lpR.y1, y1);
-        _mm_storel_pd(&lpL.y2, y2);
-        _mm_storeh_pd(&lpR.y2, y2);
-        _mm_store_ps(f, lpOut);
-        lpL.output = f[0];
-        lpR.output = f[1];
-        _mm_storel_pd(&hpL.low, low);
-        _mm_storeh_pd(&hpR.low, low);
-        _mm_storel_pd(&hpL.high, high);
-        _mm_storeh_pd(&hpR.high, high);
-        _mm_storel_pd(&hpL.band, band);
-        _mm_storeh_pd(&hpR.band, band);
-        _mm_storel_pd(&hpL.notch, notch);
-        _mm_storeh_pd(&hpR.notch, notch);
-        _mm_store_ps(f, hpOut);
-        hpL.output = f[0];
-        hpR.output = f[1];
+        wetFilters.store(fx);
     }
 
     // Each comb's writes go back where it read.

@@ -193,6 +193,8 @@ private:
     ChainScratch scratch{};
     template <class>
     friend struct ChainRun;
+    template <bool>
+    friend struct WetFilters;
 
     bool storageReady = false;
 
