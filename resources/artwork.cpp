@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <string>
 
+#include "tarnwell_version.h"
+
+// The version the panel shows: major and minor of the product's one version.
+#define TARNWELL_STRING(x) #x
+#define TARNWELL_SHORT_VERSION(major, minor) TARNWELL_STRING(major) "." TARNWELL_STRING(minor)
+#define kShortVersion TARNWELL_SHORT_VERSION(TARNWELL_VERSION_MAJOR, TARNWELL_VERSION_MINOR)
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -250,7 +257,7 @@ bool background(const std::string& dir, int scale)
     screw(cr, 10, 10);
     screw(cr, 10, 205);
     screw(cr, 90, 205);
-    text(cr, "v2.3", 50, 200, 6.5, kPrintDim, Align::Centre, false);
+    text(cr, "v" kShortVersion, 50, 200, 6.5, kPrintDim, Align::Centre, false);
 
     // First row of knobs, their switches.
     struct Knob {
@@ -661,7 +668,7 @@ bool splash(const std::string& dir, int scale)
     text(cr, "Tarnwell", 257, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
     text(cr, "STEREO REVERB", 257, 84, 11, kAmber);
     text(cr, "Quillmoor, Inc.", 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
-    text(cr, "Version 2.3", 257, 195, 9, kPrintDim, Align::Centre, false);
+    text(cr, "Version " kShortVersion, 257, 195, 9, kPrintDim, Align::Centre, false);
     text(cr, "click to close", 506, 208, 7, kPrintDim, Align::Right, false);
     return image.write(dir, 10006);
 }
