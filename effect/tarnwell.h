@@ -103,10 +103,10 @@ protected:
     // The keys that are down, a bit per note number.
     std::uint64_t keysDown[2] = {};
 
-    comb leftCombs[8];
-    comb rightCombs[8];
-    allpass leftAllpasses[4];
-    allpass rightAllpasses[4];
+    comb leftCombs[kNumCombs];
+    comb rightCombs[kNumCombs];
+    allpass leftAllpasses[kNumAllpasses];
+    allpass rightAllpasses[kNumAllpasses];
 
     // Tank buffers, lengths from the tank's geometry.
     float bufCombL1[kCombLengths[0]], bufCombR1[kCombLengths[0] + kStereoSpread];

@@ -295,7 +295,7 @@ TEST_P(ChainEquivalence, TinyValuesInTheTank)
     pair.both([&seeds](Tarnwell& e) {
         TarnwellProbe& p = static_cast<TarnwellProbe&>(e);
         int k = 0;
-        for (float* x = p.bufCombL1; x < p.bufAllpassR4 + 248; ++x)
+        for (float* x = p.bufCombL1; x < std::end(p.bufAllpassR4); ++x)
             *x = seeds[k++ % 8];
     });
     pair.block(700, Call::replacing, 0.0f);
@@ -304,7 +304,7 @@ TEST_P(ChainEquivalence, TinyValuesInTheTank)
     TarnwellProbe& fast = pair.fastOne();
     const auto combPeak = [&fast] {
         float peak = 0.0f;
-        for (const float* x = fast.bufCombL1; x < fast.bufAllpassR4 + 248; ++x)
+        for (const float* x = fast.bufCombL1; x < std::end(fast.bufAllpassR4); ++x)
             peak = std::max(peak, std::fabs(*x));
         return peak;
     };

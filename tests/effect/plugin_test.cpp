@@ -129,7 +129,7 @@ TEST_F(LoadedTarnwell, ImpulseReachesTheOutputAfterTheShortestComb)
     size_t first = 0;
     while (first < out.frames() && out.left[first] == 0.0f)
         ++first;
-    EXPECT_EQ(first, 1116u);
+    EXPECT_EQ(first, static_cast<size_t>(kCombLengths[0]));  // the shortest comb
 }
 
 // Found by the fuzzer (tests/fuzz/regressions/nonfinite-tank-behind-held-bit-rot):

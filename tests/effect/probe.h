@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ struct TarnwellInternals : Tarnwell {
     // Every tank buffer holds only zeros (the 24 buffers lie one after another).
     bool tankSilent() const
     {
-        for (const float* p = bufCombL1; p < bufAllpassR4 + 248; ++p)
+        for (const float* p = bufCombL1; p < std::end(bufAllpassR4); ++p)
             if (std::bit_cast<std::uint32_t>(*p) != 0)
                 return false;
         return true;

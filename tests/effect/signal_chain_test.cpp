@@ -77,7 +77,8 @@ TEST(SignalChain, FirstWetSampleOfAnImpulse)
         const struct {
             const std::vector<float>& samples;
             unsigned first;
-        } sides[] = {{out.left, 1116 + delaySamples}, {out.right, 1139 + delaySamples}};
+        } sides[] = {{out.left, kCombLengths[0] + delaySamples},
+                     {out.right, kCombLengths[0] + kStereoSpread + delaySamples}};
         for (const auto& side : sides) {
             unsigned firstNonZero = 0;
             while (firstNonZero < side.samples.size() && side.samples[firstNonZero] == 0.0f)
