@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <iterator>
+#include <new>
 
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
@@ -93,7 +93,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
 {
     const LV2_URID_Map* map = nullptr;
     if (lv2_features_query(features, LV2_URID__map, &map, true, nullptr))
-        return nullptr;  // lv2_features_query names nothing: no logger is asked for
+        return nullptr;
 
     auto* self = new (std::nothrow) Instance;
     if (!self)

@@ -11,7 +11,6 @@
 #include "tests/host/loaded_plugin.h"
 #include "tests/lv2/lilv_host.h"
 #include "tests/lv2/sound_file.h"
-#include "tests/lv2/vst_reference.h"
 
 namespace {
 
