@@ -3,9 +3,12 @@
 # server of its own, started and stopped here): it lists the presets and the
 # controls, and the meter ports move while jack_simple_client's tone plays
 # into the plug-in.
-# Usage: jalv_test.sh LV2_PATH
+# Usage: jalv_test.sh LV2_PATH [VARIABLE=VALUE...]
+# The variables are set for jalv only (the sanitizers' runtimes, where the
+# plug-in is built with them).
 set -euo pipefail
 export LV2_PATH="$1:/usr/lib/lv2"
+read -r -a jalv_env <<<"${2:-}"
 export JACK_DEFAULT_SERVER="tarnwell-lv2-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 work=$(mktemp -d)
@@ -28,7 +31,7 @@ jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$work/jackd.log"; echo "FAIL: jackd
 
 mkfifo "$work/commands"
 # Line-buffered, so that each answer can be read as it comes.
-stdbuf -oL jalv -n tarnwell -x urn:quillmoor:tarnwell <"$work/commands" >"$work/jalv.out" 2>&1 &
+env "${jalv_env[@]}" stdbuf -oL jalv -n tarnwell -x urn:quillmoor:tarnwell <"$work/commands" >"$work/jalv.out" 2>&1 &
 pids+=($!)
 exec 3>"$work/commands"
 

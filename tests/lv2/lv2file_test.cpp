@@ -29,7 +29,7 @@ protected:
     {
         const std::string out = folder.file("out.wav");
         const auto result = lv2test::runCommand(
-            "LV2_PATH=" + lv2test::shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
+            "env " TARNWELL_HOST_ENV " LV2_PATH=" + lv2test::shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
             " lv2file --ignore-clipping -b " + std::to_string(lv2test::kBlock) + " -i " +
             lv2test::shellQuoted(folder.file("in.wav")) + " -o " + lv2test::shellQuoted(out) + " " + options + " " +
             kPluginUri);
