@@ -10,7 +10,7 @@
 #include <iterator>
 #include <new>
 
-#include <lv2/atom/util.h>
+#include <lv2/atom/util.h>  // lv2_atom_pad_size
 #include <lv2/core/lv2.h>
 #include <lv2/core/lv2_util.h>
 #include <lv2/midi/midi.h>
@@ -37,7 +37,9 @@ struct Instance {
 
     const float* in[2] = {};
     float* out[2] = {};
-    const LV2_Atom_Sequence* midi = nullptr;
+    // Read byte-wise: some hosts (jalv 1.6) hand over a sequence that is only
+    // 4-byte aligned, where the atom structs would be read misaligned.
+    const std::uint8_t* midi = nullptr;
     float* readouts[kNumReadouts] = {};
     // The read-outs over the current run: peaks of every piece, MIDI flag.
     float collected[kNumReadouts] = {};
@@ -61,13 +63,12 @@ void processPiece(Instance& self, std::uint32_t from, std::uint32_t to)
     self.collected[6] = midiFlag ? 1.0f : 0.0f;
 }
 
-void handMidi(Instance& self, const LV2_Atom_Event& event)
+void handMidi(Instance& self, const std::uint8_t* bytes, std::uint32_t size)
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event.body));
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
     midi.byteSize = sizeof midi;
-    std::memcpy(midi.midiData, bytes, std::min<std::uint32_t>(event.body.size, 3));
+    std::memcpy(midi.midiData, bytes, std::min<std::uint32_t>(size, 3));
     VstEvents block{};
     block.numEvents = 1;
     block.events[0] = reinterpret_cast<VstEvent*>(&midi);
@@ -122,7 +123,7 @@ void connectPort(LV2_Handle handle, std::uint32_t port, void* data)
     else if (port == kAudioOutL || port == kAudioOutR)
         self.out[port - kAudioOutL] = static_cast<float*>(data);
     else if (port == kMidiIn)
-        self.midi = static_cast<const LV2_Atom_Sequence*>(data);
+        self.midi = static_cast<const std::uint8_t*>(data);
     else if (port < kNumPorts)
         self.readouts[port - kInputPeakL] = static_cast<float*>(data);
 }
@@ -141,14 +142,22 @@ void run(LV2_Handle handle, std::uint32_t frames)
     // Each MIDI event acts before the frames from its time on.
     std::uint32_t done = 0;
     if (self.midi) {
-        LV2_ATOM_SEQUENCE_FOREACH(self.midi, event)
-        {
-            if (event->body.type != self.midiEvent || event->body.size == 0)
+        LV2_Atom sequence;
+        std::memcpy(&sequence, self.midi, sizeof sequence);
+        const std::uint8_t* body = self.midi + sizeof sequence;
+        LV2_Atom_Event event;
+        for (std::uint32_t at = sizeof(LV2_Atom_Sequence_Body); at + sizeof event <= sequence.size;
+             at += lv2_atom_pad_size(sizeof event + event.body.size)) {
+            std::memcpy(&event, body + at, sizeof event);
+            const std::uint32_t room = sequence.size - at - static_cast<std::uint32_t>(sizeof event);
+            if (event.body.size > room)
+                break;  // a sequence that overruns itself: the rest is not read
+            if (event.body.type != self.midiEvent || event.body.size == 0)
                 continue;
-            const auto at = static_cast<std::uint32_t>(std::clamp<std::int64_t>(event->time.frames, done, frames));
-            processPiece(self, done, at);
-            done = at;
-            handMidi(self, *event);
+            const auto time = static_cast<std::uint32_t>(std::clamp<std::int64_t>(event.time.frames, done, frames));
+            processPiece(self, done, time);
+            done = time;
+            handMidi(self, body + at + sizeof event, event.body.size);
         }
     }
     processPiece(self, done, frames);
