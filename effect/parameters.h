@@ -1,5 +1,5 @@
-// The effect's parameters: indices, and one table of their texts and how each
-// value is shown.
+// The effect's parameters: indices, and one table of their texts, how each
+// value is shown and the stable symbol other plug-in formats name it by.
 #pragma once
 
 #include "frame/aeffect.h"
@@ -45,6 +45,7 @@ struct ParameterInfo {
     const char* name;   // at most 8 characters
     const char* label;  // null: the parameter has none
     DisplayKind display;
+    const char* symbol;  // lower case, never changed once shipped: saved sessions name it
 };
 
 extern const ParameterInfo kParameters[kNumParams];

@@ -1,0 +1,87 @@
+// The panel as an LV2 X11 UI: the effect's own editor, embedded in the host's
+// window (ui:parent), driven by the host's idle calls (ui:idleInterface) and
+// fed by port events. Opening it writes no port.
+#include <cstdint>
+#include <cstring>
+
+#include <lv2/core/lv2_util.h>
+#include <lv2/ui/ui.h>
+
+#include "editor/tarnwell_editor.h"
+#include "lv2/port_effect.h"
+#include "toolkit/cframe.h"
+#include "toolkit/platform_window.h"
+
+namespace {
+
+struct Panel {
+    PortEffect* effect = nullptr;
+    TarnwellEditor* editor = nullptr;  // the effect's: deleted with it
+
+    ~Panel()
+    {
+        if (editor && editor->isOpen())
+            editor->close();
+        delete effect;
+    }
+};
+
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
+{
+    void* parent = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    if (lv2_features_query(features, LV2_UI__parent, &parent, true, LV2_UI__resize, &resize, false, nullptr) ||
+        !write)
+        return nullptr;
+
+    auto* panel = new Panel;
+    panel->effect = new PortEffect(write, controller);
+    panel->editor = new TarnwellEditor(panel->effect);
+    if (!panel->effect->ready() || !panel->editor->open(parent) || !panel->editor->getFrame() ||
+        !panel->editor->getFrame()->getPlatformWindow()) {
+        delete panel;
+        return nullptr;
+    }
+    const CRect& size = panel->editor->getFrame()->getViewSize();
+    *widget = reinterpret_cast<LV2UI_Widget>(panel->editor->getFrame()->getPlatformWindow()->nativeHandle());
+    if (resize)
+        resize->ui_resize(resize->handle, size.width(), size.height());
+    return panel;
+}
+
+void cleanup(LV2UI_Handle handle)
+{
+    delete static_cast<Panel*>(handle);
+}
+
+void portEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format,
+               const void* buffer)
+{
+    if (format != 0 || size != sizeof(float) || !buffer)
+        return;
+    float value;
+    std::memcpy(&value, buffer, sizeof value);
+    static_cast<Panel*>(handle)->effect->portEvent(port, value);
+}
+
+int idle(LV2UI_Handle handle)
+{
+    static_cast<Panel*>(handle)->editor->idle();
+    return 0;
+}
+
+const void* extensionData(const char* uri)
+{
+    static const LV2UI_Idle_Interface idleInterface = {idle};
+    return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &idleInterface : nullptr;
+}
+
+const LV2UI_Descriptor kDescriptor = {kUiUri, instantiate, cleanup, portEvent, extensionData};
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
+{
+    return index == 0 ? &kDescriptor : nullptr;
+}

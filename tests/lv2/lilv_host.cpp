@@ -1,0 +1,91 @@
+#include "tests/lv2/lilv_host.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace lv2test {
+
+LilvHost::LilvHost()
+{
+    world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri(world, nullptr, TARNWELL_LV2_PATH "/Tarnwell.lv2/");
+    lilv_world_load_bundle(world, bundle);
+    lilv_node_free(bundle);
+    LilvNode* uri = lilv_new_uri(world, kPluginUri);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+    lilv_node_free(uri);
+    if (!plugin)
+        return;
+
+    LV2_URID_Map mapFeature = {this, &LilvHost::map};
+    const LV2_Feature mapping = {LV2_URID__map, &mapFeature};
+    const LV2_Feature* features[] = {&mapping, nullptr};
+    midiEvent = map(this, LV2_MIDI__MidiEvent);
+    atomSequence = map(this, LV2_ATOM__Sequence);
+    instance = lilv_plugin_instantiate(plugin, 44100.0, features);
+    if (!instance)
+        return;
+
+    std::vector<float> defaults(lilv_plugin_get_num_ports(plugin));
+    lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
+    for (std::uint32_t port = 0; port < kNumPorts; ++port) {
+        if (port < static_cast<std::uint32_t>(kNumParams))
+            controls[port] = defaults[port];
+        if (port == kMidiIn)
+            lilv_instance_connect_port(instance, port, sequence);
+        else if (port < kAudioInL || port > kAudioOutR)
+            lilv_instance_connect_port(instance, port, &controls[port]);
+    }
+    lilv_instance_activate(instance);
+}
+
+LilvHost::~LilvHost()
+{
+    if (instance) {
+        lilv_instance_deactivate(instance);
+        lilv_instance_free(instance);
+    }
+    lilv_world_free(world);
+}
+
+std::uint32_t LilvHost::map(void* handle, const char* uri)
+{
+    auto& uris = static_cast<LilvHost*>(handle)->uris;
+    const auto found = std::find(uris.begin(), uris.end(), uri);
+    if (found != uris.end())
+        return static_cast<std::uint32_t>(found - uris.begin()) + 1;
+    uris.emplace_back(uri);
+    return static_cast<std::uint32_t>(uris.size());
+}
+
+void LilvHost::run(const float* inL, const float* inR, float* outL, float* outR, std::uint32_t frames,
+                   const std::vector<MidiAt>& events)
+{
+    auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(sequence);
+    seq->atom.type = atomSequence;
+    seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    seq->body.unit = 0;
+    seq->body.pad = 0;
+    for (const MidiAt& midi : events) {
+        struct {
+            LV2_Atom_Event event;
+            std::uint8_t bytes[3];
+        } entry{};
+        entry.event.time.frames = midi.frame;
+        entry.event.body.type = midiEvent;
+        entry.event.body.size = 3;
+        std::memcpy(entry.bytes, midi.bytes, 3);
+        lv2_atom_sequence_append_event(seq, sizeof sequence - sizeof(LV2_Atom), &entry.event);
+    }
+    lilv_instance_connect_port(instance, kAudioInL, const_cast<float*>(inL));
+    lilv_instance_connect_port(instance, kAudioInR, const_cast<float*>(inR));
+    lilv_instance_connect_port(instance, kAudioOutL, outL);
+    lilv_instance_connect_port(instance, kAudioOutR, outR);
+    lilv_instance_run(instance, frames);
+}
+
+}  // namespace lv2test
