@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2_util.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include "editor/tarnwell_editor.h"
 #include "lv2/port_effect.h"
@@ -26,24 +29,46 @@ struct Panel {
     }
 };
 
+// The host's scale for the panel (ui:scaleFactor), or 0 where it gives none.
+float hostScale(const LV2_Options_Option* options, const LV2_URID_Map* map)
+{
+    if (!options || !map)
+        return 0.0f;
+    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key; ++o)
+        if (o->key == scaleFactor && o->type == floatType && o->size == sizeof(float) && o->value) {
+            float scale;
+            std::memcpy(&scale, o->value, sizeof scale);
+            return scale;
+        }
+    return 0.0f;
+}
+
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
-    if (lv2_features_query(features, LV2_UI__parent, &parent, true, LV2_UI__resize, &resize, false, nullptr) ||
+    const LV2_Options_Option* options = nullptr;
+    const LV2_URID_Map* map = nullptr;
+    if (lv2_features_query(features, LV2_UI__parent, &parent, true, LV2_UI__resize, &resize, false,
+                           LV2_OPTIONS__options, &options, false, LV2_URID__map, &map, false, nullptr) ||
         !write)
         return nullptr;
 
     auto* panel = new Panel;
     panel->effect = new PortEffect(write, controller);
     panel->editor = new TarnwellEditor(panel->effect);
+    // The host's scale comes first; without one the desktop's is taken.
+    if (const float scale = hostScale(options, map); scale > 0.0f)
+        panel->editor->setScaleFactor(scale);
     if (!panel->effect->ready() || !panel->editor->open(parent) || !panel->editor->getFrame() ||
         !panel->editor->getFrame()->getPlatformWindow()) {
         delete panel;
         return nullptr;
     }
-    const CRect& size = panel->editor->getFrame()->getViewSize();
+    const CRect size = panel->editor->getFrame()->getWindowSize();
     *widget = reinterpret_cast<LV2UI_Widget>(panel->editor->getFrame()->getPlatformWindow()->nativeHandle());
     if (resize)
         resize->ui_resize(resize->handle, size.width(), size.height());

@@ -5,13 +5,17 @@
 // A screenshot is kept. Skips without an X server (scripts/test runs one).
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <suil/suil.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,22 +44,41 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no DISPLAY: the X window tests need an X server";
-        display = XOpenDisplay(nullptr);
+        // One connection for all the tests: an X server that loses its last
+        // client resets, and a connection made meanwhile is refused.
+        static Display* const shared = XOpenDisplay(nullptr);
+        display = shared;
         if (!display)
             GTEST_SKIP() << "cannot open the X display";
         int a, b, c, d;
         if (!XTestQueryExtension(display, &a, &b, &c, &d))
             GTEST_SKIP() << "the X server has no XTEST";
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 30, 30, kWidth, kHeight, 0, 0, 0);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 30, 30, 2 * kWidth, 2 * kHeight, 0, 0, 0);
         XMapRaised(display, window);
         XSync(display, False);
-
         host = suil_host_new(&Lv2Panel::write, &Lv2Panel::portIndex, nullptr, nullptr);
+        open(0.0f);
+    }
+
+    // The panel in the host's window; scale > 0: the host gives it as ui:scaleFactor.
+    void open(float scale)
+    {
+        if (instance)
+            suil_instance_free(instance);
         const LV2_Feature parent = {LV2_UI__parent, reinterpret_cast<void*>(window)};
         const LV2_Feature idle = {LV2_UI__idleInterface, nullptr};
         LV2UI_Resize resizing = {this, &Lv2Panel::resize};
         const LV2_Feature resize = {LV2_UI__resize, &resizing};
-        const LV2_Feature* features[] = {&parent, &idle, &resize, nullptr};
+        LV2_URID_Map mapping = {this, &Lv2Panel::map};
+        const LV2_Feature map = {LV2_URID__map, &mapping};
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, mapping.map(this, LV2_UI__scaleFactor), sizeof scale,
+             mapping.map(this, LV2_ATOM__Float), &scale},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Feature optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        const LV2_Feature* plain[] = {&parent, &idle, &resize, nullptr};
+        const LV2_Feature* scaled[] = {&parent, &idle, &resize, &map, &optionsFeature, nullptr};
+        const LV2_Feature* const* features = scale > 0.0f ? scaled : plain;
         const std::string bundle = std::string(TARNWELL_LV2_PATH) + "/Tarnwell.lv2/";
         instance = suil_instance_new(host, this, LV2_UI__X11UI, kPluginUri, kUiUri, LV2_UI__X11UI, bundle.c_str(),
                                      (bundle + "tarnwell_ui.so").c_str(), features);
@@ -76,9 +99,9 @@ protected:
             suil_instance_free(instance);
         if (host)
             suil_host_free(host);
-        if (display) {
+        if (display && window) {
             XDestroyWindow(display, window);
-            XCloseDisplay(display);
+            XSync(display, False);
         }
     }
 
@@ -89,6 +112,15 @@ protected:
         if (protocol == 0 && size == sizeof value)
             std::memcpy(&value, buffer, sizeof value);
         static_cast<Lv2Panel*>(controller)->written.push_back({port, value});
+    }
+    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
+    {
+        auto& uris = static_cast<Lv2Panel*>(handle)->uris;
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return static_cast<LV2_URID>(i + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
     }
     static std::uint32_t portIndex(SuilController, const char* symbol)
     {
@@ -150,6 +182,7 @@ protected:
     PortUnits units;
     std::vector<Written> written;
     std::pair<int, int> size;
+    std::vector<std::string> uris;
 };
 
 TEST_F(Lv2Panel, OpensInTheHostsWindowWithoutWritingAPort)
@@ -166,6 +199,19 @@ TEST_F(Lv2Panel, OpensInTheHostsWindowWithoutWritingAPort)
     if (children)
         XFree(children);
     EXPECT_EQ(parent, window);
+}
+
+// A host that scales plug-in panels gives the scale as ui:scaleFactor: the
+// panel asks for twice its size and its window has it.
+TEST_F(Lv2Panel, TheHostsScaleFactorSizesThePanel)
+{
+    open(2.0f);
+    EXPECT_EQ(size, std::make_pair(2 * kWidth, 2 * kHeight));
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, panelWindow(), &a));
+    EXPECT_EQ(a.width, 2 * kWidth);
+    EXPECT_EQ(a.height, 2 * kHeight);
+    EXPECT_TRUE(written.empty());
 }
 
 TEST_F(Lv2Panel, ADraggedKnobWritesItsPortInRealUnits)
