@@ -252,15 +252,6 @@ private:
         std::memcpy(p, lanes, count * sizeof(float));
     }
 
-    // The bits without the sign: all zero for +0.0 and -0.0.
-    static F magnitude(F v)
-    {
-        static const std::int32_t bits = 0x7FFFFFFF;
-        float pattern;
-        std::memcpy(&pattern, &bits, sizeof pattern);
-        return V::andMask(v, V::set1(pattern));
-    }
-
     // All ones in the first count lanes.
     static F mask(int count)
     {
@@ -378,11 +369,11 @@ private:
             }
             // The tank's output: Bit Rot may hold a sample for long, so a
             // non-finite one is looked for here, before it.
-            for (int q = 0; q < count; q += W) {
-                const F out = V::andMask(V::load(wet + q), mask(std::min(W, count - q)));
-                nonFinite = V::add(nonFinite, V::mul(out, V::zero()));
-                nonZero = V::orBits(nonZero, magnitude(out));
-            }
+            int q = 0;
+            for (; q + W <= count; q += W)
+                nonFinite = V::add(nonFinite, V::mul(V::load(wet + q), V::zero()));
+            if (q < count)
+                nonFinite = V::add(nonFinite, V::mul(V::andMask(V::load(wet + q), mask(count - q)), V::zero()));
         }
     }
 
@@ -465,11 +456,8 @@ private:
         for (int i = count; i % W != 0; ++i)
             s.filtered[i][0] = s.filtered[i][1] = 0.0f;
         // A non-finite filter output, looked for once per run.
-        for (int i = 0; i < count; i += W / 2) {
-            const F rows = V::load(s.filtered[i]);
-            nonFinite = V::add(nonFinite, V::mul(rows, V::zero()));
-            nonZero = V::orBits(nonZero, magnitude(rows));
-        }
+        for (int i = 0; i < count; i += W / 2)
+            nonFinite = V::add(nonFinite, V::mul(V::load(s.filtered[i]), V::zero()));
 
         for (int g = 0; g < kGroups; ++g) {
             nonFinite = V::add(nonFinite, V::mul(state[g], V::zero()));
@@ -540,7 +528,6 @@ private:
     F peakWet[2] = {V::zero(), V::zero()};
     // Stays zero while everything it has been given is finite.
     F nonFinite = V::zero();
-    // Stays all zero bits while the input is +0.0 and the tank's and the
-    // filters' outputs are zero.
+    // Stays all zero bits while the input is +0.0.
     F nonZero = V::zero();
 };

@@ -19,9 +19,10 @@
 
 namespace {
 
-// Quiet frames before the wet path is looked at in full: longer than any comb
-// or all-pass ring, so a tank whose output stayed silent that long is most
-// likely empty; a look that finds otherwise waits as long again.
+// Frames of silent input before the wet path is looked at, and between two
+// looks: longer than any comb or all-pass ring. A look ends at the first
+// buffer that still holds sound, so it costs next to nothing while the tail
+// is audible.
 constexpr std::int64_t kQuietBeforeLooking = 8192;
 
 // Every sample has the bits of value.
@@ -71,11 +72,11 @@ bool Tarnwell::wetPathSilent()
 {
     if (tankMode >= kHoldThreshold)
         return false;
-    for (const TankBuffer& b : tankBuffers())
-        if (!allPositiveZero(b.samples, b.size))
-            return false;
     for (int i = 0; i < kNumCombs; ++i)
         if (!positiveZero(leftCombs[i].getfilterstate()) || !positiveZero(rightCombs[i].getfilterstate()))
+            return false;
+    for (const TankBuffer& b : tankBuffers())
+        if (!allPositiveZero(b.samples, b.size))
             return false;
     // One step of silence through copies of the filters, by the modules' own
     // steps, which compute what the chain computes.

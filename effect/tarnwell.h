@@ -34,7 +34,7 @@
 // What one processing call's chain met.
 struct ChainResult {
     bool nonFinite;  // a non-finite value reached the wet path or the output
-    bool quiet;      // the input was all +0.0, the tank's and the filters' outputs all zero
+    bool quiet;      // the input was all +0.0
 };
 
 class Tarnwell : public AudioEffectX, public DisplayReadout {
@@ -165,7 +165,7 @@ protected:
     // Asleep in silence (effect/sleep.cpp).
     struct Sleep {
         enum Stage { awake, drowsy, asleep } stage = awake;
-        std::int64_t quietFrames = 0;  // frames of +0.0 input with a silent tank output
+        std::int64_t quietFrames = 0;  // frames of +0.0 input since the last sound or look
         std::int64_t sleptFrames = 0;  // frames the chain did not run, moved on at waking
         float output[2] = {};          // the chain's output for silence, left and right
     };
