@@ -62,20 +62,20 @@ inline int ringAdvance(int index, int count, int size)
 template <bool bitRot>
 struct WetFilters {
     explicit WetFilters(Tarnwell& fx)
-        : ratio(_mm_setr_ps(fx.bitRotL.ratio, fx.bitRotR.ratio, 0.0f, 0.0f)),
-          phase(_mm_setr_ps(fx.bitRotL.phase, fx.bitRotR.phase, 0.0f, 0.0f)),
-          held(_mm_setr_ps(fx.bitRotL.held, fx.bitRotR.held, 0.0f, 0.0f)),
-          gain(_mm_setr_pd(fx.lpFilterL.gain, fx.lpFilterR.gain)),
-          a1(_mm_setr_pd(fx.lpFilterL.a1, fx.lpFilterR.a1)),
-          a2(_mm_setr_pd(fx.lpFilterL.a2, fx.lpFilterR.a2)),
-          y1(_mm_setr_pd(fx.lpFilterL.y1, fx.lpFilterR.y1)),
-          y2(_mm_setr_pd(fx.lpFilterL.y2, fx.lpFilterR.y2)),
-          freq(_mm_setr_pd(fx.hpFilterL.freq, fx.hpFilterR.freq)),
-          hpDamp(_mm_setr_pd(fx.hpFilterL.damp, fx.hpFilterR.damp)),
-          low(_mm_setr_pd(fx.hpFilterL.low, fx.hpFilterR.low)),
-          high(_mm_setr_pd(fx.hpFilterL.high, fx.hpFilterR.high)),
-          band(_mm_setr_pd(fx.hpFilterL.band, fx.hpFilterR.band)),
-          notch(_mm_setr_pd(fx.hpFilterL.notch, fx.hpFilterR.notch))
+        : ratio(lanes(fx.bitRotL.ratio, fx.bitRotR.ratio)),
+          phase(lanes(fx.bitRotL.phase, fx.bitRotR.phase)),
+          held(lanes(fx.bitRotL.held, fx.bitRotR.held)),
+          gain(lanes(fx.lpFilterL.gain, fx.lpFilterR.gain)),
+          a1(lanes(fx.lpFilterL.a1, fx.lpFilterR.a1)),
+          a2(lanes(fx.lpFilterL.a2, fx.lpFilterR.a2)),
+          y1(lanes(fx.lpFilterL.y1, fx.lpFilterR.y1)),
+          y2(lanes(fx.lpFilterL.y2, fx.lpFilterR.y2)),
+          freq(lanes(fx.hpFilterL.freq, fx.hpFilterR.freq)),
+          hpDamp(lanes(fx.hpFilterL.damp, fx.hpFilterR.damp)),
+          low(lanes(fx.hpFilterL.low, fx.hpFilterR.low)),
+          high(lanes(fx.hpFilterL.high, fx.hpFilterR.high)),
+          band(lanes(fx.hpFilterL.band, fx.hpFilterR.band)),
+          notch(lanes(fx.hpFilterL.notch, fx.hpFilterR.notch))
     {
     }
 
@@ -112,33 +112,34 @@ struct WetFilters {
     // The states back into the module records.
     void store(Tarnwell& fx) const
     {
-        alignas(16) float f[4];
         if constexpr (bitRot) {
-            _mm_store_ps(f, phase);
-            fx.bitRotL.phase = f[0];
-            fx.bitRotR.phase = f[1];
-            _mm_store_ps(f, held);
-            fx.bitRotL.held = f[0];
-            fx.bitRotR.held = f[1];
+            split(phase, fx.bitRotL.phase, fx.bitRotR.phase);
+            split(held, fx.bitRotL.held, fx.bitRotR.held);
         }
-        _mm_storel_pd(&fx.lpFilterL.y1, y1);
-        _mm_storeh_pd(&fx.lpFilterR.y1, y1);
-        _mm_storel_pd(&fx.lpFilterL.y2, y2);
-        _mm_storeh_pd(&fx.lpFilterR.y2, y2);
-        _mm_store_ps(f, lpOut);
-        fx.lpFilterL.output = f[0];
-        fx.lpFilterR.output = f[1];
-        _mm_storel_pd(&fx.hpFilterL.low, low);
-        _mm_storeh_pd(&fx.hpFilterR.low, low);
-        _mm_storel_pd(&fx.hpFilterL.high, high);
-        _mm_storeh_pd(&fx.hpFilterR.high, high);
-        _mm_storel_pd(&fx.hpFilterL.band, band);
-        _mm_storeh_pd(&fx.hpFilterR.band, band);
-        _mm_storel_pd(&fx.hpFilterL.notch, notch);
-        _mm_storeh_pd(&fx.hpFilterR.notch, notch);
-        _mm_store_ps(f, hpOut);
-        fx.hpFilterL.output = f[0];
-        fx.hpFilterR.output = f[1];
+        split(y1, fx.lpFilterL.y1, fx.lpFilterR.y1);
+        split(y2, fx.lpFilterL.y2, fx.lpFilterR.y2);
+        split(lpOut, fx.lpFilterL.output, fx.lpFilterR.output);
+        split(low, fx.hpFilterL.low, fx.hpFilterR.low);
+        split(high, fx.hpFilterL.high, fx.hpFilterR.high);
+        split(band, fx.hpFilterL.band, fx.hpFilterR.band);
+        split(notch, fx.hpFilterL.notch, fx.hpFilterR.notch);
+        split(hpOut, fx.hpFilterL.output, fx.hpFilterR.output);
+    }
+
+    // Left and right as lanes 0 and 1, and back.
+    static __m128 lanes(float left, float right) { return _mm_setr_ps(left, right, 0.0f, 0.0f); }
+    static __m128d lanes(double left, double right) { return _mm_setr_pd(left, right); }
+    static void split(__m128 v, float& left, float& right)
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        left = f[0];
+        right = f[1];
+    }
+    static void split(__m128d v, double& left, double& right)
+    {
+        _mm_storel_pd(&left, v);
+        _mm_storeh_pd(&right, v);
     }
 
     const __m128 one = _mm_set1_ps(1.0f);

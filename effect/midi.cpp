@@ -69,10 +69,8 @@ void Tarnwell::noteOn(VstInt32 note, VstInt32 /*velocity*/, VstInt32 /*delta*/)
     lastNote = note;
     const int key = note & 0x7F;
     keysDown[key >> 6] |= std::uint64_t{1} << (key & 63);
-    if (parameterValues[kMHoldSw] != 0.0f) {
-        setmode(1.0f);
-        shownMode = tankMode;
-    }
+    if (parameterValues[kMHoldSw] != 0.0f)
+        holdByMidi(1.0f);
     midiActivity = midiActivityHold;
     if (parameterValues[kMLevelSw] != 0.0f)
         midiLevel = 1.0f;
@@ -82,10 +80,8 @@ void Tarnwell::noteOff()
 {
     midiActivity = midiActivityHold;
     midiLevel = 0.0f;
-    if (parameterValues[kMHoldSw] != 0.0f) {
-        setmode(0.0f);
-        shownMode = tankMode;
-    }
+    if (parameterValues[kMHoldSw] != 0.0f)
+        holdByMidi(0.0f);
 }
 
 void Tarnwell::modWheel(VstInt32 value)
@@ -95,4 +91,11 @@ void Tarnwell::modWheel(VstInt32 value)
     setroomsize(static_cast<float>(static_cast<double>(value) / 127.0));
     shownRoomSize = roomSize;
     midiActivity = midiActivityHold;
+}
+
+// The mode a note sets, shown by the mode text until the next setParameter.
+void Tarnwell::holdByMidi(float mode)
+{
+    setmode(mode);
+    shownMode = mode;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "effect/chain_avx2.h"
@@ -109,30 +110,12 @@ void Tarnwell::releaseStorage()
 
 std::array<Tarnwell::TankBuffer, 2 * (kNumCombs + kNumAllpasses)> Tarnwell::tankBuffers()
 {
-    return {{{bufCombL1, kCombLengths[0]},
-             {bufCombL2, kCombLengths[1]},
-             {bufCombL3, kCombLengths[2]},
-             {bufCombL4, kCombLengths[3]},
-             {bufCombL5, kCombLengths[4]},
-             {bufCombL6, kCombLengths[5]},
-             {bufCombL7, kCombLengths[6]},
-             {bufCombL8, kCombLengths[7]},
-             {bufCombR1, kCombLengths[0] + kStereoSpread},
-             {bufCombR2, kCombLengths[1] + kStereoSpread},
-             {bufCombR3, kCombLengths[2] + kStereoSpread},
-             {bufCombR4, kCombLengths[3] + kStereoSpread},
-             {bufCombR5, kCombLengths[4] + kStereoSpread},
-             {bufCombR6, kCombLengths[5] + kStereoSpread},
-             {bufCombR7, kCombLengths[6] + kStereoSpread},
-             {bufCombR8, kCombLengths[7] + kStereoSpread},
-             {bufAllpassL1, kAllpassLengths[0]},
-             {bufAllpassL2, kAllpassLengths[1]},
-             {bufAllpassL3, kAllpassLengths[2]},
-             {bufAllpassL4, kAllpassLengths[3]},
-             {bufAllpassR1, kAllpassLengths[0] + kStereoSpread},
-             {bufAllpassR2, kAllpassLengths[1] + kStereoSpread},
-             {bufAllpassR3, kAllpassLengths[2] + kStereoSpread},
-             {bufAllpassR4, kAllpassLengths[3] + kStereoSpread}}};
+    const auto of = [](auto& samples) { return TankBuffer{samples, static_cast<int>(std::size(samples))}; };
+    return {of(bufCombL1),    of(bufCombL2),    of(bufCombL3),    of(bufCombL4),    of(bufCombL5),
+            of(bufCombL6),    of(bufCombL7),    of(bufCombL8),    of(bufCombR1),    of(bufCombR2),
+            of(bufCombR3),    of(bufCombR4),    of(bufCombR5),    of(bufCombR6),    of(bufCombR7),
+            of(bufCombR8),    of(bufAllpassL1), of(bufAllpassL2), of(bufAllpassL3), of(bufAllpassL4),
+            of(bufAllpassR1), of(bufAllpassR2), of(bufAllpassR3), of(bufAllpassR4)};
 }
 
 // Attaches every unit to its buffer, combs and all-passes left 1, right 1, left 2, ...

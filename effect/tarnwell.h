@@ -81,6 +81,7 @@ protected:
     void noteOn(VstInt32 note, VstInt32 velocity, VstInt32 delta);
     void noteOff();
     void keyReleased(int note);
+    void holdByMidi(float mode);
     void modWheel(VstInt32 value);
     void initPresets();
     void recoverFromNonFinite();

@@ -138,35 +138,27 @@ std::string Plugin::programName(int index) {
 }
 
 int Plugin::findProgram(const std::string& numberOrName) {
-    if (isIndex(numberOrName)) {
-        const int index = std::stoi(numberOrName);
-        if (index >= numPrograms())
-            throw RenderError("no program " + numberOrName + ": the plug-in has programs 0 to " +
-                              std::to_string(numPrograms() - 1));
-        return index;
-    }
-    std::vector<std::string> names;
-    for (int i = 0; i < numPrograms(); ++i) names.push_back(printableText(programName(i)));
-    const int index = findName(numberOrName, names);
-    if (index < 0)
-        throw RenderError("no program named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
-                          " (see --list)");
-    return index;
+    return findNumbered(numberOrName, "program", numPrograms(), &Plugin::programName);
 }
 
 int Plugin::findParameter(const std::string& nameOrIndex) {
-    if (isIndex(nameOrIndex)) {
-        const int index = std::stoi(nameOrIndex);
-        if (index >= numParams())
-            throw RenderError("no parameter " + nameOrIndex + ": the plug-in has parameters 0 to " +
-                              std::to_string(numParams() - 1));
+    return findNumbered(nameOrIndex, "parameter", numParams(), &Plugin::paramName);
+}
+
+int Plugin::findNumbered(const std::string& numberOrName, const std::string& kind, int count,
+                         std::string (Plugin::*nameOf)(int)) {
+    if (isIndex(numberOrName)) {
+        const int index = std::stoi(numberOrName);
+        if (index >= count)
+            throw RenderError("no " + kind + " " + numberOrName + ": the plug-in has " + kind + "s 0 to " +
+                              std::to_string(count - 1));
         return index;
     }
     std::vector<std::string> names;
-    for (int i = 0; i < numParams(); ++i) names.push_back(printableText(paramName(i)));
-    const int index = findName(nameOrIndex, names);
+    for (int i = 0; i < count; ++i) names.push_back(printableText((this->*nameOf)(i)));
+    const int index = findName(numberOrName, names);
     if (index < 0)
-        throw RenderError("no parameter named '" + nameOrIndex + "'" + didYouMean(nameOrIndex, names) +
+        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
                           " (see --list)");
     return index;
 }

@@ -43,6 +43,9 @@ public:
     void process(float* inLeft, float* inRight, float* outLeft, float* outRight, int frames);
 
 private:
+    // A program or parameter by its number or its name, as the two above.
+    int findNumbered(const std::string& numberOrName, const std::string& kind, int count,
+                     std::string (Plugin::*nameOf)(int));
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
     std::string text(VstInt32 opcode, VstInt32 index);
