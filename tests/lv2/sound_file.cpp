@@ -62,6 +62,32 @@ Stereo readSoundFile(const std::string& path)
     return sound;
 }
 
+namespace {
+
+std::vector<float> readMono(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<float> samples;
+    if (file && info.channels == 1) {
+        samples.resize(static_cast<std::size_t>(info.frames));
+        samples.resize(static_cast<std::size_t>(sf_readf_float(file, samples.data(), info.frames)));
+    }
+    if (file)
+        sf_close(file);
+    return samples;
+}
+
+}  // namespace
+
+Stereo readMonoPair(const std::string& left, const std::string& right)
+{
+    Stereo sound{readMono(left), readMono(right)};
+    if (sound.left.size() != sound.right.size())
+        return {};
+    return sound;
+}
+
 float largestDifference(const Stereo& a, const Stereo& b)
 {
     if (a.frames() != b.frames())

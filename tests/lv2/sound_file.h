@@ -18,6 +18,8 @@ Stereo testSignal();
 // Empty on failure.
 bool writeSoundFile(const std::string& path, const Stereo& sound);
 Stereo readSoundFile(const std::string& path);
+// Two mono files of the same length as one stereo sound.
+Stereo readMonoPair(const std::string& left, const std::string& right);
 
 // The largest difference of two sounds of the same length; infinite when the
 // lengths differ.
