@@ -49,3 +49,11 @@ inline constexpr int kCurvePoints = 1024;
 inline constexpr CurveShape kLevelShape = {TABLE_CURVE_LOG_FADER, 0.01f, 1.0f};
 inline constexpr CurveShape kLowPassShape = {TABLE_CURVE_EXPONENTIAL, 500.0f, 5000.0f};
 inline constexpr CurveShape kHighPassShape = {TABLE_CURVE_EXPONENTIAL, 100.0f, 2000.0f};
+
+// A curve table of kCurvePoints with the shape; its data is null when there
+// was no memory for it.
+inline void fillCurve(table* curve, const CurveShape& shape)
+{
+    table_init(curve, kCurvePoints);
+    table_fill(curve, shape.type, shape.low, shape.high);
+}

@@ -11,6 +11,7 @@
 // it; the chain then goes on from the state it would have reached.
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -52,7 +53,7 @@ bool allPositiveZero(const float* samples, std::int64_t count)
 
 bool positiveZero(float value)
 {
-    return allPositiveZero(&value, 1);
+    return std::bit_cast<std::uint32_t>(value) == 0;
 }
 
 template <class T>

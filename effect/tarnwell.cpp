@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <iterator>
-#include <utility>
 
 #include "effect/chain_avx2.h"
 #include "effect/editor_link.h"
@@ -18,9 +17,9 @@ constexpr float kAllpassFeedback = 0.5f;
 const char* const kCanDos[] = {"plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend",
                                "1in1out", "1in2out", "2in2out"};
 
-// The dispatcher calls that come only while processing is stopped.
-constexpr VstInt32 kWhileStopped[] = {effMainsChanged, effSetSampleRate, effSetBlockSize,
-                                      effSetBlockSizeAndSampleRate};
+// The dispatcher calls that come only while processing is stopped. Switching
+// on and off (effMainsChanged) applies them in suspend and resume.
+constexpr VstInt32 kWhileStopped[] = {effSetSampleRate, effSetBlockSize, effSetBlockSizeAndSampleRate};
 
 bool copyText(char* destination, const char* text)
 {
@@ -52,11 +51,9 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback)
     filter_downsample_init(&bitRotL);
     filter_downsample_init(&bitRotR);
 
-    for (auto [curve, shape] : {std::pair{&levelCurve, kLevelShape}, std::pair{&lpCurve, kLowPassShape},
-                                std::pair{&hpCurve, kHighPassShape}}) {
-        table_init(curve, kCurvePoints);
-        table_fill(curve, shape.type, shape.low, shape.high);
-    }
+    fillCurve(&levelCurve, kLevelShape);
+    fillCurve(&lpCurve, kLowPassShape);
+    fillCurve(&hpCurve, kHighPassShape);
 
     midiLevel = 1.0f;
     wideChain = chainAvx2Supported();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <utility>
 
 #include "effect/parameter_mapping.h"
 
@@ -52,11 +51,9 @@ const PortKind& portKindOf(VstInt32 index)
 
 PortUnits::PortUnits()
 {
-    for (auto [curve, shape] : {std::pair{&levelCurve, kLevelShape}, std::pair{&lowPassCurve, kLowPassShape},
-                                std::pair{&highPassCurve, kHighPassShape}}) {
-        table_init(curve, kCurvePoints);
-        table_fill(curve, shape.type, shape.low, shape.high);
-    }
+    fillCurve(&levelCurve, kLevelShape);
+    fillCurve(&lowPassCurve, kLowPassShape);
+    fillCurve(&highPassCurve, kHighPassShape);
 }
 
 PortUnits::~PortUnits()

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "effect/program.h"
-#include "tests/lv2/command.h"
+#include "tests/host/command.h"
 #include "tests/lv2/sound_file.h"
 #include "tests/lv2/vst_reference.h"
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using lv2test::shellQuoted;
+using testhost::shellQuoted;
 using lv2test::Stereo;
 
 const fs::path kScript = fs::path(TARNWELL_SOURCE_DIR) / "tests/lv2/ardour/bounce_programs.lua";
@@ -42,7 +42,7 @@ TEST(Ardour, RendersEachProgramThroughBothPlugInsAsTheVstDoes)
 #ifdef TARNWELL_SANITIZED
     GTEST_SKIP() << "a sanitizer-built plug-in cannot be loaded by an uninstrumented host";
 #endif
-    lv2test::TempFolder folder;
+    testhost::TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const fs::path root = folder.path(), vst = root / "vst";
     fs::create_directories(vst);
@@ -56,13 +56,13 @@ TEST(Ardour, RendersEachProgramThroughBothPlugInsAsTheVstDoes)
         shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") + " TARNWELL_ARDOUR_WORK=" + shellQuoted(root);
 
     // Ardour offers a VST 2 plug-in only once its scanner has seen it.
-    auto result = lv2test::runCommand(environment +
+    auto result = testhost::runCommand(environment +
                                       " LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "
                                       "/usr/lib/ardour7/ardour-vst-scanner -f " +
                                       shellQuoted(vst / "Tarnwell.so"));
     ASSERT_EQ(result.status, 0) << result.output;
 
-    result = lv2test::runCommand(environment + " timeout 300 ardour7-lua " + shellQuoted(kScript));
+    result = testhost::runCommand(environment + " timeout 300 ardour7-lua " + shellQuoted(kScript));
     std::cout << "--- ardour7-lua printed ---\n" << result.output << "---\n";
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("listed urn:quillmoor:tarnwell: Tarnwell by Quillmoor, Inc., Reverb Plugin\n"),

@@ -8,7 +8,7 @@
 
 #include "effect/program.h"
 #include "lv2/ports.h"
-#include "tests/lv2/command.h"
+#include "tests/host/command.h"
 #include "tests/lv2/sound_file.h"
 #include "tests/lv2/vst_reference.h"
 
@@ -28,16 +28,16 @@ protected:
     Stereo renderLv2(const std::string& options)
     {
         const std::string out = folder.file("out.wav");
-        const auto result = lv2test::runCommand(
-            "env " TARNWELL_HOST_ENV " LV2_PATH=" + lv2test::shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
+        const auto result = testhost::runCommand(
+            "env " TARNWELL_HOST_ENV " LV2_PATH=" + testhost::shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
             " lv2file --ignore-clipping -b " + std::to_string(lv2test::kBlock) + " -i " +
-            lv2test::shellQuoted(folder.file("in.wav")) + " -o " + lv2test::shellQuoted(out) + " " + options + " " +
+            testhost::shellQuoted(folder.file("in.wav")) + " -o " + testhost::shellQuoted(out) + " " + options + " " +
             kPluginUri);
         EXPECT_EQ(result.status, 0) << result.output;
         return lv2test::readSoundFile(out);
     }
 
-    lv2test::TempFolder folder;
+    testhost::TempFolder folder;
     Stereo input = lv2test::testSignal();
 };
 
@@ -45,7 +45,7 @@ TEST_F(Lv2File, EveryPresetRendersAsTheVstProgram)
 {
     for (VstInt32 program = 0; program < kNumPrograms; ++program) {
         const char* name = kFactoryPrograms[program].name;
-        const Stereo lv2 = renderLv2("-P " + lv2test::shellQuoted(name));
+        const Stereo lv2 = renderLv2("-P " + testhost::shellQuoted(name));
         const Stereo vst = lv2test::renderVst(input, {program, {}});
         ASSERT_EQ(lv2.frames(), input.frames()) << name;
         EXPECT_GT(lv2test::peak(vst), 0.01f) << name;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,7 +11,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/host/command.h"
 
 namespace fs = std::filesystem;
 
@@ -40,21 +40,6 @@ std::map<std::string, std::string> infoAttributes(const std::string& xml) {
     return attributes;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tarnwell-ardour-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
 }  // namespace
 
 TEST(ArdourScanner, FindsThePluginAndCachesItsIdentity) {
@@ -62,23 +47,20 @@ TEST(ArdourScanner, FindsThePluginAndCachesItsIdentity) {
     GTEST_SKIP() << "a sanitizer-built plug-in cannot be loaded by an uninstrumented host";
 #endif
     ASSERT_TRUE(fs::exists(kScanner)) << kScanner << " is missing (Debian package ardour)";
-    TempDir temp;
-    ASSERT_FALSE(temp.path.empty());
-    const fs::path cache = temp.path / "cache", config = temp.path / "config";
-    const fs::path log = temp.path / "scanner.log";
+    testhost::TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const fs::path root = temp.path(), cache = root / "cache", config = root / "config";
     fs::create_directories(cache);
     fs::create_directories(config);
 
     // A private cache and configuration, so nothing leaks between runs.
-    const std::string command = "env LD_LIBRARY_PATH=/usr/lib/ardour7 XDG_CACHE_HOME=" +
-                                quoted(cache) + " XDG_CONFIG_HOME=" + quoted(config) +
-                                " HOME=" + quoted(temp.path) + " timeout 120 " + kScanner +
-                                " -v -f " + quoted(TARNWELL_PLUGIN_PATH) + " >" + quoted(log) +
-                                " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string output = readFile(log);
-    std::cout << "--- ardour-vst-scanner output ---\n" << output << "---\n";
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "scanner status " << status;
+    using testhost::shellQuoted;
+    const auto result = testhost::runCommand(
+        "env LD_LIBRARY_PATH=/usr/lib/ardour7 XDG_CACHE_HOME=" + shellQuoted(cache) + " XDG_CONFIG_HOME=" +
+        shellQuoted(config) + " HOME=" + shellQuoted(root) + " timeout 120 " + kScanner + " -v -f " +
+        shellQuoted(TARNWELL_PLUGIN_PATH));
+    std::cout << "--- ardour-vst-scanner output ---\n" << result.output << "---\n";
+    ASSERT_EQ(result.status, 0) << "scanner status " << result.status;
 
     fs::path entry;
     for (const auto& file : fs::recursive_directory_iterator(cache))

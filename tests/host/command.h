@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace lv2test {
+namespace testhost {
 
 struct CommandResult {
     int status = -1;     // the exit status; -1 when it did not exit by itself
@@ -29,4 +29,4 @@ private:
     std::string folder;
 };
 
-}  // namespace lv2test
+}  // namespace testhost

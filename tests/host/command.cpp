@@ -1,4 +1,4 @@
-#include "tests/lv2/command.h"
+#include "tests/host/command.h"
 
 #include <sys/wait.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace lv2test {
+namespace testhost {
 
 CommandResult runCommand(const std::string& commandLine)
 {
@@ -34,7 +34,7 @@ std::string shellQuoted(const std::string& word)
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwell-lv2-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwell-test-XXXXXX").string();
     if (mkdtemp(pattern.data()))
         folder = pattern;
 }
@@ -45,4 +45,4 @@ TempFolder::~TempFolder()
         std::filesystem::remove_all(folder);
 }
 
-}  // namespace lv2test
+}  // namespace testhost
