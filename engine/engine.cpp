@@ -98,6 +98,13 @@ void Engine::setActive(bool /*active*/)
     mute();
 }
 
+void Engine::reset()
+{
+    applyPendingChanges();
+    wake();
+    recoverFromNonFinite();
+}
+
 void Engine::setSampleRate(double /*rate*/)
 {
     applyPendingChanges();

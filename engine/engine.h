@@ -97,6 +97,11 @@ public:
     // A MIDI message acted on at once, before the next processing call.
     void midi(const std::uint8_t* bytes, int size);
 
+    // Everything on the wet path starts again from silence, held or not:
+    // the tank, the combs' damping states, the filters, Bit Rot and the
+    // pre-delay; the settings stay. Audio thread, or while stopped.
+    void reset();
+
     // While processing is stopped.
     void setActive(bool active);
     void setSampleRate(double rate);
