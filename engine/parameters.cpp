@@ -154,12 +154,33 @@ const char* skipSpaces(const char* text)
     return text;
 }
 
+// Just below zero: where "-0.00000" lies, apart from "0.000000".
+constexpr double kNegativeZero = -1e-300;
+
+// A number as a text reads; false for none. A negative zero reads as just
+// below zero, so that the order of the texts is the order of their numbers.
+bool readNumber(const char* text, double& number, const char*& rest)
+{
+    char* end = nullptr;
+    number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number))
+        return false;
+    if (number == 0.0 && *skipSpaces(text) == '-')
+        number = kNegativeZero;
+    rest = end;
+    return true;
+}
+
 // The number a value shows, as its text reads; -inf for a silent level.
 double shownNumber(int index, float value)
 {
     char text[kDisplayTextSize];
     displayTextOf(index, value, text);
-    return std::strcmp(text, kMinusInfinity) == 0 ? -INFINITY : std::strtod(text, nullptr);
+    if (std::strcmp(text, kMinusInfinity) == 0)
+        return -INFINITY;
+    double number;
+    const char* rest;
+    return readNumber(text, number, rest) ? number : NAN;
 }
 
 // The lowest value in 0 to 1 whose shown number is at or beyond x in the
@@ -189,6 +210,16 @@ std::size_t silenceWordLength(const char* text)
     return text[0] == '-' && equalsIgnoringCase(std::string_view(text + 1, strnlen(text + 1, 3)), "inf") ? 4 : 0;
 }
 
+// Nothing, or the parameter's label, with spaces around.
+bool onlyLabel(int index, const char* rest)
+{
+    std::string_view unit(skipSpaces(rest));
+    while (!unit.empty() && unit.back() == ' ')
+        unit.remove_suffix(1);
+    const char* label = kParameters[index].label;
+    return unit.empty() || (label && equalsIgnoringCase(unit, label));
+}
+
 // The text's number, with or without the parameter's label after it.
 bool parseNumber(int index, const char* text, double& number)
 {
@@ -199,18 +230,10 @@ bool parseNumber(int index, const char* text, double& number)
             return false;
         number = -INFINITY;
         rest = text + length;
-    } else {
-        char* end = nullptr;
-        number = std::strtod(text, &end);
-        if (end == text || !std::isfinite(number))
-            return false;
-        rest = end;
+    } else if (!readNumber(text, number, rest)) {
+        return false;
     }
-    std::string_view unit(skipSpaces(rest));
-    while (!unit.empty() && unit.back() == ' ')
-        unit.remove_suffix(1);
-    const char* label = kParameters[index].label;
-    return unit.empty() || (label && equalsIgnoringCase(unit, label));
+    return onlyLabel(index, rest);
 }
 
 }  // namespace
@@ -362,9 +385,11 @@ bool valueOfText(int index, const char* text, float& value)
         {DisplayKind::onOff, "Off", 0.0f},        {DisplayKind::onOff, "On", 1.0f},
         {DisplayKind::tankMode, "Normal", 0.0f},  {DisplayKind::tankMode, "Hold", 1.0f},
     };
-    const char* trimmed = skipSpaces(text);
+    const char* start = skipSpaces(text);
     for (const Word& w : kWords) {
-        if (w.kind == kindOf(index) && equalsIgnoringCase(trimmed, w.word)) {
+        const std::size_t length = std::strlen(w.word);
+        if (w.kind == kindOf(index) && equalsIgnoringCase(std::string_view(start, strnlen(start, length)), w.word) &&
+            onlyLabel(index, start + length)) {
             value = w.value;
             return true;
         }
