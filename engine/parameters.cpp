@@ -183,21 +183,38 @@ double shownNumber(int index, float value)
     return readNumber(text, number, rest) ? number : NAN;
 }
 
-// The lowest value in 0 to 1 whose shown number is at or beyond x in the
-// direction the display moves (rising: >= x; falling: <= x), by bisection
-// over the floats' bit patterns; one past 1 when there is none.
-std::int32_t firstShowing(int index, double x, bool rising)
+// The lowest value in 0 to 1 whose shown number is beyond x, or at it unless
+// strictly, in the direction the display moves, by bisection over the floats'
+// bit patterns; one past 1 when there is none.
+std::int32_t firstShowing(int index, double x, bool rising, bool strictly)
 {
+    const auto beyond = [&](double shown) {
+        if (shown == x)
+            return !strictly;
+        return rising ? shown > x : shown < x;
+    };
     std::int32_t low = 0, high = std::bit_cast<std::int32_t>(1.0f) + 1;
     while (low < high) {
         const std::int32_t mid = low + (high - low) / 2;
-        const double shown = shownNumber(index, std::bit_cast<float>(mid));
-        if (rising ? shown >= x : shown <= x)
+        if (beyond(shownNumber(index, std::bit_cast<float>(mid))))
             high = mid;
         else
             low = mid + 1;
     }
     return low;
+}
+
+// Of the values from first to last, the one written with the fewest decimals,
+// so that a text reads back as 0.25 or 1 rather than a value beside it.
+float fewestDecimals(float first, float last)
+{
+    double scale = 1.0;
+    for (int decimals = 0; decimals <= 9; ++decimals, scale *= 10.0) {
+        const float candidate = static_cast<float>(std::ceil(first * scale) / scale);
+        if (candidate >= first && candidate <= last)
+            return candidate;
+    }
+    return first;
 }
 
 // The length of a silent level's text at the start of text: "-∞" (with a
@@ -402,18 +419,25 @@ bool valueOfText(int index, const char* text, float& value)
         value = static_cast<float>(x);  // a switch or the mode as its value
         return true;
     }
-    // Of the values whose shown number is nearest x, the lowest.
+    // The shown number nearest x (of two as near, the lower value's), then
+    // the values that show it.
     const bool rising = shownNumber(index, 1.0f) >= shownNumber(index, 0.0f);
     const std::int32_t one = std::bit_cast<std::int32_t>(1.0f);
-    std::int32_t at = firstShowing(index, x, rising);
+    const std::int32_t at = firstShowing(index, x, rising, false);
+    double shown;
     if (at > one) {
-        at = firstShowing(index, shownNumber(index, 1.0f), rising);
-    } else if (at > 0) {
-        const double above = shownNumber(index, std::bit_cast<float>(at));
-        const double below = shownNumber(index, std::bit_cast<float>(at - 1));
-        if (std::fabs(below - x) <= std::fabs(above - x))
-            at = firstShowing(index, below, rising);
+        shown = shownNumber(index, 1.0f);
+    } else {
+        shown = shownNumber(index, std::bit_cast<float>(at));
+        if (at > 0) {
+            const double below = shownNumber(index, std::bit_cast<float>(at - 1));
+            const auto distance = [x](double shown) { return shown == x ? 0.0 : std::fabs(shown - x); };
+            if (distance(below) <= distance(shown))
+                shown = below;
+        }
     }
-    value = std::bit_cast<float>(at);
+    const float first = std::bit_cast<float>(firstShowing(index, shown, rising, false));
+    const float last = std::bit_cast<float>(firstShowing(index, shown, rising, true) - 1);
+    value = fewestDecimals(first, last);
     return true;
 }

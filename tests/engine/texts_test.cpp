@@ -54,6 +54,9 @@ TEST(ParameterTexts, TypedValues)
         {kMode, "Hold", 1.0f},           {kMode, "normal", 0.0f},         {kWetSw, "On", 1.0f},
         {kWetSw, "off", 0.0f},           {kHPReson, "0.5", 0.5f},         {kBitRot, "1", 0.0f},
         {kBitRot, "2", 0.0f},            {kRoomSize, "0.699999 size", 0.0f},
+        // Of the values showing the text, the one with the fewest decimals.
+        {kLPFilter, "5000 Hz", 1.0f},    {kWetLevel, "0", 1.0f},          {kBitRot, "0.05 rate", 1.0f},
+        {kRoomSize, "0.98", 1.0f},       {kHPReson, "0.25", 0.25f},
     };
     for (const Case& c : cases) {
         float value = -1.0f;
