@@ -115,6 +115,9 @@ public:
     // is held.
     static constexpr std::int64_t kTailInfinite = -1;
     std::int64_t tailFrames() const;
+    // The tail has truly ended: the chain sleeps until the input sounds or a
+    // setting changes. Audio thread.
+    bool asleep() const { return sleep.stage == Sleep::asleep; }
 
     // The state a host saves: the current program, the ten programs' names and
     // values, and the current values (engine/state.h has the format).
