@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "clap/abi/core.h"
+#include "clap/factory_presets.h"
 #include "clap/plugin_factory.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct FactoryEntry {
 
 const FactoryEntry kFactories[] = {
     {kClapPluginFactoryId, &kTarnwellPluginFactory},
+    {kClapPresetDiscoveryFactoryId, &kTarnwellPresetFactory},
+    {kClapPresetDiscoveryFactoryIdCompat, &kTarnwellPresetFactory},
 };
 
 const void* entryFactory(const char* id)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "clap/descriptor.h"
+#include "clap/plugin.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const clap_plugin* createPlugin(const clap_plugin_factory*, const clap_host* hos
 {
     if (!host || !pluginId || std::strcmp(pluginId, kTarnwellClapId) != 0 || !clapVersionIsCompatible(host->version))
         return nullptr;
-    return nullptr;  // the plug-in itself comes with the engine
+    return TarnwellClap::create(host);
 }
 
 }  // namespace

@@ -92,8 +92,7 @@ std::int32_t Instance::process(const float* const* in, float* const* out, std::u
 std::int32_t Instance::processHere(const float* const* in, float* const* out, std::uint32_t frames,
                                    const EventList& events, OutputEvents* outEvents)
 {
-    OutputEvents discard;
-    OutputEvents& pushed = outEvents ? *outEvents : discard;
+    OutputEvents& pushed = outEvents ? *outEvents : spareEvents;
     pushed.startBlock(frames);
     clap_audio_buffer input{const_cast<float**>(in), nullptr, 2, 0, 0};
     clap_audio_buffer output{const_cast<float**>(out), nullptr, 2, 0, 0};

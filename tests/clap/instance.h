@@ -68,6 +68,7 @@ private:
     bool isActive = false;
     bool isProcessing = false;
     std::int64_t steadyTime = 0;
+    OutputEvents spareEvents;  // where pushed events go when the test keeps none
 };
 
 // The plug-in file under test.
