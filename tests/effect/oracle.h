@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect/float_mode.h"
+#include "engine/float_mode.h"
 #include "tests/effect/probe.h"
 
 struct TarnwellOracle : TarnwellProbe {

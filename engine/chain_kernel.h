@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "effect/tarnwell.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ inline int ringAdvance(int index, int count, int size)
 
 // The left and right Bit Rot, low-pass and high-pass filters as lanes 0 and 1
 // of one vector, for one sample after another: the dependency chain that sets
-// the chain's floor. Tarnwell's multimode filters run their high-pass response.
+// the chain's floor. The engine's multimode filters run their high-pass response.
 template <bool bitRot>
 struct WetFilters {
-    explicit WetFilters(Tarnwell& fx)
+    explicit WetFilters(Engine& fx)
         : ratio(lanes(fx.bitRotL.ratio, fx.bitRotR.ratio)),
           phase(lanes(fx.bitRotL.phase, fx.bitRotR.phase)),
           held(lanes(fx.bitRotL.held, fx.bitRotR.held)),
@@ -110,7 +110,7 @@ struct WetFilters {
     }
 
     // The states back into the module records.
-    void store(Tarnwell& fx) const
+    void store(Engine& fx) const
     {
         if constexpr (bitRot) {
             split(phase, fx.bitRotL.phase, fx.bitRotR.phase);
@@ -158,11 +158,11 @@ template <class V>
 struct ChainRun {
     using F = typename V::F;
     static constexpr int W = V::width;
-    static constexpr int kRun = Tarnwell::kRun;
+    static constexpr int kRun = Engine::kRun;
     static constexpr int kGroups = 16 / W;  // vectors of comb states
     static_assert(kRun % W == 0 && 16 % W == 0);
 
-    explicit ChainRun(Tarnwell& effect) : fx(effect), s(effect.scratch) {}
+    explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) {}
 
     template <bool adding>
     void step(const float* inL, const float* inR, float* outL, float* outR, int n, float wetFactor)
@@ -181,17 +181,11 @@ struct ChainRun {
         outputs<adding>(outL, outR, wetFactor);
     }
 
-    // Stores the peaks and tells what the call met. A peak is the largest
+    // What the call met, and its peaks. A peak is the largest
     // positive sample or 0, whatever the order of the samples, so the lanes'
     // peaks combine in any order.
     ChainResult finish()
     {
-        fx.inputPeakL = maxLane(peakIn[0]);
-        fx.inputPeakR = maxLane(peakIn[1]);
-        fx.dryPeakL = maxLane(peakDry[0]);
-        fx.dryPeakR = maxLane(peakDry[1]);
-        fx.wetPeakL = maxLane(peakWet[0]);
-        fx.wetPeakR = maxLane(peakWet[1]);
         alignas(32) float lanes[W];
         V::store(lanes, nonFinite);
         bool found = false;
@@ -202,12 +196,14 @@ struct ChainRun {
         std::uint32_t any = 0;
         for (std::uint32_t b : bits)
             any |= b;
-        return {found, any == 0};
+        return {found, any == 0,
+                {maxLane(peakIn[0]), maxLane(peakIn[1]), maxLane(peakDry[0]), maxLane(peakDry[1]),
+                 maxLane(peakWet[0]), maxLane(peakWet[1])}};
     }
 
     // One processing call's frames, a run at a time.
-    static ChainResult run(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
-                    bool adding)
+    static ChainResult run(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
+                           float wetFactor, bool adding)
     {
         ChainRun chain(effect);
         // 64 bits: the last start plus a run would overflow 32 near the largest count.
@@ -381,7 +377,7 @@ private:
     // W steps of the damping states of combs W g to W g + W - 1 from sample q
     // on, and what each comb writes back: its feed plus its state times its
     // feedback. The state kept is the one after sample q + steps - 1.
-    __attribute__((always_inline)) static void combStates(Tarnwell::ChainScratch& sc, int g, int q, int steps,
+    __attribute__((always_inline)) static void combStates(Engine::ChainScratch& sc, int g, int q, int steps,
                                                           F& state, F damp, F undamp, const F* feedback)
     {
         F r[W];
@@ -412,7 +408,7 @@ private:
     {
         // A local reference: the stores below cannot move it, so its address
         // stays in a register.
-        Tarnwell::ChainScratch& sc = s;
+        Engine::ChainScratch& sc = s;
         F state[kGroups], damp[kGroups], undamp[kGroups], feedback[16];
         for (int u = 0; u < 16; ++u)
             feedback[u] = V::set1(combAt(u).feedback);
@@ -521,8 +517,8 @@ private:
         }
     }
 
-    Tarnwell& fx;
-    Tarnwell::ChainScratch& s;
+    Engine& fx;
+    Engine::ChainScratch& s;
     int count = 0;
     F peakIn[2] = {V::zero(), V::zero()};
     F peakDry[2] = {V::zero(), V::zero()};

@@ -1,5 +1,5 @@
 // The reverb tank's controls: room size, damping, hold and clearing.
-#include "effect/tarnwell.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -8,35 +8,35 @@ constexpr float kTankInputGain = 0.015f;
 
 }  // namespace
 
-void Tarnwell::setroomsize(float value)
+void Engine::setroomsize(float value)
 {
     roomSize = roomSizeFactor(value);
     update();
 }
 
-float Tarnwell::getroomsize()
+float Engine::getroomsize()
 {
     return roomSizeOfFactor(roomSize);
 }
 
-void Tarnwell::setdamp(float value)
+void Engine::setdamp(float value)
 {
     damping = value * kDampingScale;
     update();
 }
 
-void Tarnwell::setmode(float value)
+void Engine::setmode(float value)
 {
     tankMode = value;
     update();
 }
 
-float Tarnwell::getmode()
+float Engine::getmode()
 {
     return tankMode >= kHoldThreshold ? 1.0f : 0.0f;
 }
 
-void Tarnwell::update()
+void Engine::update()
 {
     if (tankMode >= kHoldThreshold) {
         roomFeedback = 1.0f;
@@ -47,30 +47,30 @@ void Tarnwell::update()
         tankGain = kTankInputGain;
         dampingInForce = damping;
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kNumCombs; ++i) {
         leftCombs[i].setfeedback(roomFeedback);
         rightCombs[i].setfeedback(roomFeedback);
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kNumCombs; ++i) {
         leftCombs[i].setdamp(dampingInForce);
         rightCombs[i].setdamp(dampingInForce);
     }
 }
 
-void Tarnwell::mute()
+void Engine::mute()
 {
     if (getmode() >= kHoldThreshold)
         return;
     clearTank();
 }
 
-void Tarnwell::clearTank()
+void Engine::clearTank()
 {
     for (int i = 0; i < kNumCombs; ++i) {
         leftCombs[i].mute();
         rightCombs[i].mute();
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kNumAllpasses; ++i) {
         leftAllpasses[i].mute();
         rightAllpasses[i].mute();
     }

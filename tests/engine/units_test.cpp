@@ -1,4 +1,4 @@
-// Port values in real units and back: a port value always gives a parameter
+// Values in real units and back: a real-units value always gives a parameter
 // value that sounds as the one it came from, the programs' values come back
 // exactly, and the ranges' ends and the level's floor behave.
 #include <gtest/gtest.h>
@@ -8,50 +8,44 @@
 #include <cstdint>
 #include <random>
 
-#include "effect/program.h"
-#include "lv2/port_units.h"
+#include "engine/parameters.h"
+#include "engine/program.h"
 
 namespace {
 
-class PortUnitsTest : public ::testing::Test {
-protected:
-    PortUnits units;
-};
-
 // What the effect computes from a value depends on it only through the port's
 // quantity, so equal quantities sound the same.
-TEST_F(PortUnitsTest, EveryValueComesBackWithTheSameQuantity)
+TEST(RealUnits, EveryValueComesBackWithTheSameQuantity)
 {
-    ASSERT_TRUE(units.ready());
     std::mt19937 random(15);
     std::uniform_int_distribution<std::int32_t> bits(0, std::bit_cast<std::int32_t>(1.0f));
-    for (VstInt32 index = 0; index < kNumParams; ++index) {
+    for (int index = 0; index < kNumParams; ++index) {
         for (int i = 0; i <= 2000; ++i) {
             const float value = i % 2 ? std::bit_cast<float>(bits(random)) : static_cast<float>(i / 2) / 1000.0f;
-            const float quantity = units.unitsOf(index, value);
-            const float back = units.valueOf(index, quantity);
-            ASSERT_EQ(units.unitsOf(index, back), quantity) << kParameters[index].symbol << " at " << value;
+            const float quantity = unitsOf(index, value);
+            const float back = valueOfUnits(index, quantity);
+            ASSERT_EQ(unitsOf(index, back), quantity) << kParameters[index].symbol << " at " << value;
             ASSERT_GE(back, 0.0f);
             ASSERT_LE(back, 1.0f);
         }
     }
 }
 
-TEST_F(PortUnitsTest, ProgramValuesComeBackExactly)
+TEST(RealUnits, ProgramValuesComeBackExactly)
 {
     for (const FactoryProgram& program : kFactoryPrograms) {
-        for (VstInt32 index = 0; index < kNumParams; ++index) {
+        for (int index = 0; index < kNumParams; ++index) {
             const float value = program.values[index];
-            EXPECT_EQ(units.valueOf(index, units.unitsOf(index, value)), value)
+            EXPECT_EQ(valueOfUnits(index, unitsOf(index, value)), value)
                 << program.name << ": " << kParameters[index].symbol;
         }
     }
 }
 
-TEST_F(PortUnitsTest, RangesInTheUnitsTheDisplaysShow)
+TEST(RealUnits, RangesInTheUnitsTheDisplaysShow)
 {
     struct Case {
-        VstInt32 index;
+        int index;
         float lowest, highest;
     };
     const Case cases[] = {
@@ -60,15 +54,15 @@ TEST_F(PortUnitsTest, RangesInTheUnitsTheDisplaysShow)
         {kHPReson, 0.0f, 1.0f}, {kMode, 0.0f, 1.0f}, {kDrySw, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(units.lowest(c.index), c.lowest) << kParameters[c.index].symbol;
-        EXPECT_FLOAT_EQ(units.highest(c.index), c.highest) << kParameters[c.index].symbol;
+        EXPECT_FLOAT_EQ(lowestUnits(c.index), c.lowest) << kParameters[c.index].symbol;
+        EXPECT_FLOAT_EQ(highestUnits(c.index), c.highest) << kParameters[c.index].symbol;
     }
 }
 
-TEST_F(PortUnitsTest, PortValuesOutsideTheRangeGiveItsEnds)
+TEST(RealUnits, PortValuesOutsideTheRangeGiveItsEnds)
 {
     struct Case {
-        VstInt32 index;
+        int index;
         float units, value;
     };
     const Case cases[] = {
@@ -78,28 +72,28 @@ TEST_F(PortUnitsTest, PortValuesOutsideTheRangeGiveItsEnds)
         {kInLevel, -60.0f, 0.0f},    {kInLevel, -200.0f, 0.0f},  {kInLevel, 6.0f, 1.0f},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(units.valueOf(c.index, c.units), c.value) << kParameters[c.index].symbol << " " << c.units;
+        EXPECT_EQ(valueOfUnits(c.index, c.units), c.value) << kParameters[c.index].symbol << " " << c.units;
 }
 
 // Switches, the mode and the resonance carry the value as it is, also one a
 // host sends outside 0 to 1, as the VST 2 plug-in stores it.
-TEST_F(PortUnitsTest, PlainPortsHandTheirValueThrough)
+TEST(RealUnits, PlainPortsHandTheirValueThrough)
 {
-    for (VstInt32 index : {kMode, kHPReson, kInputSw, kMLevelSw}) {
+    for (int index : {kMode, kHPReson, kInputSw, kMLevelSw}) {
         for (float value : {0.0f, 0.3f, 1.0f, 1.5f, -0.0f})
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(units.valueOf(index, value)), std::bit_cast<std::uint32_t>(value));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(valueOfUnits(index, value)), std::bit_cast<std::uint32_t>(value));
     }
 }
 
-TEST_F(PortUnitsTest, AQuantityBetweenTwoValuesGivesTheNearer)
+TEST(RealUnits, AQuantityBetweenTwoValuesGivesTheNearer)
 {
     // 250 Hz lies strictly inside the high-pass curve: the value found is the
     // one whose cutoff is nearest, with no other value nearer.
-    const float value = units.valueOf(kHPFilter, 250.0f);
+    const float value = valueOfUnits(kHPFilter, 250.0f);
     const float below = std::nextafter(value, 0.0f), above = std::nextafter(value, 1.0f);
-    const float error = std::abs(units.unitsOf(kHPFilter, value) - 250.0f);
-    EXPECT_LE(error, std::abs(units.unitsOf(kHPFilter, below) - 250.0f));
-    EXPECT_LE(error, std::abs(units.unitsOf(kHPFilter, above) - 250.0f));
+    const float error = std::abs(unitsOf(kHPFilter, value) - 250.0f);
+    EXPECT_LE(error, std::abs(unitsOf(kHPFilter, below) - 250.0f));
+    EXPECT_LE(error, std::abs(unitsOf(kHPFilter, above) - 250.0f));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/aeffect.h"
+#include <cstdint>
 
 struct ParameterChange {
-    VstInt32 index;
+    std::int32_t index;
     float value;
 };
 

@@ -1,4 +1,4 @@
-#include "effect/change_queue.h"
+#include "engine/change_queue.h"
 
 ChangeQueue::ChangeQueue()
 {

@@ -1,27 +1,16 @@
-// process and processReplacing: the effect's checks around the chain, which
-// runs in AVX2 where the processor has it and in SSE2 everywhere else.
+// Processing: the engine's checks and events around the chain, which runs
+// in AVX2 where the processor has it and in SSE2 everywhere else.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 
-#include "effect/chain_avx2.h"
-#include "effect/chain_kernel.h"
-#include "effect/float_mode.h"
-#include "effect/tarnwell.h"
-
-void Tarnwell::process(float** inputs, float** outputs, VstInt32 sampleFrames)
-{
-    const DenormalsOff denormalsOff;
-    run<true>(inputs, outputs, sampleFrames);
-}
-
-void Tarnwell::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
-{
-    const DenormalsOff denormalsOff;
-    run<false>(inputs, outputs, sampleFrames);
-}
+#include "engine/chain_avx2.h"
+#include "engine/chain_kernel.h"
+#include "engine/float_mode.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -53,48 +42,90 @@ struct Sse2 {
 
 }  // namespace
 
-template <bool adding>
-void Tarnwell::run(float** inputs, float** outputs, VstInt32 sampleFrames)
+void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                     const EngineEvent* events, int eventCount, bool adding)
 {
+    const DenormalsOff denormalsOff;
     applyPendingChanges();
-    if (sampleFrames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] ||
-        !outputs[1])
-        sampleFrames = 0;
+    if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
+        frames = 0;
 
+    // The call's peaks are the largest of its pieces'; a call of no frames shows 0.
+    float peaks[6] = {};
+    const auto piece = [&](std::int32_t from, std::int32_t to) {
+        const float* in[2] = {inputs[0] + from, inputs[1] + from};
+        float* out[2] = {outputs[0] + from, outputs[1] + from};
+        const ChainResult result = adding ? runPiece<true>(in, out, to - from) : runPiece<false>(in, out, to - from);
+        for (int i = 0; i < 6; ++i)
+            peaks[i] = std::max(peaks[i], result.peaks[i]);
+    };
+    // Each event acts before the frames from its own on.
+    std::int32_t done = 0;
+    for (int i = 0; events && i < eventCount; ++i) {
+        const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(events[i].frame, done, frames));
+        if (at > done)
+            piece(done, at);
+        done = at;
+        act(events[i]);
+    }
+    if (done < frames)
+        piece(done, frames);
+    inputPeakL = peaks[0];
+    inputPeakR = peaks[1];
+    dryPeakL = peaks[2];
+    dryPeakR = peaks[3];
+    wetPeakL = peaks[4];
+    wetPeakR = peaks[5];
+}
+
+void Engine::act(const EngineEvent& event)
+{
+    if (event.kind == EngineEvent::Kind::midi) {
+        wake();
+        handleMidi(event.midi, 3);
+    } else if (setParameter(event.index, event.value)) {
+        applyPendingChanges();
+    }
+}
+
+template <bool adding>
+ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames)
+{
     // Counted down only while positive, so hours of blocks cannot overflow it;
     // the read-out shows the same either way.
     if (midiActivity.load(std::memory_order_relaxed) > 0)
-        midiActivity.fetch_sub(sampleFrames, std::memory_order_relaxed);
+        midiActivity.fetch_sub(frames, std::memory_order_relaxed);
 
-    if (sleep.stage == Sleep::asleep && sleepThrough(inputs, outputs, sampleFrames, adding))
-        return;
+    if (sleep.stage == Sleep::asleep && sleepThrough(inputs, outputs, frames, adding))
+        return {false, true, {}};
 
     const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
     const ChainResult result =
-        wideChain ? runChainAvx2(*this, inputs, outputs, sampleFrames, wetFactor, adding)
-                  : ChainRun<Sse2>::run(*this, inputs, outputs, sampleFrames, wetFactor, adding);
-    noteQuiet(result.quiet && !result.nonFinite, sampleFrames);
+        wideChain ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
+                  : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
+    noteQuiet(result.quiet && !result.nonFinite, frames);
     if (result.nonFinite) {
         recoverFromNonFinite();
         // Not one non-finite sample reaches the host, even in this block.
         for (int side = 0; side < 2; ++side)
-            for (VstInt32 i = 0; i < sampleFrames; ++i)
+            for (std::int32_t i = 0; i < frames; ++i)
                 if (!std::isfinite(outputs[side][i]))
                     outputs[side][i] = 0.0f;
     }
+    return result;
 }
 
 // A non-finite value reached the tank, the comb states, the wet-path filters
 // or the output (a non-finite input, or a signal or setting large enough to
 // overflow): without this the tank and the filters would recirculate it for good. Everything on the wet path starts
 // again from silence, held or not; settings stay.
-void Tarnwell::recoverFromNonFinite()
+void Engine::recoverFromNonFinite()
 {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kNumCombs; ++i) {
         leftCombs[i] = comb();
         rightCombs[i] = comb();
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kNumAllpasses; ++i) {
         leftAllpasses[i] = allpass();
         rightAllpasses[i] = allpass();
     }

@@ -1,4 +1,4 @@
-#include "effect/program.h"
+#include "engine/program.h"
 
 #include <cstring>
 
@@ -25,7 +25,7 @@ TarnwellProgram::TarnwellProgram()
 
 void loadFactoryProgram(TarnwellProgram& program, const FactoryProgram& factory)
 {
-    for (VstInt32 index = 0; index < kNumParams; ++index)
+    for (int index = 0; index < kNumParams; ++index)
         program.values[index] = factory.values[index];
     std::strcpy(program.name, factory.name);
 }

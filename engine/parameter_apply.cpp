@@ -3,16 +3,16 @@
 #include <bit>
 #include <cstdint>
 
-#include "effect/tarnwell.h"
+#include "engine/engine.h"
 
-void Tarnwell::applyPendingChanges()
+void Engine::applyPendingChanges()
 {
     ParameterChange change;
     while (changes.pop(change))
         applyParameter(change.index, change.value);
     // A change the queue had no room for, or one still being queued by another
     // thread, shows as a stored value that is not the one in force.
-    for (VstInt32 index = 0; index < kNumParams; ++index) {
+    for (int index = 0; index < kNumParams; ++index) {
         const float stored = storedValues[index];
         if (std::bit_cast<std::uint32_t>(stored) != std::bit_cast<std::uint32_t>(parameterValues[index]))
             applyParameter(index, stored);
@@ -20,19 +20,19 @@ void Tarnwell::applyPendingChanges()
 }
 
 // The level of a level parameter times its switch, the parameter after it.
-float Tarnwell::levelGain(VstInt32 levelIndex)
+float Engine::levelGain(int levelIndex)
 {
-    return table_lookup_clip(&levelCurve, parameterValues[levelIndex]) * parameterValues[levelIndex + 1];
+    return levelOf(parameterValues[levelIndex]) * parameterValues[levelIndex + 1];
 }
 
-void Tarnwell::applyPreDelayTime()
+void Engine::applyPreDelayTime()
 {
     const float ms = preDelayMs(parameterValues[kPreDelay]);
     delay_set_attr(&preDelayL, DELAY_ATTR_TIME_MS, ms);
     delay_set_attr(&preDelayR, DELAY_ATTR_TIME_MS, ms);
 }
 
-void Tarnwell::applyParameter(VstInt32 index, float value)
+void Engine::applyParameter(int index, float value)
 {
     wake();  // any change may alter the output for silence
     parameterValues[index] = value;
@@ -52,12 +52,12 @@ void Tarnwell::applyParameter(VstInt32 index, float value)
         setmode(value);
         break;
     case kLPFilter:
-        lpCutoff = table_lookup_clip(&lpCurve, value);
+        lpCutoff = lowPassCutoffOf(value);
         filter_2_pole_low_pass_set_attr(&lpFilterL, FILTER_ATTR_CUTOFF, lpCutoff);
         filter_2_pole_low_pass_set_attr(&lpFilterR, FILTER_ATTR_CUTOFF, lpCutoff);
         break;
     case kHPFilter:
-        hpCutoff = table_lookup_clip(&hpCurve, value);
+        hpCutoff = highPassCutoffOf(value);
         filter_multimode_set_attr(&hpFilterL, FILTER_ATTR_CUTOFF, hpCutoff);
         filter_multimode_set_attr(&hpFilterR, FILTER_ATTR_CUTOFF, hpCutoff);
         break;

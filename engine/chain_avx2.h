@@ -2,13 +2,13 @@
 // where chainAvx2Supported says the processor and the system run it.
 #pragma once
 
-#include "frame/aeffect.h"
+#include <cstdint>
 
-class Tarnwell;
+class Engine;
 struct ChainResult;
 
 bool chainAvx2Supported();
 
 // One processing call's frames.
-ChainResult runChainAvx2(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
-                         bool adding);
+ChainResult runChainAvx2(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
+                         float wetFactor, bool adding);

@@ -1,10 +1,10 @@
 // The chain with eight float lanes of AVX2. This file alone is built with AVX2
 // enabled; its code is reached only through runChainAvx2.
-#include "effect/chain_avx2.h"
+#include "engine/chain_avx2.h"
 
 #include <immintrin.h>
 
-#include "effect/chain_kernel.h"
+#include "engine/chain_kernel.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ bool chainAvx2Supported()
     return __builtin_cpu_supports("avx2");
 }
 
-ChainResult runChainAvx2(Tarnwell& effect, float** inputs, float** outputs, VstInt32 frames, float wetFactor,
-                         bool adding)
+ChainResult runChainAvx2(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
+                         float wetFactor, bool adding)
 {
     return ChainRun<Avx2>::run(effect, inputs, outputs, frames, wetFactor, adding);
 }

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-#include "effect/tarnwell.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int advanced(int index, std::int64_t frames, int size)
 
 }  // namespace
 
-bool Tarnwell::wetPathSilent()
+bool Engine::wetPathSilent()
 {
     if (tankMode >= kHoldThreshold)
         return false;
@@ -105,7 +105,7 @@ bool Tarnwell::wetPathSilent()
     return true;
 }
 
-void Tarnwell::noteQuiet(bool quiet, VstInt32 frames)
+void Engine::noteQuiet(bool quiet, std::int32_t frames)
 {
     if (frames == 0)
         return;
@@ -129,7 +129,7 @@ void Tarnwell::noteQuiet(bool quiet, VstInt32 frames)
     }
 }
 
-bool Tarnwell::sleepThrough(float** inputs, float** outputs, VstInt32 frames, bool adding)
+bool Engine::sleepThrough(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding)
 {
     if (!allPositiveZero(inputs[0], frames) || !allPositiveZero(inputs[1], frames)) {
         wake();
@@ -138,7 +138,7 @@ bool Tarnwell::sleepThrough(float** inputs, float** outputs, VstInt32 frames, bo
     for (int side = 0; side < 2; ++side) {
         float* out = outputs[side];
         const __m128 value = _mm_set1_ps(sleep.output[side]);
-        VstInt32 i = 0;
+        std::int32_t i = 0;
         if (adding) {
             for (; i + 4 <= frames; i += 4)
                 _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), value));
@@ -151,14 +151,12 @@ bool Tarnwell::sleepThrough(float** inputs, float** outputs, VstInt32 frames, bo
                 out[i] = sleep.output[side];
         }
     }
-    // Silence from the silent state peaks at +0.0 everywhere.
-    inputPeakL = inputPeakR = dryPeakL = dryPeakR = wetPeakL = wetPeakR = 0.0f;
     // Bit Rot's phase moves on with every sample; no closed form gives the
     // same roundings, so it is stepped here.
     if (parameterValues[kBitRotSw] != 0.0f) {
         float phaseL = bitRotL.phase, phaseR = bitRotR.phase;
         const float ratioL = bitRotL.ratio, ratioR = bitRotR.ratio;
-        for (VstInt32 i = 0; i < frames; ++i) {
+        for (std::int32_t i = 0; i < frames; ++i) {
             phaseL = phaseL + ratioL;
             phaseR = phaseR + ratioR;
             if (phaseL >= 1.0f)
@@ -174,7 +172,7 @@ bool Tarnwell::sleepThrough(float** inputs, float** outputs, VstInt32 frames, bo
 }
 
 // The ring positions the chain would have moved on while asleep.
-void Tarnwell::wake()
+void Engine::wake()
 {
     if (sleep.stage == Sleep::asleep && sleep.sleptFrames > 0) {
         const std::int64_t n = sleep.sleptFrames;

@@ -1,8 +1,11 @@
 // One program: the 18 parameter values and a name; and the factory contents.
 #pragma once
 
-#include "effect/parameters.h"
-#include "effect/relaxed.h"
+#include "engine/parameters.h"
+#include "engine/relaxed.h"
+
+// A program name: 23 characters and the end.
+inline constexpr int kProgramNameSize = 24;
 
 struct FactoryProgram {
     const char* name;
@@ -17,7 +20,7 @@ struct TarnwellProgram {
 
     // Written by setParameter on any thread.
     Relaxed<float> values[kNumParams];
-    char name[24];
+    char name[kProgramNameSize];
 };
 
 // Copies a factory program into a record.
