@@ -28,7 +28,8 @@ InStream::InStream(std::vector<std::uint8_t> data, std::size_t maxStep, long fai
         std::size_t count = std::min<std::uint64_t>({size, self.step, self.bytes.size() - self.at});
         if (self.failAt >= 0 && self.at + count >= static_cast<std::size_t>(self.failAt) && count > 0)
             return -1;
-        std::memcpy(buffer, self.bytes.data() + self.at, count);
+        if (count > 0)
+            std::memcpy(buffer, self.bytes.data() + self.at, count);
         self.at += count;
         return static_cast<std::int64_t>(count);
     };
