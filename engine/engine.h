@@ -97,8 +97,8 @@ public:
     // A MIDI message acted on at once, before the next processing call.
     void midi(const std::uint8_t* bytes, int size);
 
-    // Everything on the wet path starts again from silence, held or not:
-    // the tank, the combs' damping states, the filters, Bit Rot and the
+    // Everything on the wet path starts again as in a new instance, held or
+    // not: the tank, the combs' damping states, the filters, Bit Rot and the
     // pre-delay; the settings stay. Audio thread, or while stopped.
     void reset();
 
