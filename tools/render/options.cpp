@@ -262,6 +262,7 @@ Options parseOptions(int argc, char** argv) {
         return o;
     }
     o.jobs = plan(t, o);
+    o.outDir = t.outDir;
     o.parallelJobs = wholeNumber("-j", t.jobs, kMaxJobs, "renders at once");
     if (!o.plot.empty() && o.jobs.size() > 1) throw RenderError("--plot draws one render: give one INPUT");
     return o;
