@@ -147,9 +147,9 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted) {
     const RunResult r = runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air",
                                    path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "note: the input is at 48000 Hz; Tarnwell is tuned for 44100 Hz and its delays, room and "
-                     "filters scale with the rate, so here its reverb is shorter and brighter (--tuned-rate renders "
-                     "at 44100 Hz)\n");
+    EXPECT_EQ(r.err, "note: the input is at 48000 Hz and the plug-in runs at that rate; an effect tuned for "
+                     "44100 Hz, as Tarnwell is (its delays, room and filters scale with the rate), then sounds "
+                     "shorter and brighter (--tuned-rate renders at 44100 Hz)\n");
     const Sound s = readSound(path("out.wav"));
     EXPECT_EQ(s.info.samplerate, 48000);
     EXPECT_EQ(s.info.frames, 9600 + 24000);

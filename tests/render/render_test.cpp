@@ -56,6 +56,10 @@ TEST_F(RenderGain, MonoInputFeedsBothChannels) {
 TEST_F(RenderGain, HostSendsTheOpeningOpcodesThenProgramThenSwitchesOffAndCloses) {
     writeSound(path("in.wav"), 48000, 1, testSignal(100, 1));
     ASSERT_EQ(render({"--block", "64", "--program", "2", path("in.wav")}).status, 0);
+    // Issue 20: another plug-in gets the same note on the rate as Tarnwell, not a check of its name.
+    const RunResult noted = runRender({"--plugin", kGain, "-y", path("in.wav"), path("out.wav")});
+    EXPECT_NE(noted.err.find("note: the input is at 48000 Hz and the plug-in runs at that rate"), std::string::npos)
+        << noted.err;
     EXPECT_EQ(readText(path("calls.log")),
               "open\nrate 48000\nblock 64\nmains 1\nprogram 2\nmains 0\nclose\n");
     EXPECT_EQ(readSound(path("out.wav")).info.samplerate, 48000);

@@ -73,10 +73,12 @@ public:
         auto plugin = load();
         resolve(*plugin);
         effectName_ = printableText(plugin->effectName());
-        if (renderRate_ != kTunedRate && effectName_ == "Tarnwell")
+        // Said of every plug-in alike: the renderer cannot tell which ones scale with the rate.
+        if (renderRate_ != kTunedRate)
             note("note: the input is at " + std::to_string(static_cast<int>(rate_)) +
-                 " Hz; Tarnwell is tuned for 44100 Hz and its delays, room and filters scale with the rate, "
-                 "so here its reverb is " + (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
+                 " Hz and the plug-in runs at that rate; an effect tuned for 44100 Hz, as Tarnwell is (its delays, "
+                 "room and filters scale with the rate), then sounds " +
+                 (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
                  " (--tuned-rate renders at 44100 Hz)");
 
         TailPolicy tail;
