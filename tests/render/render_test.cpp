@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <ebur128.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -403,6 +406,109 @@ TEST_F(RenderGain, NamesMatchIgnoringCaseSpacesAndPunctuation) {
         ASSERT_EQ(r.status, 0) << name << r.err;
         EXPECT_EQ(readSound(path("out.wav")).samples[0], testSignal(100, 1)[0] * 0.5f) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Integrated loudness of a stereo file, measured here (not by the renderer).
+double loudnessOf(const std::string& file) {
+    const Sound s = readSound(file);
+    ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(s.info.samplerate), EBUR128_MODE_I);
+    ebur128_add_frames_float(state, s.samples.data(), static_cast<size_t>(s.info.frames));
+    double loudness = 0;
+    ebur128_loudness_global(state, &loudness);
+    ebur128_destroy(&state);
+    return loudness;
+}
+
+double peakDbOf(const std::string& file) {
+    float peak = 0;
+    for (float v : readSound(file).samples) peak = std::max(peak, std::fabs(v));
+    return 20 * std::log10(peak);
+}
+
+// The option a warning's hint says to type: "render again with --gain 4.6 in place of ..." gives
+// {"--gain", "4.6"}; "lower it with --gain -6.2, ..." the same.
+std::vector<std::string> hintedOption(const std::string& err) {
+    auto at = err.find(" with --");
+    if (at == std::string::npos) return {};
+    at += 6;
+    const auto space = err.find(' ', at);
+    const auto end = err.find_first_of(" ,\n", space + 1);
+    return {err.substr(at, space - at), err.substr(space + 1, end - space - 1)};
+}
+
+class RenderLevels : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        writeSound(path("in.wav"), 44100, 2, testSignal(1000, 2));
+        // Quiet noise, two seconds near -75 LUFS and one near -65: at the gain that brings the
+        // loud part to -23 LUFS the quiet part passes the loudness gate and lowers the loudness.
+        std::vector<float> quiet(3 * 44100);
+        uint32_t state = 99;
+        for (size_t i = 0; i < quiet.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            quiet[i] = (i < 2 * 44100 ? 2.4e-4f : 7.5e-4f) * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+        }
+        writeSound(path("quiet.wav"), 44100, 1, quiet);
+        // Sparse clicks: at -23 LUFS their peaks are far above full scale.
+        std::vector<float> clicks(2 * 44100);
+        for (size_t i = 0; i < clicks.size(); i += 4410) clicks[i] = 0.5f;
+        writeSound(path("clicks.wav"), 44100, 1, clicks);
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kGain, "-q", "-y"}, cases, [this] { reset(); });
+    }
+    // Renders again with the option the hint in `err` names in place of `replaced`: no warning
+    // then, and the peak below full scale.
+    void followHint(const std::string& err, std::vector<std::string> args, const std::string& replaced) {
+        const auto hint = hintedOption(err);
+        ASSERT_EQ(hint.size(), 2u) << err;
+        auto at = std::find(args.begin(), args.end(), replaced);
+        if (at != args.end()) args.erase(at, at + 2);
+        args.insert(args.begin(), hint.begin(), hint.end());
+        args.insert(args.begin(), {"--plugin", kGain, "-q", "-y"});
+        args.push_back(path("again.wav"));
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, 0) << hint[0] << " " << hint[1] << r.err;
+        EXPECT_EQ(r.err, "") << hint[0] << " " << hint[1];
+        EXPECT_LT(peakDbOf(path("again.wav")), 0.0) << hint[0] << " " << hint[1];
+    }
+};
+
+// Items 7, 9 and 10 of issue 24.
+TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork) {
+    run({
+        // A change after the input does not pad the output with silence; it is reported once.
+        {{"--at", "100", "Gain=0.5", "in.wav", "out.wav"}, {}, 0,
+         {"warning: 1 change falls after the end of the output (0.52 s) and had no effect\n"}, 1, {"out.wav"},
+         [this](const RunResult&) { EXPECT_EQ(readSound(path("out.wav")).info.frames, 1000 + 22050); }},
+        {{"--at", "100", "Gain=0.5", "--at", "0.01", "Gain=1", "--at", "2e3", "Gain=0", "in.wav", "out.wav"}, {}, 0,
+         {"warning: 2 changes fall after the end of the output (0.52 s)"}, 1, {"out.wav"}},
+        // The loudness is met on the output as written, within 0.1 LU.
+        {{"--normalize", "-23LUFS", "quiet.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
+         [this](const RunResult&) { EXPECT_NEAR(loudnessOf(path("out.wav")), -23.0, 0.1); }},
+        // Every hint is a command that works and does what it says.
+        {{"--gain", "200", "in.wav", "out.wav"}, {}, 0,
+         {"above full scale: players and converters will clip it; render again with --gain ",
+          " in place of --gain 200, or --normalize -1 in its place\n"}, 1, {"out.wav"},
+         [this](const RunResult& r) { followHint(r.err, {"--gain", "200", path("in.wav")}, "--gain"); }},
+        {{"--normalize", "-23LUFS", "clicks.wav", "out.wav"}, {}, 0,
+         {"render again with --normalize ", "LUFS in place of --normalize -23LUFS, or --normalize -1 for a peak at -1 dBFS\n"},
+         1, {"out.wav"},
+         [this](const RunResult& r) {
+             EXPECT_NEAR(loudnessOf(path("out.wav")), -23.0, 0.1);
+             followHint(r.err, {"--normalize", "-23LUFS", path("clicks.wav")}, "--normalize");
+         }},
+        {{"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", "in.wav", "out.wav"}, {}, 0,
+         {"were beyond full scale and are clipped", "render again with --gain "}, 1, {"out.wav"},
+         [this](const RunResult& r) {
+             followHint(r.err, {"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", path("in.wav")}, "--gain");
+         }},
+    });
 }
 
 }  // namespace
