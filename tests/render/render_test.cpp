@@ -38,7 +38,7 @@ TEST_F(RenderGain, StereoWavGetsInputPlusTailFramesAndTheGainAppliedExactly) {
     EXPECT_EQ(s.info.channels, 2);
     EXPECT_EQ(s.info.samplerate, 44100);
     EXPECT_EQ(s.info.frames, 3000 + 22050);
-    EXPECT_EQ(s.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(s.info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
     for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(s.samples[i], in[i] * 1.0f) << i;
     for (size_t i = in.size(); i < s.samples.size(); ++i) ASSERT_EQ(s.samples[i], 0.0f) << i;
 }
@@ -121,8 +121,8 @@ TEST_F(RenderGain, OutputFormatFollowsExtensionOrOptions) {
         std::vector<std::string> options;
         int format;
     } cases[] = {
-        {"a.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"a.WAV", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"a.wav", {}, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        {"a.WAV", {}, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
         {"a.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {"a.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
         {"a.aif", {"--subtype", "pcm16"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
@@ -507,6 +507,81 @@ TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork) {
          {"were beyond full scale and are clipped", "render again with --gain "}, 1, {"out.wav"},
          [this](const RunResult& r) {
              followHint(r.err, {"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", path("in.wav")}, "--gain");
+         }},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+class RenderFormats : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        writeSound(path("in.wav"), 44100, 2, testSignal(1000, 2));
+        writeSound(path("hi.wav"), 192000, 1, testSignal(100, 1), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        writeSound(path("in48.wav"), 48000, 1, testSignal(4800, 1));
+        // A WAV whose header announces 1 s, cut after 30000 bytes.
+        writeSound(path("whole.wav"), 44100, 2, testSignal(44100, 2));
+        std::ofstream(path("short.wav"), std::ios::binary) << readText(path("whole.wav")).substr(0, 30000);
+        // A MIDI file cut inside its track, after a note-on and before its note-off.
+        const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 13,
+                                      0x00, 0x90, 60, 100, 0x83, 0x60};
+        std::ofstream(path("cut.mid"), std::ios::binary).write(reinterpret_cast<const char*>(midi), sizeof midi);
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kGain, "-y"}, cases, [this] { reset(); });
+    }
+    std::string head(const std::string& file, size_t n) { return readText(path(file)).substr(0, n); }
+};
+
+// Items 3, 8, 13 and 15 of issue 24.
+TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles) {
+    run({
+        // A WAV that could pass 4 GiB (an hour's tail at 192 kHz) is RF64; one that cannot stays WAV.
+        {{"--max-tail", "3600", "hi.wav", "big.wav"}, {}, 0,
+         {"note: 'big.wav' could reach 5.53 GB, past the 4 GiB a WAV file can hold, so it is written as RF64",
+          "note: the input is at 192000 Hz"}, 2, {"big.wav"},
+         [this](const RunResult&) {
+             EXPECT_EQ(head("big.wav", 4), "RF64");
+             const Sound s = readSound(path("big.wav"));
+             EXPECT_TRUE(s.ok);
+             EXPECT_EQ(s.info.frames, 100 + 96000);
+             EXPECT_EQ(s.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+         }},
+        {{"-q", "--tail", "3600", "--subtype", "pcm16", "hi.wav", "mid.wav"}, {}, 0, {}, 0, {"mid.wav"},
+         [this](const RunResult&) { EXPECT_EQ(head("mid.wav", 4), "RIFF"); }},
+        {{"-q", "hi.wav", "small.wav"}, {}, 0, {}, 0, {"small.wav"},
+         [this](const RunResult&) { EXPECT_EQ(head("small.wav", 4), "RIFF"); }},
+        {{"--max-tail", "3600", "hi.wav", "big.aiff"}, {}, 2,
+         {"tarnwell-render: 'big.aiff' could reach 5.53 GB, past the 4 GiB an AIFF file can hold: use --format w64, rf64 or caf"}},
+        // Times no frame count can hold.
+        {{"--at", "1e15", "Gain=0.5", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: --at 1e+15 s is beyond any frame at 44100 Hz: give a time from 0 to 1.04573e+14 s"}},
+        {{"--at", "1e400", "Gain=0.5", "in.wav", "out.wav"}, {}, 2, {"--at expects a time such as 3.5"}},
+        // Damaged input is rendered as far as it goes, and said so.
+        {{"-q", "short.wav", "out.wav"}, {}, 0,
+         {"warning: input 'short.wav' ends early: its header announces 1.00 s, the file holds 0.08 s (3739 frames)"}, 1,
+         {"out.wav"}},
+        {{"-q", "--normalize", "-1", "short.wav", "out.wav"}, {}, 0, {"ends early"}, 1, {"out.wav"}},
+        {{"-q", "--midi", "cut.mid", "in.wav", "out.wav"}, {}, 0,
+         {"warning: MIDI file 'cut.mid' is cut short: it is played as far as it goes (", "left on there",
+          " fall after the end of the output"}, 2, {"out.wav"}},
+        // Reproducible files, float WAV in the extensible header, .opus as Ogg Opus.
+        {{"-q", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav", "again.wav"},
+         [this](const RunResult&) {
+             ASSERT_EQ(runRender({"--plugin", kGain, "-q", path("in.wav"), path("again.wav")}).status, 0);
+             EXPECT_EQ(readText(path("out.wav")), readText(path("again.wav")));
+             const std::string h = head("out.wav", 22);
+             EXPECT_EQ(h.substr(12, 4), "fmt ");
+             EXPECT_EQ(static_cast<unsigned char>(h[16]), 40u) << "the fmt chunk with its extension";
+             EXPECT_EQ(h.substr(20, 2), "\xFE\xFF");
+             EXPECT_EQ(readSound(path("out.wav")).info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+         }},
+        {{"-q", "in48.wav", "out.opus"}, {}, 0, {}, 0, {"out.opus"},
+         [this](const RunResult&) {
+             EXPECT_EQ(readSound(path("out.opus")).info.format, SF_FORMAT_OGG | SF_FORMAT_OPUS);
          }},
     });
 }

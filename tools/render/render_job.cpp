@@ -73,6 +73,14 @@ public:
         const std::string target = outputTarget(job_.output, job_.input, o_.overwrite);
         const std::string plotTarget = o_.plot.empty() ? "" : outputTarget(o_.plot, job_.input, o_.overwrite);
 
+        // The longest the output can be: its format must be able to hold that (issue 24: >4 GiB).
+        {
+            const double tailSeconds = o_.tailSeconds ? *o_.tailSeconds : o_.maxTailSeconds;
+            const int64_t longest = source_->frames() + std::llround(tailSeconds * rate_) + 1;
+            std::string longNote;
+            format_ = formatForLength(format_, longest, job_.output, longNote);
+            if (!longNote.empty()) note(longNote);
+        }
         renderRate_ = o_.tunedRate ? kTunedRate : rate_;
         if (renderRate_ != rate_) tuneInput();
         auto plugin = load();
@@ -167,7 +175,15 @@ private:
             const int index = plugin.findParameter(name);
             params_.emplace_back(index, parameterValue(plugin, index, value));
         }
+        // A frame count holds up to INT64_MAX frames; times beyond it (at this rate) are refused.
+        const double latest = std::floor(static_cast<double>(INT64_MAX) / 2 / renderRate_);
         for (const auto& at : o_.at) {
+            if (!(at.seconds <= latest)) {
+                char text[160];
+                std::snprintf(text, sizeof text, "--at %g s is beyond any frame at %.0f Hz: give a time from 0 to %.6g s",
+                              at.seconds, renderRate_, latest);
+                throw RenderError(text);
+            }
             TimedChange c;
             c.frame = std::llround(at.seconds * renderRate_);
             c.param = plugin.findParameter(at.name);
