@@ -550,7 +550,7 @@ TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles) {
              EXPECT_EQ(s.info.frames, 100 + 96000);
              EXPECT_EQ(s.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
          }},
-        {{"-q", "--tail", "3600", "--subtype", "pcm16", "hi.wav", "mid.wav"}, {}, 0, {}, 0, {"mid.wav"},
+        {{"-q", "--max-tail", "3600", "--subtype", "pcm16", "hi.wav", "mid.wav"}, {}, 0, {}, 0, {"mid.wav"},
          [this](const RunResult&) { EXPECT_EQ(head("mid.wav", 4), "RIFF"); }},
         {{"-q", "hi.wav", "small.wav"}, {}, 0, {}, 0, {"small.wav"},
          [this](const RunResult&) { EXPECT_EQ(head("small.wav", 4), "RIFF"); }},
