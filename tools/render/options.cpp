@@ -75,7 +75,7 @@ void describe(CLI::App& app, Options& o, Typed& t) {
                    "-90 dBFS), or a time such as 4, 2.5s, 2500ms (default auto)")->type_name("auto|TIME");
     app.add_option("--max-tail", t.maxTail, "the longest automatic tail (default 60s)")->type_name("TIME");
     app.add_option("--block", t.block, "frames per processing call (default 512)")->type_name("FRAMES");
-    app.add_option("--format", o.format, "wav aiff flac ogg caf w64 rf64 au (default: from OUTPUT's extension)")->type_name("NAME");
+    app.add_option("--format", o.format, "wav opus aiff flac ogg caf w64 rf64 au (default: from OUTPUT's extension)")->type_name("NAME");
     app.add_option("--subtype", o.subtype,
                    "float double pcm16 pcm24 pcm32 pcm8 vorbis opus ulaw alaw\n"
                    "(default: float; pcm24 for FLAC, vorbis for Ogg)")->type_name("NAME");
