@@ -240,6 +240,11 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput) {
         {{"--plugin", kGain, "--program", "Quiet Pleas", in, out}, "no program named 'Quiet Pleas' (did you mean 'Quiet Please'?)"},
         {{"--plugin", kGain, "--param", "Gian=1", in, out}, "no parameter named 'Gian' (did you mean 'Gain'?)"},
         {{"--plugin", kGain, "--program"}, "--program: 1 required"},
+        // Issue 24, item 14: messages that say what to do.
+        {{"--plugin", kGain, "-p", "1", "-p", "2", in, out}, "--program takes one value: give it once"},
+        {{"--plugin", kGain, "--demo"}, "--demo needs OUTPUT: the file to write the demo render into"},
+        {{"--plugin", kGain, "--param", "Gain=2", in, out},
+         "0 to 2 x as the plug-in shows it; got '2' (a bare number is the plug-in's 0-to-1 value; write 2x for the value shown)"},
         {{"--plugin", kGain, "--program", "", in, out}, "--program needs a name or number"},
         {{"--plugin", kGain}, "no files given"},
         {{"--plugin", kGain, in, out, out}, "too many files"},

@@ -162,6 +162,7 @@ std::vector<Job> plan(const Typed& t, const Options& o) {
     if (t.demo) {
         if (!t.output.empty() && f.empty()) return {{"", t.output}};
         if (t.output.empty() && f.size() == 1) return {{"", f[0]}};
+        if (t.output.empty() && f.empty()) throw RenderError("--demo needs OUTPUT: the file to write the demo render into");
         throw RenderError("--demo renders the demo signal: give only OUTPUT");
     }
     if (!t.output.empty()) {
@@ -223,7 +224,11 @@ Options parseOptions(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        throw RenderError(e.what() + std::string(" (see --help)"));
+        const std::string what = e.what();
+        const auto colon = what.find(": At Most 1 required");
+        if (colon != std::string::npos)
+            throw RenderError(what.substr(0, colon) + " takes one value: give it once (see --help)");
+        throw RenderError(what + " (see --help)");
     }
     for (const auto& arg : app.remaining())
         if (arg != "--") unknownOption(arg, app);
