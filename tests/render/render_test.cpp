@@ -571,8 +571,8 @@ TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles) {
          {"out.wav"}},
         {{"-q", "--normalize", "-1", "short.wav", "out.wav"}, {}, 0, {"ends early"}, 1, {"out.wav"}},
         {{"-q", "--midi", "cut.mid", "in.wav", "out.wav"}, {}, 0,
-         {"warning: MIDI file 'cut.mid' is cut short: it is played as far as it goes (", "left on there",
-          " fall after the end of the output"}, 2, {"out.wav"}},
+         {"warning: MIDI file 'cut.mid' is cut short: it is played as far as it goes (0.00 s), and the note left on "
+          "there is ended"}, 1, {"out.wav"}},
         // Reproducible files, float WAV in the extensible header, .opus as Ogg Opus.
         {{"-q", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav", "again.wav"},
          [this](const RunResult&) {

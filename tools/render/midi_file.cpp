@@ -8,6 +8,7 @@
 #include <map>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "tools/render/progress.h"
@@ -37,10 +38,34 @@ std::vector<TimedMidi> readMidiFile(const std::string& path) {
     std::call_once(silenced, [] { g_log_set_default_handler(quiet, nullptr); });
     // libsmf does not free what it allocated for a file it cannot parse: a file
     // that is plainly no MIDI file (no "MThd" at its start) is refused before it.
-    char magic[4] = {};
-    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    std::vector<char> bytes;
+    if (S_ISREG(st.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // libsmf reads past the end of a chunk whose length runs past the file's end: such a
+    // chunk is given the length the file still holds, and the file counts as cut short.
     gTruncated = false;
-    smf_t* smf = S_ISREG(st.st_mode) && std::memcmp(magic, "MThd", 4) == 0 ? smf_load(path.c_str()) : nullptr;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 8) {
+            bytes.resize(at);
+            gTruncated = true;
+            break;
+        }
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at + 4);
+        const size_t length = (size_t {b[0]} << 24) | (size_t {b[1]} << 16) | (size_t {b[2]} << 8) | b[3];
+        if (length > bytes.size() - at - 8) {
+            const size_t held = bytes.size() - at - 8;
+            for (int i = 0; i < 4; ++i) bytes[at + 4 + i] = static_cast<char>((held >> (24 - 8 * i)) & 0xFF);
+            gTruncated = true;
+            break;
+        }
+        at += 8 + length;
+    }
+    smf_t* smf = bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0
+                     ? smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()))
+                     : nullptr;
     if (!smf) throw RenderError("'" + path + "' is not a Standard MIDI File that can be read");
     std::vector<TimedMidi> messages;
     while (smf_event_t* event = smf_get_next_event(smf)) {
