@@ -6,8 +6,8 @@
 //
 //   tarnwell-render-table PLUGIN OUTPUT [REFERENCE]
 //
-// The cases: every program; program 0 with each parameter at a row of values;
-// random sets of all parameters over every program; and random sets with
+// The cases: every program; program 0 with each parameter at a row of values,
+// and swept over a fine grid during the render; random sets of all parameters over every program; and random sets with
 // automation every block and MIDI (mod wheel, notes) every block. Each case is
 // a fresh instance fed the same signal: an impulse, then a decaying noise,
 // then silence for the tail.
@@ -109,6 +109,14 @@ std::vector<Case> cases(VstInt32 programs, VstInt32 parameters)
                              [index, value](testhost::LoadedPlugin& plugin) { plugin.setParameter(index, value); },
                              nullptr});
         }
+    }
+    // Each parameter swept over a fine grid, one step every block.
+    for (VstInt32 index = 0; index < parameters; ++index) {
+        table.push_back({"parameter " + std::to_string(index) + " swept",
+                         [](testhost::LoadedPlugin&) {},
+                         [index](testhost::LoadedPlugin& plugin, int block) {
+                             plugin.setParameter(index, static_cast<float>(block) / (signalBlocks + tailBlocks - 1));
+                         }});
     }
     for (int set = 0; set < randomSets; ++set) {
         table.push_back({"random set " + std::to_string(set),
