@@ -4,7 +4,7 @@
 # instructions on processors without them.
 # Run as: cmake -DNM=... -DOBJECTS=a.o|b.o|... -P check_avx2_isolation.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
-list(FILTER objects INCLUDE REGEX "_avx2\\.cpp\\.obj?$")
+list(FILTER objects INCLUDE REGEX "_avx2\\.cpp\\.o(bj)?$")
 if(NOT objects)
   message(FATAL_ERROR "no AVX2 object among ${OBJECTS}")
 endif()
