@@ -159,8 +159,9 @@ struct ChainRun {
     using F = typename V::F;
     static constexpr int W = V::width;
     static constexpr int kRun = Engine::kRun;
-    static constexpr int kGroups = 16 / W;  // vectors of comb states
-    static_assert(kRun % W == 0 && 16 % W == 0);
+    static constexpr int kCombs = 2 * kNumCombs;  // the left ones, then the right ones
+    static constexpr int kGroups = kCombs / W;    // vectors of comb states
+    static_assert(kRun % W == 0 && kCombs % W == 0);
 
     explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) {}
 
@@ -221,7 +222,7 @@ struct ChainRun {
 
 private:
     // The left combs 1 to 8 are u = 0 to 7, the right ones u = 8 to 15.
-    comb& combAt(int u) { return u < 8 ? fx.leftCombs[u] : fx.rightCombs[u - 8]; }
+    comb& combAt(int u) { return u < kNumCombs ? fx.leftCombs[u] : fx.rightCombs[u - kNumCombs]; }
 
     // Zero and subnormal values become +0.0. The chain runs with
     // denormals-are-zero and round-to-nearest (DenormalsOff), so adding +0.0
@@ -319,7 +320,7 @@ private:
     // per sample in unit order 1 to 8.
     void combReads()
     {
-        for (int u = 0; u < 16; ++u) {
+        for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
             float* reads = s.combReads[u];
             overRing(
@@ -328,11 +329,11 @@ private:
                 [&](float* at, int n) { reads[n] = flushOne(*at); });
         }
         for (int side = 0; side < 2; ++side) {
-            const float(*reads)[kRun] = s.combReads + 8 * side;
+            const float(*reads)[kRun] = s.combReads + kNumCombs * side;
             for (int q = 0; q < count; q += W) {
                 F sum = V::zero();
 #pragma GCC unroll 8
-                for (int u = 0; u < 8; ++u)
+                for (int u = 0; u < kNumCombs; ++u)
                     sum = V::add(sum, V::load(reads[u] + q));
                 V::store(s.wet[side] + q, sum);
             }
@@ -344,7 +345,7 @@ private:
     {
         for (int side = 0; side < 2; ++side) {
             float* wet = s.wet[side];
-            for (int u = 0; u < 4; ++u) {
+            for (int u = 0; u < kNumAllpasses; ++u) {
                 allpass& a = (side == 0 ? fx.leftAllpasses : fx.rightAllpasses)[u];
                 const float feedback = a.feedback;
                 const F feedbacks = V::set1(feedback);
@@ -409,8 +410,8 @@ private:
         // A local reference: the stores below cannot move it, so its address
         // stays in a register.
         Engine::ChainScratch& sc = s;
-        F state[kGroups], damp[kGroups], undamp[kGroups], feedback[16];
-        for (int u = 0; u < 16; ++u)
+        F state[kGroups], damp[kGroups], undamp[kGroups], feedback[kCombs];
+        for (int u = 0; u < kCombs; ++u)
             feedback[u] = V::set1(combAt(u).feedback);
         for (int g = 0; g < kGroups; ++g) {
             alignas(32) float lanes[3][W];
@@ -469,7 +470,7 @@ private:
     // Each comb's writes go back where it read.
     void combWrites()
     {
-        for (int u = 0; u < 16; ++u) {
+        for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
             const float* writes = s.combWrites[u];
             overRing(

@@ -97,8 +97,8 @@ public:
     // A MIDI message acted on at once, before the next processing call.
     void midi(const std::uint8_t* bytes, int size);
 
-    // Everything on the wet path starts again from silence, held or not:
-    // the tank, the combs' damping states, the filters, Bit Rot and the
+    // Everything on the wet path starts again as in a new instance, held or
+    // not: the tank, the combs' damping states, the filters, Bit Rot and the
     // pre-delay; the settings stay. Audio thread, or while stopped.
     void reset();
 
@@ -115,6 +115,9 @@ public:
     // is held.
     static constexpr std::int64_t kTailInfinite = -1;
     std::int64_t tailFrames() const;
+    // The tail has truly ended: the chain sleeps until the input sounds or a
+    // setting changes. Audio thread.
+    bool asleep() const { return sleep.stage == Sleep::asleep; }
 
     // The state a host saves: the current program, the ten programs' names and
     // values, and the current values (engine/state.h has the format).

@@ -154,29 +154,67 @@ const char* skipSpaces(const char* text)
     return text;
 }
 
+// Just below zero: where "-0.00000" lies, apart from "0.000000".
+constexpr double kNegativeZero = -1e-300;
+
+// A number as a text reads; false for none. A negative zero reads as just
+// below zero, so that the order of the texts is the order of their numbers.
+bool readNumber(const char* text, double& number, const char*& rest)
+{
+    char* end = nullptr;
+    number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number))
+        return false;
+    if (number == 0.0 && *skipSpaces(text) == '-')
+        number = kNegativeZero;
+    rest = end;
+    return true;
+}
+
 // The number a value shows, as its text reads; -inf for a silent level.
 double shownNumber(int index, float value)
 {
     char text[kDisplayTextSize];
     displayTextOf(index, value, text);
-    return std::strcmp(text, kMinusInfinity) == 0 ? -INFINITY : std::strtod(text, nullptr);
+    if (std::strcmp(text, kMinusInfinity) == 0)
+        return -INFINITY;
+    double number;
+    const char* rest;
+    return readNumber(text, number, rest) ? number : NAN;
 }
 
-// The lowest value in 0 to 1 whose shown number is at or beyond x in the
-// direction the display moves (rising: >= x; falling: <= x), by bisection
-// over the floats' bit patterns; one past 1 when there is none.
-std::int32_t firstShowing(int index, double x, bool rising)
+// The lowest value in 0 to 1 whose shown number is beyond x, or at it unless
+// strictly, in the direction the display moves, by bisection over the floats'
+// bit patterns; one past 1 when there is none.
+std::int32_t firstShowing(int index, double x, bool rising, bool strictly)
 {
+    const auto beyond = [&](double shown) {
+        if (shown == x)
+            return !strictly;
+        return rising ? shown > x : shown < x;
+    };
     std::int32_t low = 0, high = std::bit_cast<std::int32_t>(1.0f) + 1;
     while (low < high) {
         const std::int32_t mid = low + (high - low) / 2;
-        const double shown = shownNumber(index, std::bit_cast<float>(mid));
-        if (rising ? shown >= x : shown <= x)
+        if (beyond(shownNumber(index, std::bit_cast<float>(mid))))
             high = mid;
         else
             low = mid + 1;
     }
     return low;
+}
+
+// Of the values from first to last, the one written with the fewest decimals,
+// so that a text reads back as 0.25 or 1 rather than a value beside it.
+float fewestDecimals(float first, float last)
+{
+    double scale = 1.0;
+    for (int decimals = 0; decimals <= 9; ++decimals, scale *= 10.0) {
+        const float candidate = static_cast<float>(std::ceil(first * scale) / scale);
+        if (candidate >= first && candidate <= last)
+            return candidate;
+    }
+    return first;
 }
 
 // The length of a silent level's text at the start of text: "-∞" (with a
@@ -189,6 +227,16 @@ std::size_t silenceWordLength(const char* text)
     return text[0] == '-' && equalsIgnoringCase(std::string_view(text + 1, strnlen(text + 1, 3)), "inf") ? 4 : 0;
 }
 
+// Nothing, or the parameter's label, with spaces around.
+bool onlyLabel(int index, const char* rest)
+{
+    std::string_view unit(skipSpaces(rest));
+    while (!unit.empty() && unit.back() == ' ')
+        unit.remove_suffix(1);
+    const char* label = kParameters[index].label;
+    return unit.empty() || (label && equalsIgnoringCase(unit, label));
+}
+
 // The text's number, with or without the parameter's label after it.
 bool parseNumber(int index, const char* text, double& number)
 {
@@ -199,18 +247,10 @@ bool parseNumber(int index, const char* text, double& number)
             return false;
         number = -INFINITY;
         rest = text + length;
-    } else {
-        char* end = nullptr;
-        number = std::strtod(text, &end);
-        if (end == text || !std::isfinite(number))
-            return false;
-        rest = end;
+    } else if (!readNumber(text, number, rest)) {
+        return false;
     }
-    std::string_view unit(skipSpaces(rest));
-    while (!unit.empty() && unit.back() == ' ')
-        unit.remove_suffix(1);
-    const char* label = kParameters[index].label;
-    return unit.empty() || (label && equalsIgnoringCase(unit, label));
+    return onlyLabel(index, rest);
 }
 
 }  // namespace
@@ -362,9 +402,11 @@ bool valueOfText(int index, const char* text, float& value)
         {DisplayKind::onOff, "Off", 0.0f},        {DisplayKind::onOff, "On", 1.0f},
         {DisplayKind::tankMode, "Normal", 0.0f},  {DisplayKind::tankMode, "Hold", 1.0f},
     };
-    const char* trimmed = skipSpaces(text);
+    const char* start = skipSpaces(text);
     for (const Word& w : kWords) {
-        if (w.kind == kindOf(index) && equalsIgnoringCase(trimmed, w.word)) {
+        const std::size_t length = std::strlen(w.word);
+        if (w.kind == kindOf(index) && equalsIgnoringCase(std::string_view(start, strnlen(start, length)), w.word) &&
+            onlyLabel(index, start + length)) {
             value = w.value;
             return true;
         }
@@ -377,18 +419,25 @@ bool valueOfText(int index, const char* text, float& value)
         value = static_cast<float>(x);  // a switch or the mode as its value
         return true;
     }
-    // Of the values whose shown number is nearest x, the lowest.
+    // The shown number nearest x (of two as near, the lower value's), then
+    // the values that show it.
     const bool rising = shownNumber(index, 1.0f) >= shownNumber(index, 0.0f);
     const std::int32_t one = std::bit_cast<std::int32_t>(1.0f);
-    std::int32_t at = firstShowing(index, x, rising);
+    const std::int32_t at = firstShowing(index, x, rising, false);
+    double shown;
     if (at > one) {
-        at = firstShowing(index, shownNumber(index, 1.0f), rising);
-    } else if (at > 0) {
-        const double above = shownNumber(index, std::bit_cast<float>(at));
-        const double below = shownNumber(index, std::bit_cast<float>(at - 1));
-        if (std::fabs(below - x) <= std::fabs(above - x))
-            at = firstShowing(index, below, rising);
+        shown = shownNumber(index, 1.0f);
+    } else {
+        shown = shownNumber(index, std::bit_cast<float>(at));
+        if (at > 0) {
+            const double below = shownNumber(index, std::bit_cast<float>(at - 1));
+            const auto distance = [x](double shown) { return shown == x ? 0.0 : std::fabs(shown - x); };
+            if (distance(below) <= distance(shown))
+                shown = below;
+        }
     }
-    value = std::bit_cast<float>(at);
+    const float first = std::bit_cast<float>(firstShowing(index, shown, rising, false));
+    const float last = std::bit_cast<float>(firstShowing(index, shown, rising, true) - 1);
+    value = fewestDecimals(first, last);
     return true;
 }

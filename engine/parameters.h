@@ -94,7 +94,8 @@ const char* tankModeText(float mode);
 // The value of a text: a number as the display shows it, with or without its
 // label, "-∞" or "-inf" for silence, a switch's or the mode's word, or a plain
 // number for plain parameters. Of the values whose shown number is nearest,
-// the lowest. False, and value untouched, for a text that is none of these.
+// the one written with the fewest decimals (so "100" ms is exactly 0.25).
+// False, and value untouched, for a text that is none of these.
 bool valueOfText(int index, const char* text, float& value);
 
 // The curves and ranges behind the units, shared by the chain's settings and

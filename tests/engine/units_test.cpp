@@ -97,3 +97,24 @@ TEST(RealUnits, AQuantityBetweenTwoValuesGivesTheNearer)
 }
 
 }  // namespace
+
+namespace {
+
+// The closed form over the whole range: a float every few hundred, across
+// every binade of 0 to 1, comes back with exactly its units.
+TEST(RealUnits, TheWayBackIsExactAcrossTheRange)
+{
+    constexpr std::int32_t kStride = 251;
+    const std::int32_t one = std::bit_cast<std::int32_t>(1.0f);
+    for (int index : {kPreDelay, kRoomSize, kLPFilter, kHPFilter, kBitRot, kWetLevel}) {
+        long checked = 0;
+        for (std::int32_t bits = 0; bits <= one; bits += kStride, ++checked) {
+            const float units = unitsOf(index, std::bit_cast<float>(bits));
+            const float back = valueOfUnits(index, units);
+            ASSERT_EQ(unitsOf(index, back), units) << kParameters[index].symbol << " at " << std::bit_cast<float>(bits);
+        }
+        EXPECT_GT(checked, 4000000);
+    }
+}
+
+}  // namespace
