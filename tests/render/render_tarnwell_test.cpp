@@ -233,6 +233,12 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
         {"InLevel=-\xE2\x88\x9E" "dB", 9, "-\xE2\x88\x9E", 0.0f},
         {"WetLevel=0dB", 11, "0", NAN},
         {"WetLevel=-6dB", 11, "-6", NAN},
+        // Below the first thousandth of the range, down to the smallest float above 0.
+        {"WetLevel=-50dB", 11, "-50", NAN},
+        {"WetLevel=-68.2dB", 11, "-68.2", NAN},
+        {"DryLevel=-200dB", 13, "-200", NAN},
+        {"InLevel=-885dB", 9, "-885.03", 1.4e-45f},
+        {"Bit Rot=0.05rate", 7, "0.05", NAN},
         {"LPFilter=2kHz", 4, "2000", NAN},
         {"HPFilter=182.06Hz", 5, "182.06", NAN},
         {"Bit Rot=0.5rate", 7, "0.5", NAN},
@@ -257,10 +263,15 @@ TEST_F(RenderTarnwell, ValuesOutsideWhatTheParameterShowsAreRefusedWithTheRange)
     struct Case {
         std::string param, message;
     } cases[] = {
-        {"PreDelay=500ms", "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got '500ms'"},
+        {"PreDelay=500ms", "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got "
+                           "'500ms' (the nearest it shows: 400 ms at 1)"},
         {"PreDelay=100Hz", "or 0 to 400 ms as the plug-in shows it; got '100Hz'"},
         {"LPFilter=100Hz", "or 500 to 5000 Hz as the plug-in shows it"},
-        {"WetLevel=+3dB", "or -\xE2\x88\x9E to 0 dB as the plug-in shows it"},
+        {"WetLevel=+3dB", "or -\xE2\x88\x9E to 0 dB as the plug-in shows it; got '+3dB' (the nearest it shows: 0 dB at 1)"},
+        {"PreDelay=-1ms", "got '-1ms' (the nearest it shows: 0 ms at 0)"},
+        {"Bit Rot=2rate", "got '2rate' (the nearest it shows: 1 rate at 0)"},
+        // Between silence and the quietest level the display can show, nothing is near.
+        {"WetLevel=-2000dB", "got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)"},
         {"Mode=Frozen", "parameter 'Mode' takes a value from 0 to 1, or Normal or Hold; got 'Frozen'"},
         {"HP Reson=4.9", "parameter 'HP Reson' takes a value from 0 to 1; got '4.9'"},
         {"MHold Sw=2", "takes a value from 0 to 1, or Off or On; got '2'"},
@@ -473,6 +484,40 @@ TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten) {
     ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--gain", "40", path("clicks.wav"),
                          path("b.wav")}).status, 0);
     EXPECT_GT(readSound(path("b.wav")).info.frames, readSound(path("a.wav")).info.frames + 44100);
+}
+
+}  // namespace
+
+namespace {
+
+class RenderTarnwellValues : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kTarnwell, "-q", "-y", "--tail", "0.5"}, cases, [this] { reset(); });
+    }
+};
+
+// Issue 24, item 11: a level in dB reaches every value the display shows, far below the
+// first thousandth of the range; where nothing is near, the nearest values are named.
+TEST_F(RenderTarnwellValues, LevelsInDecibelsReachWhatTheDisplayShows) {
+    run({
+        {{"--param", "WetLevel=-50dB", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
+         [this](const RunResult&) {
+             const Listed level = listed("WetLevel=-50dB", 11);
+             EXPECT_EQ(level.display, "-50");
+             const auto in = readSound(path("in.wav")).samples;
+             EXPECT_TRUE(sameBits(readSound(path("out.wav")).samples,
+                                  hostRender(in, 22050, 44100, 512, -1, {{11, level.value}})));
+         }},
+        {{"--param", "WetLevel=-2000dB", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: parameter 'WetLevel' takes a value from 0 to 1, or -\xE2\x88\x9E to 0 dB as the plug-in "
+          "shows it; got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)\n"}},
+        {{"--at", "0.05", "DryLevel=+1dB", "in.wav", "out.wav"}, {}, 2, {"got '+1dB' (the nearest it shows: 0 dB at 1)"}},
+    });
 }
 
 }  // namespace
