@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "tests/host/test_host.h"
 #include "tests/render/render_fixture.h"
@@ -490,22 +491,22 @@ TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten) {
 
 namespace {
 
-class RenderTarnwellValues : public RenderFolder {
+class RenderTarnwellRows : public RenderFolder {
 protected:
     void reset() {
         for (const auto& f : files()) unlink(path(f).c_str());
         writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
     }
     void run(const std::vector<CommandCase>& cases) {
-        runCommandTable(dir, {"--plugin", kTarnwell, "-q", "-y", "--tail", "0.5"}, cases, [this] { reset(); });
+        runCommandTable(dir, {"--plugin", kTarnwell, "-q", "-y"}, cases, [this] { reset(); });
     }
 };
 
 // Issue 24, item 11: a level in dB reaches every value the display shows, far below the
 // first thousandth of the range; where nothing is near, the nearest values are named.
-TEST_F(RenderTarnwellValues, LevelsInDecibelsReachWhatTheDisplayShows) {
+TEST_F(RenderTarnwellRows, LevelsInDecibelsReachWhatTheDisplayShows) {
     run({
-        {{"--param", "WetLevel=-50dB", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
+        {{"--tail", "0.5", "--param", "WetLevel=-50dB", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
          [this](const RunResult&) {
              const Listed level = listed("WetLevel=-50dB", 11);
              EXPECT_EQ(level.display, "-50");
@@ -513,10 +514,44 @@ TEST_F(RenderTarnwellValues, LevelsInDecibelsReachWhatTheDisplayShows) {
              EXPECT_TRUE(sameBits(readSound(path("out.wav")).samples,
                                   hostRender(in, 22050, 44100, 512, -1, {{11, level.value}})));
          }},
-        {{"--param", "WetLevel=-2000dB", "in.wav", "out.wav"}, {}, 2,
+        {{"--tail", "0.5", "--param", "WetLevel=-2000dB", "in.wav", "out.wav"}, {}, 2,
          {"tarnwell-render: parameter 'WetLevel' takes a value from 0 to 1, or -\xE2\x88\x9E to 0 dB as the plug-in "
           "shows it; got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)\n"}},
-        {{"--at", "0.05", "DryLevel=+1dB", "in.wav", "out.wav"}, {}, 2, {"got '+1dB' (the nearest it shows: 0 dB at 1)"}},
+        {{"--tail", "0.5", "--at", "0.05", "DryLevel=+1dB", "in.wav", "out.wav"}, {}, 2, {"got '+1dB' (the nearest it shows: 0 dB at 1)"}},
+    });
+}
+
+// The points of the first SVG path whose style contains `style`: "M x y L x y ...".
+std::vector<std::pair<double, double>> svgPath(const std::string& svg, const std::string& style) {
+    std::vector<std::pair<double, double>> points;
+    const auto at = svg.find(style);
+    if (at == std::string::npos) return points;
+    const auto d = svg.find("d=\"", at) + 3;
+    std::istringstream in(svg.substr(d, svg.find('"', d) - d));
+    std::string command;
+    double x = 0, y = 0;
+    while (in >> command >> x >> y) points.emplace_back(x, y);
+    return points;
+}
+
+// Issue 24, item 12: behind a pre-delay the decay is not straight from 0 s; the fitted line
+// starts where the fit starts, on the curve, not at the panel's left edge.
+TEST_F(RenderTarnwellRows, TheFittedLineStartsOnTheCurveWhereTheFitStarts) {
+    run({
+        {{"-p", "Rotten To The Core", "--plot", "plot.svg", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav", "plot.svg"},
+         [this](const RunResult&) {
+             const std::string svg = readText(path("plot.svg"));
+             const auto curve = svgPath(svg, "stroke-width:2;stroke-linecap:butt;stroke-linejoin:miter;stroke:rgb(10%,10%,10%)");
+             const auto line = svgPath(svg, "stroke-dasharray");
+             ASSERT_GT(curve.size(), 100u);
+             ASSERT_EQ(line.size(), 2u);
+             const auto [x, y] = line[0];
+             EXPECT_GT(x, curve.front().first + 20) << "the fit starts after the pre-delay";
+             const auto near = std::min_element(curve.begin(), curve.end(), [x](const auto& a, const auto& b) {
+                 return std::fabs(a.first - x) < std::fabs(b.first - x);
+             });
+             EXPECT_NEAR(near->second, y, 3.0) << "the line starts on the curve";
+         }},
     });
 }
 
