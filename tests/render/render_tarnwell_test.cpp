@@ -555,4 +555,17 @@ TEST_F(RenderTarnwellRows, TheFittedLineStartsOnTheCurveWhereTheFitStarts) {
     });
 }
 
+// Issue 24, item 14: a word of a name, or a name without its "&", is suggested. LV2 port
+// symbols are not names of the VST 2 plug-in, but the suggestion finds the parameter meant.
+TEST_F(RenderTarnwellRows, PartsOfNamesAndNamesWithoutTheirAmpersandAreSuggested) {
+    run({
+        {{"-p", "crispy", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: no program named 'crispy' (did you mean 'Extra Crispy'?)"}},
+        {{"-p", "Dark Long", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: no program named 'Dark Long' (did you mean 'Dark & Long'?)"}},
+        {{"--param", "predelay_sw=On", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: no parameter named 'predelay_sw' (did you mean 'PreDelay' or 'PrDly Sw'?)"}},
+    });
+}
+
 }  // namespace

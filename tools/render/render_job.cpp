@@ -81,6 +81,12 @@ public:
             format_ = formatForLength(format_, longest, job_.output, longNote);
             if (!longNote.empty()) note(longNote);
         }
+        if (o_.normalize && o_.normalize->measure == Normalize::kLoudness && rate_ < kLoudnessMinRate) {
+            char text[160];
+            std::snprintf(text, sizeof text, "cannot normalize '%s' to a loudness at %.0f Hz: loudness is measured "
+                          "from %.0f Hz up (--normalize -1 sets a peak)", job_.output.c_str(), rate_, kLoudnessMinRate);
+            throw RenderError(text);
+        }
         renderRate_ = o_.tunedRate ? kTunedRate : rate_;
         if (renderRate_ != rate_) tuneInput();
         auto plugin = load();
@@ -323,9 +329,14 @@ private:
         std::snprintf(head, sizeof head, ": %s of stereo at %.0f Hz, ", seconds(r.frames / renderRate_).c_str(), rate_);
         say(summary, job_.output + head + describeFormat(format_) + ", program \"" + programName_ + "\"" +
                          (renderRate_ != rate_ ? ", rendered at 44100 Hz (--tuned-rate)" : ""));
-        std::string line = "  peak " + decibels(levels.samplePeak, "dBFS") + ", true peak " +
-                           decibels(levels.truePeak, "dBTP");
-        char text[64];
+        std::string line = "  peak " + decibels(levels.samplePeak, "dBFS");
+        char text[96];
+        if (levels.loudnessMeasured) {
+            line += ", true peak " + decibels(levels.truePeak, "dBTP");
+        } else {
+            std::snprintf(text, sizeof text, " (true peak and loudness are measured from %.0f Hz up)", kLoudnessMinRate);
+            line += text;
+        }
         if (std::isfinite(levels.loudness)) {
             std::snprintf(text, sizeof text, ", loudness %.1f LUFS", levels.loudness);
             line += text;
