@@ -498,7 +498,7 @@ protected:
         writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
     }
     void run(const std::vector<CommandCase>& cases) {
-        runCommandTable(dir, {"--plugin", kTarnwell, "-q", "-y"}, cases, [this] { reset(); });
+        runCommandTable(dir, {"--plugin", kTarnwell, "-y"}, cases, [this] { reset(); });
     }
 };
 
@@ -565,6 +565,28 @@ TEST_F(RenderTarnwellRows, PartsOfNamesAndNamesWithoutTheirAmpersandAreSuggested
          {"tarnwell-render: no program named 'Dark Long' (did you mean 'Dark & Long'?)"}},
         {{"--param", "predelay_sw=On", "in.wav", "out.wav"}, {}, 2,
          {"tarnwell-render: no parameter named 'predelay_sw' (did you mean 'PreDelay' or 'PrDly Sw'?)"}},
+    });
+}
+
+// Issue 24, item 15: JSON values are the shortest text that reads back to the same float; the
+// summary and the plot's title name what --param changed (the demo's dry.png is no "Metal Room").
+TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered) {
+    run({
+        {{"--list", "--json", "-p", "Metal Room", "--param", "RoomSize=0.2", "--param", "WetLevel=1.4e-45"}, {}, 0,
+         {}, 0, {},
+         [](const RunResult& r) {
+             EXPECT_NE(r.out.find("\"value\": 0.2\n"), std::string::npos) << r.out;
+             EXPECT_NE(r.out.find("\"value\": 1e-45\n"), std::string::npos) << r.out;
+             EXPECT_EQ(r.out.find("0000000"), std::string::npos) << r.out;
+             const auto json = nlohmann::json::parse(r.out);
+             EXPECT_EQ(json["parameters"][2]["value"].get<float>(), 0.2f);
+             EXPECT_EQ(json["parameters"][11]["value"].get<float>(), 1.4e-45f);
+         }},
+        {{"--tail", "0", "--param", "Wet Sw=Off", "--param", "PreDelay=100ms", "--plot", "dry.png", "--demo", "dry.wav"},
+         {}, 0, {}, 0, {"dry.wav", "dry.png"},
+         [](const RunResult& r) {
+             EXPECT_NE(r.out.find("program \"Metal Room\" with Wet Sw=Off, PreDelay=100 ms\n"), std::string::npos) << r.out;
+         }},
     });
 }
 
