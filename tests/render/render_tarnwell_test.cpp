@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/host/test_host.h"
@@ -588,6 +590,34 @@ TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered) {
              EXPECT_NE(r.out.find("program \"Metal Room\" with Wet Sw=Off, PreDelay=100 ms\n"), std::string::npos) << r.out;
          }},
     });
+}
+
+// Issue 24, item 3, for real: an hour's tail at 192 kHz is 5.5 GB, past what a WAV's 32-bit
+// sizes hold. Minutes of work and gigabytes of disk, so only in scripts/soak-hour, which sets
+// TARNWELL_SOAK_BIG_RENDER (CI checks the choice of RF64 on a small file).
+TEST_F(RenderTarnwell, AnHourAt192kHzIsWrittenAsRf64AndReadsBackWhole) {
+    if (!std::getenv("TARNWELL_SOAK_BIG_RENDER")) GTEST_SKIP() << "set TARNWELL_SOAK_BIG_RENDER=1 to run it";
+    writeSound(path("hi.wav"), 192000, 1, testSignal(19200, 1));
+    const RunResult r = runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "3600",
+                                   path("hi.wav"), path("big.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int64_t frames = 19200 + int64_t {3600} * 192000;
+    SF_INFO info {};
+    SNDFILE* f = sf_open(path("big.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
+    EXPECT_EQ(info.frames, frames);
+    // The data is all there: the last frames read back, and so does every frame before them.
+    std::vector<float> block(2 * 65536);
+    int64_t read = 0;
+    while (const sf_count_t n = sf_readf_float(f, block.data(), 65536)) read += n;
+    EXPECT_EQ(read, frames);
+    sf_close(f);
+    const int64_t bytes = static_cast<int64_t>(std::filesystem::file_size(path("big.wav")));
+    EXPECT_GT(bytes, frames * 8);
+    EXPECT_LT(bytes, frames * 8 + 4096);
+    std::printf("big.wav: %lld frames, %lld bytes, read back whole\n", static_cast<long long>(read),
+                static_cast<long long>(bytes));
 }
 
 }  // namespace
