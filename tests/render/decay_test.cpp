@@ -47,6 +47,25 @@ TEST(Decay, AShortTailFallsBackToTheRangeItReaches) {
     EXPECT_EQ(e.toDb, -15.0);
 }
 
+// A pre-delay of silence, then a decay that slows down (two slopes): the line starts where
+// the fit starts, on the curve, not at 0 s where the curve is still at 0 dB.
+TEST(Decay, TheLineStartsWhereTheFitStartsOnABentDecay) {
+    std::vector<double> energy(300, 0.0);
+    const auto fast = exponentialDecay(0.5, 0.4, 0.001), slow = exponentialDecay(3.0, 4.0, 0.001);
+    for (size_t i = 0; i < fast.size(); ++i) energy.push_back(fast[i]);
+    for (double e : slow) energy.push_back(e * fast.back() * 0.1);
+    const auto curve = energyDecayCurveDb(energy);
+    const Rt60Estimate e = estimateRt60(curve, 0.001);
+    ASSERT_TRUE(e.valid);
+    size_t start = 0;
+    while (curve[start] > -5.0) ++start;
+    EXPECT_DOUBLE_EQ(e.startSeconds, start * 0.001);
+    EXPECT_GT(e.startSeconds, 0.3);
+    EXPECT_NEAR(e.startDb, curve[start], 1.5);
+    // The line is the fit's: 60 dB in RT60.
+    EXPECT_NEAR(e.slopeDbPerSecond * e.seconds, -60.0, 1e-9);
+}
+
 TEST(Decay, AFrozenTailHasNoEstimate) {
     const auto curve = energyDecayCurveDb(std::vector<double>(2000, 1.0));
     EXPECT_FALSE(estimateRt60(curve, 0.001).valid) << describeRt60(estimateRt60(curve, 0.001));

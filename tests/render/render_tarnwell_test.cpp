@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 
 #include "tests/host/test_host.h"
 #include "tests/render/render_fixture.h"
@@ -233,6 +236,12 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
         {"InLevel=-\xE2\x88\x9E" "dB", 9, "-\xE2\x88\x9E", 0.0f},
         {"WetLevel=0dB", 11, "0", NAN},
         {"WetLevel=-6dB", 11, "-6", NAN},
+        // Below the first thousandth of the range, down to the smallest float above 0.
+        {"WetLevel=-50dB", 11, "-50", NAN},
+        {"WetLevel=-68.2dB", 11, "-68.2", NAN},
+        {"DryLevel=-200dB", 13, "-200", NAN},
+        {"InLevel=-885dB", 9, "-885.03", 1.4e-45f},
+        {"Bit Rot=0.05rate", 7, "0.05", NAN},
         {"LPFilter=2kHz", 4, "2000", NAN},
         {"HPFilter=182.06Hz", 5, "182.06", NAN},
         {"Bit Rot=0.5rate", 7, "0.5", NAN},
@@ -257,10 +266,15 @@ TEST_F(RenderTarnwell, ValuesOutsideWhatTheParameterShowsAreRefusedWithTheRange)
     struct Case {
         std::string param, message;
     } cases[] = {
-        {"PreDelay=500ms", "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got '500ms'"},
+        {"PreDelay=500ms", "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got "
+                           "'500ms' (the nearest it shows: 400 ms at 1)"},
         {"PreDelay=100Hz", "or 0 to 400 ms as the plug-in shows it; got '100Hz'"},
         {"LPFilter=100Hz", "or 500 to 5000 Hz as the plug-in shows it"},
-        {"WetLevel=+3dB", "or -\xE2\x88\x9E to 0 dB as the plug-in shows it"},
+        {"WetLevel=+3dB", "or -\xE2\x88\x9E to 0 dB as the plug-in shows it; got '+3dB' (the nearest it shows: 0 dB at 1)"},
+        {"PreDelay=-1ms", "got '-1ms' (the nearest it shows: 0 ms at 0)"},
+        {"Bit Rot=2rate", "got '2rate' (the nearest it shows: 1 rate at 0)"},
+        // Between silence and the quietest level the display can show, nothing is near.
+        {"WetLevel=-2000dB", "got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)"},
         {"Mode=Frozen", "parameter 'Mode' takes a value from 0 to 1, or Normal or Hold; got 'Frozen'"},
         {"HP Reson=4.9", "parameter 'HP Reson' takes a value from 0 to 1; got '4.9'"},
         {"MHold Sw=2", "takes a value from 0 to 1, or Off or On; got '2'"},
@@ -473,6 +487,137 @@ TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten) {
     ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--gain", "40", path("clicks.wav"),
                          path("b.wav")}).status, 0);
     EXPECT_GT(readSound(path("b.wav")).info.frames, readSound(path("a.wav")).info.frames + 44100);
+}
+
+}  // namespace
+
+namespace {
+
+class RenderTarnwellRows : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kTarnwell, "-y"}, cases, [this] { reset(); });
+    }
+};
+
+// Issue 24, item 11: a level in dB reaches every value the display shows, far below the
+// first thousandth of the range; where nothing is near, the nearest values are named.
+TEST_F(RenderTarnwellRows, LevelsInDecibelsReachWhatTheDisplayShows) {
+    run({
+        {{"--tail", "0.5", "--param", "WetLevel=-50dB", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
+         [this](const RunResult&) {
+             const Listed level = listed("WetLevel=-50dB", 11);
+             EXPECT_EQ(level.display, "-50");
+             const auto in = readSound(path("in.wav")).samples;
+             EXPECT_TRUE(sameBits(readSound(path("out.wav")).samples,
+                                  hostRender(in, 22050, 44100, 512, -1, {{11, level.value}})));
+         }},
+        {{"--tail", "0.5", "--param", "WetLevel=-2000dB", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: parameter 'WetLevel' takes a value from 0 to 1, or -\xE2\x88\x9E to 0 dB as the plug-in "
+          "shows it; got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)\n"}},
+        {{"--tail", "0.5", "--at", "0.05", "DryLevel=+1dB", "in.wav", "out.wav"}, {}, 2, {"got '+1dB' (the nearest it shows: 0 dB at 1)"}},
+    });
+}
+
+// The points of the first SVG path whose style contains `style`: "M x y L x y ...".
+std::vector<std::pair<double, double>> svgPath(const std::string& svg, const std::string& style) {
+    std::vector<std::pair<double, double>> points;
+    const auto at = svg.find(style);
+    if (at == std::string::npos) return points;
+    const auto d = svg.find("d=\"", at) + 3;
+    std::istringstream in(svg.substr(d, svg.find('"', d) - d));
+    std::string command;
+    double x = 0, y = 0;
+    while (in >> command >> x >> y) points.emplace_back(x, y);
+    return points;
+}
+
+// Issue 24, item 12: behind a pre-delay the decay is not straight from 0 s; the fitted line
+// starts where the fit starts, on the curve, not at the panel's left edge.
+TEST_F(RenderTarnwellRows, TheFittedLineStartsOnTheCurveWhereTheFitStarts) {
+    run({
+        {{"-p", "Rotten To The Core", "--plot", "plot.svg", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav", "plot.svg"},
+         [this](const RunResult&) {
+             const std::string svg = readText(path("plot.svg"));
+             const auto curve = svgPath(svg, "stroke-width:2;stroke-linecap:butt;stroke-linejoin:miter;stroke:rgb(10%,10%,10%)");
+             const auto line = svgPath(svg, "stroke-dasharray");
+             ASSERT_GT(curve.size(), 100u);
+             ASSERT_EQ(line.size(), 2u);
+             const auto [x, y] = line[0];
+             EXPECT_GT(x, curve.front().first + 20) << "the fit starts after the pre-delay";
+             const auto near = std::min_element(curve.begin(), curve.end(), [x](const auto& a, const auto& b) {
+                 return std::fabs(a.first - x) < std::fabs(b.first - x);
+             });
+             EXPECT_NEAR(near->second, y, 3.0) << "the line starts on the curve";
+         }},
+    });
+}
+
+// Issue 24, item 14: a word of a name, or a name without its "&", is suggested. LV2 port
+// symbols are not names of the VST 2 plug-in, but the suggestion finds the parameter meant.
+TEST_F(RenderTarnwellRows, PartsOfNamesAndNamesWithoutTheirAmpersandAreSuggested) {
+    run({
+        {{"-p", "crispy", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: no program named 'crispy' (did you mean 'Extra Crispy'?)"}},
+        {{"-p", "Dark Long", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: no program named 'Dark Long' (did you mean 'Dark & Long'?)"}},
+        {{"--param", "predelay_sw=On", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: no parameter named 'predelay_sw' (did you mean 'PreDelay' or 'PrDly Sw'?)"}},
+    });
+}
+
+// Issue 24, item 15: JSON values are the shortest text that reads back to the same float; the
+// summary and the plot's title name what --param changed (the demo's dry.png is no "Metal Room").
+TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered) {
+    run({
+        {{"--list", "--json", "-p", "Metal Room", "--param", "RoomSize=0.2", "--param", "WetLevel=1.4e-45"}, {}, 0,
+         {}, 0, {},
+         [](const RunResult& r) {
+             EXPECT_NE(r.out.find("\"value\": 0.2\n"), std::string::npos) << r.out;
+             EXPECT_NE(r.out.find("\"value\": 1e-45\n"), std::string::npos) << r.out;
+             EXPECT_EQ(r.out.find("0000000"), std::string::npos) << r.out;
+             const auto json = nlohmann::json::parse(r.out);
+             EXPECT_EQ(json["parameters"][2]["value"].get<float>(), 0.2f);
+             EXPECT_EQ(json["parameters"][11]["value"].get<float>(), 1.4e-45f);
+         }},
+        {{"--tail", "0", "--param", "Wet Sw=Off", "--param", "PreDelay=100ms", "--plot", "dry.png", "--demo", "dry.wav"},
+         {}, 0, {}, 0, {"dry.wav", "dry.png"},
+         [](const RunResult& r) {
+             EXPECT_NE(r.out.find("program \"Metal Room\" with Wet Sw=Off, PreDelay=100 ms\n"), std::string::npos) << r.out;
+         }},
+    });
+}
+
+// Issue 24, item 3, for real: an hour's tail at 192 kHz is 5.5 GB, past what a WAV's 32-bit
+// sizes hold. Minutes of work and gigabytes of disk, so only in scripts/soak-hour, which sets
+// TARNWELL_SOAK_BIG_RENDER (CI checks the choice of RF64 on a small file).
+TEST_F(RenderTarnwell, AnHourAt192kHzIsWrittenAsRf64AndReadsBackWhole) {
+    if (!std::getenv("TARNWELL_SOAK_BIG_RENDER")) GTEST_SKIP() << "set TARNWELL_SOAK_BIG_RENDER=1 to run it";
+    writeSound(path("hi.wav"), 192000, 1, testSignal(19200, 1));
+    const RunResult r = runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "3600",
+                                   path("hi.wav"), path("big.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int64_t frames = 19200 + int64_t {3600} * 192000;
+    SF_INFO info {};
+    SNDFILE* f = sf_open(path("big.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
+    EXPECT_EQ(info.frames, frames);
+    // The data is all there: the last frames read back, and so does every frame before them.
+    std::vector<float> block(2 * 65536);
+    int64_t read = 0;
+    while (const sf_count_t n = sf_readf_float(f, block.data(), 65536)) read += n;
+    EXPECT_EQ(read, frames);
+    sf_close(f);
+    const int64_t bytes = static_cast<int64_t>(std::filesystem::file_size(path("big.wav")));
+    EXPECT_GT(bytes, frames * 8);
+    EXPECT_LT(bytes, frames * 8 + 4096);
+    std::printf("big.wav: %lld frames, %lld bytes, read back whole\n", static_cast<long long>(read),
+                static_cast<long long>(bytes));
 }
 
 }  // namespace

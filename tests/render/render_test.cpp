@@ -534,6 +534,8 @@ protected:
         const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 13,
                                       0x00, 0x90, 60, 100, 0x83, 0x60};
         std::ofstream(path("cut.mid"), std::ios::binary).write(reinterpret_cast<const char*>(midi), sizeof midi);
+        for (int rate : {1, 10, 16})
+            writeSound(path("at" + std::to_string(rate) + ".wav"), rate, 1, testSignal(20, 1));
     }
     void run(const std::vector<CommandCase>& cases) {
         runCommandTable(dir, {"--plugin", kGain, "-y"}, cases, [this] { reset(); });
@@ -588,6 +590,42 @@ TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles) {
          [this](const RunResult&) {
              EXPECT_EQ(readSound(path("out.opus")).info.format, SF_FORMAT_OGG | SF_FORMAT_OPUS);
          }},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Issue 24, item 14: messages that are true. A folder that exists but makes no files; rates
+// far below audio, where the loudness meter (libebur128) gave "out of memory", nonsense or
+// wrote past its buffers, render with their sample peak and say what is not measured.
+TEST_F(RenderFormats, FoldersThatTakeNoFilesAndRatesBelowAudioAreToldAsTheyAre) {
+    const std::string unmeasured = "dBFS (true peak and loudness are measured from 8000 Hz up), ";
+    auto summarySays = [&](const std::string& file) {
+        return [=, this](const RunResult& r) {
+            EXPECT_NE(r.out.find(unmeasured), std::string::npos) << r.out;
+            EXPECT_TRUE(readSound(path(file)).ok);
+        };
+    };
+    run({
+        {{"in.wav", "/proc/out.wav"}, {}, 2,
+         {"tarnwell-render: cannot write '/proc/out.wav': the folder '/proc' exists but cannot be written: it takes no "
+          "new files\n"}},
+        {{"in.wav", "no/out.wav"}, {}, 2, {"tarnwell-render: cannot write 'no/out.wav': the folder 'no' does not exist\n"}},
+        {{"at1.wav", "out.wav"}, {}, 0, {"note: the input is at 1 Hz"}, 1, {"out.wav"}, summarySays("out.wav")},
+        {{"at10.wav", "out.wav"}, {}, 0, {"note: the input is at 10 Hz"}, 1, {"out.wav"}, summarySays("out.wav")},
+        {{"--plot", "p.png", "--normalize", "-1", "at16.wav", "out.wav"}, {}, 0, {"note: the input is at 16 Hz"}, 1,
+         {"out.wav", "p.png"},
+         [&, this](const RunResult& r) {
+             summarySays("out.wav")(r);
+             EXPECT_NEAR(peakDbOf(path("out.wav")), -1.0, 1e-4);
+         }},
+        {{"--normalize", "-23LUFS", "at10.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: cannot normalize 'out.wav' to a loudness at 10 Hz: loudness is measured from 8000 Hz up "
+          "(--normalize -1 sets a peak)\n"}},
+        {{"--tuned-rate", "at10.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: cannot resample from 10 Hz to 44100 Hz: "}},
     });
 }
 

@@ -54,7 +54,8 @@ Rt60Estimate estimateRt60(const std::vector<double>& curveDb, double binSeconds)
         if (!(slope < 0)) return e;
         e.valid = true;
         e.slopeDbPerSecond = slope;
-        e.interceptDb = (sy - slope * st) / n;
+        e.startSeconds = start * binSeconds;
+        e.startDb = (sy - slope * st) / n + slope * e.startSeconds;
         e.seconds = -60.0 / slope;
         e.toDb = endDb;
         return e;

@@ -6,8 +6,9 @@
 
 void LevelMeter::Free::operator()(ebur128_state* state) const { ebur128_destroy(&state); }
 
-LevelMeter::LevelMeter(double sampleRate)
-    : state_(ebur128_init(2, static_cast<unsigned long>(sampleRate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK)) {
+LevelMeter::LevelMeter(double sampleRate) {
+    if (sampleRate < kLoudnessMinRate) return;
+    state_.reset(ebur128_init(2, static_cast<unsigned long>(sampleRate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
     if (!state_) throw std::bad_alloc();
 }
 
@@ -24,13 +25,18 @@ void LevelMeter::add(const float* left, const float* right, int n) {
             if (a > 1.0) ++beyond_;
         }
     }
-    ebur128_add_frames_float(state_.get(), interleaved_.data(), static_cast<size_t>(n));
+    if (state_) ebur128_add_frames_float(state_.get(), interleaved_.data(), static_cast<size_t>(n));
 }
 
 Levels LevelMeter::levels() const {
     Levels l;
     l.samplePeak = peak_;
     l.beyondFullScale = beyond_;
+    if (!state_) {
+        l.loudnessMeasured = false;
+        l.truePeak = l.loudness = NAN;
+        return l;
+    }
     double loudness = -HUGE_VAL;
     if (ebur128_loudness_global(state_.get(), &loudness) == EBUR128_SUCCESS) l.loudness = loudness;
     for (unsigned channel = 0; channel < 2; ++channel) {

@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+// The lowest rate at which loudness and true peak are measured: the loudness
+// filters are drawn around 1.7 kHz, and libebur128 gives nonsense below this
+// (and writes past its buffers at 16 Hz).
+const double kLoudnessMinRate = 8000.0;
+
 struct Levels {
     double samplePeak = 0;    // largest |sample|, 1 = full scale
     double truePeak = 0;      // the same between the samples, 4 times oversampled
     double loudness = 0;      // integrated, LUFS; minus infinity for silence
     int64_t beyondFullScale = 0;  // samples above +1 or below -1
+    bool loudnessMeasured = true;  // false below kLoudnessMinRate: truePeak and loudness are NaN
     bool silent() const { return samplePeak == 0; }
 };
 

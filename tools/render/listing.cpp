@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tools/render/display_text.h"
@@ -17,6 +19,15 @@ std::string alignRight(const std::string& text, int width) {
 
 std::string alignLeft(const std::string& text, int width) {
     return text + std::string(static_cast<size_t>(std::max(0, width - textWidth(text))), ' ');
+}
+
+// The float as the double of fewest digits that reads back to it: JSON numbers are
+// doubles, and 0.2f as a double prints as 0.20000000298023224.
+double shortest(float v) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, v).ptr;
+    *end = 0;
+    return std::strtod(text, nullptr);
 }
 
 void printJson(Plugin& plugin) {
@@ -33,7 +44,7 @@ void printJson(Plugin& plugin) {
             {"display", cleanDisplay(plugin.paramDisplay(i))},
             {"text", printableText(plugin.paramDisplay(i))},
             {"label", printableText(plugin.paramLabel(i))},
-            {"value", plugin.getParameter(i)},
+            {"value", shortest(plugin.getParameter(i))},
         });
     }
     std::printf("%s\n", list.dump(2).c_str());

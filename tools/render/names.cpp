@@ -21,16 +21,27 @@ int editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+std::string withoutAmpersands(std::string name) {
+    std::erase(name, '&');
+    return name;
+}
+
 std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates) {
     const std::string key = nameKey(word);
     // A typo changes a letter or swaps two; beyond a third of a longer word it is another word.
     const int limit = key.size() <= 3 ? 1 : std::max(2, static_cast<int>(key.size()) / 3);
     std::vector<std::pair<int, std::string>> near;
     for (const auto& c : candidates) {
-        const std::string ck = nameKey(c);
-        // The start of a name, typed with a slip, is near too: "darkk" for "Dark & Long".
-        int d = editDistance(key, ck);
-        if (key.size() >= 3) d = std::min(d, editDistance(key, ck.substr(0, key.size())));
+        int d = limit + 1;
+        // The name as keyed, and with its "&" left out as users leave it out: "Dark Long".
+        for (const std::string& ck : {nameKey(c), nameKey(withoutAmpersands(c))}) {
+            d = std::min(d, editDistance(key, ck));
+            if (key.size() < 3) continue;
+            // The start of a name, typed with a slip, is near too: "darkk" for "Dark & Long";
+            // and a word the name contains: "crispy" for "Extra Crispy".
+            d = std::min(d, editDistance(key, ck.substr(0, key.size())));
+            if (ck.find(key) != std::string::npos) d = std::min(d, 1);
+        }
         if (d <= limit) near.emplace_back(d, c);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

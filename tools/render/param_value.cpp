@@ -1,9 +1,11 @@
 #include "tools/render/param_value.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -14,10 +16,13 @@
 
 namespace {
 
-// Steps of the first look over 0 to 1; finer steps are found by halving.
-const int kGridSteps = 1000;
+// Steps of the look over 0 to 1 for words, which have no order to search in.
+const int kWordSteps = 1000;
 // The most words listed as accepted.
 const size_t kMaxWords = 8;
+// A number this little beyond the ends (as a share of the range shown) is the display's
+// rounding, not a wish for more.
+const double kEndSlack = 1e-4;
 
 // Units a user may write for a label, with the factor into the label's unit.
 struct Unit {
@@ -30,12 +35,10 @@ const Unit kUnits[] = {
     {"khz", "hz", 1000.0},
 };
 
+// Asks the plug-in what it shows for values, and puts the parameter back afterwards.
 class Probe {
 public:
-    Probe(Plugin& plugin, int index)
-        : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) {
-        for (int i = 0; i <= kGridSteps; ++i) grid_.push_back(text(static_cast<float>(i) / kGridSteps));
-    }
+    Probe(Plugin& plugin, int index) : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) {}
     ~Probe() { plugin_.setParameter(index_, saved_); }
 
     std::string text(float v) {
@@ -47,8 +50,12 @@ public:
         displayedNumber(text(v), n);
         return n;
     }
-    static float at(int i) { return static_cast<float>(i) / kGridSteps; }
-    const std::vector<std::string>& grid() const { return grid_; }
+    // The texts at kWordSteps + 1 even steps, made on first use.
+    const std::vector<std::string>& grid() {
+        for (int i = static_cast<int>(grid_.size()); i <= kWordSteps; ++i) grid_.push_back(text(at(i)));
+        return grid_;
+    }
+    static float at(int i) { return static_cast<float>(i) / kWordSteps; }
 
 private:
     Plugin& plugin_;
@@ -93,8 +100,8 @@ bool splitNumberAndUnit(const std::string& text, double& number, std::string& un
 class Resolver {
 public:
     Resolver(Plugin& plugin, int index, const std::string& text)
-        : plugin_(plugin), index_(index), text_(text), name_(printableText(plugin.paramName(index))),
-          label_(printableText(plugin.paramLabel(index))), probe_(plugin, index) {}
+        : text_(text), name_(printableText(plugin.paramName(index))), label_(printableText(plugin.paramLabel(index))),
+          probe_(plugin, index) {}
 
     float resolve() {
         double number = 0;
@@ -113,7 +120,7 @@ public:
 private:
     bool numeric() {
         double a = 0, b = 0;
-        return displayedNumber(probe_.grid().front(), a) && displayedNumber(probe_.grid().back(), b);
+        return displayedNumber(probe_.text(0.0f), a) && displayedNumber(probe_.text(1.0f), b);
     }
 
     double unitFactor(const std::string& unit) {
@@ -125,43 +132,49 @@ private:
         refuse();
     }
 
-    // The lowest value whose displayed number is nearest to `target`.
+    // The lowest value whose displayed number is nearest to `target`. The shown number
+    // rises or falls with the value from one end to the other, so halving the floats
+    // from 0 to 1 reaches every number the display can show.
     float shown(double target) {
-        std::vector<double> d(probe_.grid().size(), NAN);
-        double lo = INFINITY, hi = -INFINITY;
-        for (size_t i = 0; i < d.size(); ++i) {
-            displayedNumber(probe_.grid()[i], d[i]);
-            if (std::isfinite(d[i])) lo = std::min(lo, d[i]), hi = std::max(hi, d[i]);
-        }
-        // A little beyond the ends is the display's rounding, not a wish for more.
-        const double slack = 1e-3 * (hi - lo);
-        if (target > hi + slack || (target < lo - slack && !(std::isinf(target) && hasMinusInfinity(d)))) refuse();
-        size_t best = 0;
-        for (size_t i = 1; i < d.size(); ++i)
-            if (distance(d[i], target) < distance(d[best], target)) best = i;
-        if (best == 0) return 0.0f;
-        const float a = Probe::at(static_cast<int>(best) - 1);
-        const float b = Probe::at(std::min<int>(static_cast<int>(best) + 1, kGridSteps));
-        const bool rising = probe_.number(b) >= probe_.number(a);
+        const double first = probe_.number(0.0f), last = probe_.number(1.0f);
+        const bool rising = last >= first;
         auto reaches = [&](double level) {
             return [&, level](float v) {
                 const double n = probe_.number(v);
                 return rising ? n >= level : n <= level;
             };
         };
-        // The first value past the target, or the one before it if that is as near.
-        const float past = lowestWhere(a, b, reaches(target));
-        const float before = std::max(a, previousFloat(past));
-        const float nearest = distance(probe_.number(before), target) <= distance(probe_.number(past), target)
-                                  ? before : past;
+        // The ends, as numbers for the slack: an infinite end stands for the number beside it.
+        const double lo = std::min(first, last), hi = std::max(first, last);
+        const double finiteLo = std::isfinite(lo) ? lo : probe_.number(rising ? std::nextafter(0.0f, 1.0f)
+                                                                           : std::nextafter(1.0f, 0.0f));
+        const double slack = kEndSlack * (hi - finiteLo);
+        if (target > hi + slack) refuse(nearest({rising ? 1.0f : 0.0f}));
+        if (target < lo - slack) refuse(nearest({rising ? 0.0f : 1.0f}));
+        target = std::clamp(target, lo, hi);
+
+        // The first value past the target and the one before it: the nearer is taken,
+        // unless between them lies the jump to an infinite end, where nothing is near.
+        const float past = lowestWhere(0.0f, 1.0f, reaches(target));
+        const float before = previousFloat(past);
+        const double atPast = probe_.number(past), atBefore = probe_.number(before);
+        const bool nearBefore = distance(atBefore, target) <= distance(atPast, target);
+        const float near = nearBefore ? before : past;
+        if (std::isinf(nearBefore ? atPast : atBefore) && distance(probe_.number(near), target) > slack)
+            refuse(nearest({before, past}));
         // The lowest value that shows the same number.
-        return lowestWhere(a, nearest, reaches(probe_.number(nearest)));
+        return lowestWhere(0.0f, near, reaches(probe_.number(near)));
     }
 
-    static bool hasMinusInfinity(const std::vector<double>& d) {
-        for (double v : d)
-            if (v == -INFINITY) return true;
-        return false;
+    // " (the nearest it shows: -∞ dB at 0 and -885.03 dB at 1.4013e-45)".
+    std::string nearest(const std::vector<float>& values) {
+        std::string text = " (the nearest it shows: ";
+        for (size_t i = 0; i < values.size(); ++i) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.5g", values[i]);
+            text += (i == 0 ? "" : " and ") + cleanDisplay(probe_.text(values[i])) + " " + label_ + " at " + value;
+        }
+        return text + ")";
     }
 
     float word() {
@@ -179,15 +192,14 @@ private:
 
     [[noreturn]] void refuse(const std::string& why = "") {
         std::string accepted;
-        const auto& grid = probe_.grid();
         if (numeric()) {
             // Without a label there is no unit to tell a shown number from a 0-to-1 value.
             if (!label_.empty())
-                accepted = cleanDisplay(grid.front()) + " to " + cleanDisplay(grid.back()) + " " + label_ +
+                accepted = cleanDisplay(probe_.text(0.0f)) + " to " + cleanDisplay(probe_.text(1.0f)) + " " + label_ +
                            " as the plug-in shows it";
         } else {
             std::vector<std::string> words;
-            for (const auto& g : grid) {
+            for (const auto& g : probe_.grid()) {
                 const std::string w = cleanDisplay(g);
                 if (words.size() < kMaxWords && (words.empty() || words.back() != w)) words.push_back(w);
             }
@@ -198,8 +210,6 @@ private:
                           (accepted.empty() ? "" : ", or " + accepted) + "; got '" + text_ + "'" + why);
     }
 
-    Plugin& plugin_;
-    int index_;
     std::string text_, name_, label_;
     Probe probe_;
 };

@@ -9,7 +9,10 @@
 #include "tools/render/plugin.h"
 
 // The 0-to-1 value for `text`: the one whose displayed number is nearest to the
-// number asked for (of several, the lowest); for a word, 0 or 1 when either
-// shows it, else the lowest value that does. The parameter is left as it was.
-// Throws RenderError saying what the parameter accepts.
+// number asked for (of several, the lowest), searched over every float from 0
+// to 1 on the understanding that the shown number rises or falls with the
+// value; for a word, 0 or 1 when either shows it, else the lowest value that
+// does. The parameter is left as it was. Throws RenderError saying what the
+// parameter accepts, with the nearest values shown when the number is beyond
+// the ends or next to nothing but an infinite end ("-∞ dB").
 float parameterValue(Plugin& plugin, int index, const std::string& text);

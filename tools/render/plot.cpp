@@ -169,28 +169,30 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t i
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_set_line_width(cr, 2);
     for (size_t i = 0; i < curve.size(); ++i) {
-        const double t = (i + 0.5) * binSeconds;
+        const double t = i * binSeconds;
         if (i == 0) cairo_move_to(cr, x(t), y(curve[i]));
         else cairo_line_to(cr, x(t), y(curve[i]));
     }
     cairo_stroke(cr);
 
     if (rt.valid && !silent) {
-        // The fitted line, drawn down to -60 dB (or the panel's edge), and named.
-        const double end = std::min(seconds, (-60.0 - rt.interceptDb) / rt.slopeDbPerSecond);
+        // The fitted line from where the fit starts over its 60 dB fall (or to the panel's
+        // edge), so that its length is the RT60 it is named with.
+        const double end = std::min(seconds, rt.startSeconds + rt.seconds);
+        const double endDb = rt.startDb + rt.slopeDbPerSecond * (end - rt.startSeconds);
         setColour(cr, kFitColour);
         const double dash[] = {6, 4};
         cairo_set_dash(cr, dash, 2, 0);
         cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, x(0), y(rt.interceptDb));
-        cairo_line_to(cr, x(end), y(rt.interceptDb + rt.slopeDbPerSecond * end));
+        cairo_move_to(cr, x(rt.startSeconds), y(rt.startDb));
+        cairo_line_to(cr, x(end), y(endDb));
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
         char text[64];
         std::snprintf(text, sizeof text, "fitted line: RT60 %.2f s", rt.seconds);
         // Below the line's end, clear of the curve that runs above it.
         label(cr, std::min(x(end) + 6, p.x + p.w - 170),
-              std::min(p.y + p.h - 6, y(rt.interceptDb + rt.slopeDbPerSecond * end) + 16), text, 12);
+              std::min(p.y + p.h - 6, y(endDb) + 16), text, 12);
     }
     cairo_set_line_width(cr, 1);
     timeAxis(cr, p, seconds, 0);

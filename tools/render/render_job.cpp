@@ -81,6 +81,12 @@ public:
             format_ = formatForLength(format_, longest, job_.output, longNote);
             if (!longNote.empty()) note(longNote);
         }
+        if (o_.normalize && o_.normalize->measure == Normalize::kLoudness && rate_ < kLoudnessMinRate) {
+            char text[160];
+            std::snprintf(text, sizeof text, "cannot normalize '%s' to a loudness at %.0f Hz: loudness is measured "
+                          "from %.0f Hz up (--normalize -1 sets a peak)", job_.output.c_str(), rate_, kLoudnessMinRate);
+            throw RenderError(text);
+        }
         renderRate_ = o_.tunedRate ? kTunedRate : rate_;
         if (renderRate_ != rate_) tuneInput();
         auto plugin = load();
@@ -141,7 +147,7 @@ public:
         if (recorder) {
             const std::string what = demo ? std::string("demo signal") : job_.input;
             plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder, atOutputRate(result.inputFrames),
-                            effectName_ + " \xE2\x80\x94 " + programName_ + " \xE2\x80\x94 " + what);
+                            effectName_ + " \xE2\x80\x94 " + programName_ + settings_ + " \xE2\x80\x94 " + what);
         }
         sink->commit();
         if (plot) plot->commit();
@@ -205,6 +211,15 @@ private:
         if (program_ >= 0) plugin.setProgram(program_);
         for (const auto& [index, value] : params_) plugin.setParameter(index, value);
         programName_ = printableText(plugin.currentProgramName());
+        // What --param changed, as the plug-in shows it, so that the summary and the plot's
+        // title say what was rendered ("Metal Room with Wet Sw=Off", not "Metal Room").
+        settings_.clear();
+        for (size_t i = 0; i < params_.size(); ++i) {
+            const int index = params_[i].first;
+            const std::string label = printableText(plugin.paramLabel(index));
+            settings_ += (i == 0 ? " with " : ", ") + printableText(plugin.paramName(index)) + "=" +
+                            cleanDisplay(plugin.paramDisplay(index)) + (label.empty() ? "" : " " + label);
+        }
         // With --tuned-rate the output is collected, resampled back, and only then passed on.
         Collector collected;
         HoldCheck checked(plugin, tunedSource_ ? static_cast<BlockSink&>(collected) : out, !holdWarned_);
@@ -321,11 +336,16 @@ private:
         FILE* summary = job_.output == "-" ? stderr : stdout;
         char head[128];
         std::snprintf(head, sizeof head, ": %s of stereo at %.0f Hz, ", seconds(r.frames / renderRate_).c_str(), rate_);
-        say(summary, job_.output + head + describeFormat(format_) + ", program \"" + programName_ + "\"" +
+        say(summary, job_.output + head + describeFormat(format_) + ", program \"" + programName_ + "\"" + settings_ +
                          (renderRate_ != rate_ ? ", rendered at 44100 Hz (--tuned-rate)" : ""));
-        std::string line = "  peak " + decibels(levels.samplePeak, "dBFS") + ", true peak " +
-                           decibels(levels.truePeak, "dBTP");
-        char text[64];
+        std::string line = "  peak " + decibels(levels.samplePeak, "dBFS");
+        char text[96];
+        if (levels.loudnessMeasured) {
+            line += ", true peak " + decibels(levels.truePeak, "dBTP");
+        } else {
+            std::snprintf(text, sizeof text, " (true peak and loudness are measured from %.0f Hz up)", kLoudnessMinRate);
+            line += text;
+        }
         if (std::isfinite(levels.loudness)) {
             std::snprintf(text, sizeof text, ", loudness %.1f LUFS", levels.loudness);
             line += text;
@@ -356,6 +376,7 @@ private:
     std::vector<std::pair<int, float>> params_;
     std::vector<TimedChange> changes_;
     std::string effectName_, programName_;
+    std::string settings_;  // " with NAME=SHOWN, ..." for each --param; empty without
     bool holdWarned_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <samplerate.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "tools/render/render_error.h"
 
@@ -17,7 +18,11 @@ std::vector<float> resampleStereo(const std::vector<float>& interleaved, double 
     data.src_ratio = to / from;
     data.end_of_input = 1;
     const int error = src_simple(&data, SRC_SINC_BEST_QUALITY, 2);
-    if (error != 0) throw RenderError(std::string("cannot resample: ") + src_strerror(error));
+    if (error != 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "cannot resample from %.0f Hz to %.0f Hz: ", from, to);
+        throw RenderError(text + std::string(src_strerror(error)));
+    }
     out.resize(2 * static_cast<size_t>(data.output_frames_gen));
     return out;
 }

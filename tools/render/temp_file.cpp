@@ -49,7 +49,13 @@ std::string cannotCreate(const std::string& shown, const std::string& folder, in
     switch (error) {
     case EACCES: case EPERM: case EROFS:
         return head + "the folder '" + name + "' is not writable (" + std::strerror(error) + ")";
-    case ENOENT: return head + "the folder '" + name + "' does not exist";
+    case ENOENT: {
+        // Some folders exist and still make no files (/proc): the same error as a missing one.
+        struct stat st {};
+        if (stat((folder.empty() ? "." : folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return head + "the folder '" + name + "' exists but cannot be written: it takes no new files";
+        return head + "the folder '" + name + "' does not exist";
+    }
     case ENOTDIR: return head + "'" + name + "' is not a folder";
     default: return head + std::strerror(error);
     }
