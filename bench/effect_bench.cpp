@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/chain_kernel.h"
-#include "effect/float_mode.h"
+#include "engine/chain_kernel.h"
+#include "engine/float_mode.h"
 #include "effect/tarnwell.h"
 #include "tests/effect/oracle.h"
 

@@ -1,7 +1,6 @@
 #include "editor/tarnwell_editor.h"
 
-#include "effect/display_readout.h"
-#include "frame/audioeffect.h"
+#include "editor/panel_host.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
 #include "toolkit/cframe.h"
@@ -70,8 +69,8 @@ constexpr double kMeterScale = 2.5;
 
 }  // namespace
 
-TarnwellEditor::TarnwellEditor(AudioEffect* owner)
-    : AEffGUIEditor(owner), readout(dynamic_cast<DisplayReadout*>(owner)), background(new CBitmap(kBackground))
+TarnwellEditor::TarnwellEditor(AudioEffect* owner, PanelHost& host)
+    : AEffGUIEditor(owner), host(host), background(new CBitmap(kBackground))
 {
     rect.top = 0;
     rect.left = 0;
@@ -111,14 +110,14 @@ VstInt32 TarnwellEditor::open(void* ptr)
     for (int i = 0; i < kNumKnobs; ++i) {
         const Placed& k = kKnobs[i];
         knobs[i] = new CAnimKnob(k.rect, this, k.tag, kKnobImages, kKnobImageHeight, knobStrip, CPoint());
-        knobs[i]->setValue(effect->getParameter(k.tag));
+        knobs[i]->setValue(host.getParameter(k.tag));
         frame->addView(knobs[i]);
         parameterControls[k.tag] = knobs[i];
     }
     knobStrip->forget();
 
     roomDisplay = new CMovieBitmap(kRoomDisplayRect, this, 0, kRoomImages, kRoomImageHeight, roomStrip, CPoint());
-    roomDisplay->setValue(effect->getParameter(kRoomSize));
+    roomDisplay->setValue(host.getParameter(kRoomSize));
     frame->addView(roomDisplay);
     roomStrip->forget();
 
@@ -129,7 +128,7 @@ VstInt32 TarnwellEditor::open(void* ptr)
     for (int i = 0; i < kNumSwitches; ++i) {
         const Placed& s = kSwitches[i];
         switches[i] = new CMovieButton(s.rect, this, s.tag, kSwitchImageHeight, switchStrip, CPoint());
-        switches[i]->setValue(effect->getParameter(s.tag));
+        switches[i]->setValue(host.getParameter(s.tag));
         frame->addView(switches[i]);
         parameterControls[s.tag] = switches[i];
     }
@@ -137,14 +136,14 @@ VstInt32 TarnwellEditor::open(void* ptr)
 
     hpSlider = new CHorizontalSlider(kHighPassRect, this, kHPFilter, CPoint(), kHandleRange, handle, highPassBack,
                                      CPoint(), kTop);
-    hpSlider->setValue(effect->getParameter(kHPFilter));
+    hpSlider->setValue(host.getParameter(kHPFilter));
     frame->addView(hpSlider);
     parameterControls[kHPFilter] = hpSlider;
     highPassBack->forget();
 
     lpSlider = new CHorizontalSlider(kLowPassRect, this, kLPFilter, CPoint(), kHandleRange, handle, lowPassBack,
                                      CPoint(), kRight);
-    lpSlider->setValue(effect->getParameter(kLPFilter));
+    lpSlider->setValue(host.getParameter(kLPFilter));
     frame->addView(lpSlider);
     parameterControls[kLPFilter] = lpSlider;
     lowPassBack->forget();
@@ -206,9 +205,9 @@ void TarnwellEditor::showChangedParameters()
     for (VstInt32 index = 0; changed != 0; ++index, changed >>= 1) {
         if (!(changed & 1) || !parameterControls[index])
             continue;
-        parameterControls[index]->setValue(effect->getParameter(index));
+        parameterControls[index]->setValue(host.getParameter(index));
         if (index == kRoomSize)
-            roomDisplay->setValue(effect->getParameter(index));
+            roomDisplay->setValue(host.getParameter(index));
     }
 }
 
@@ -216,7 +215,7 @@ void TarnwellEditor::valueChanged(CDrawContext* /*context*/, CControl* control)
 {
     const long tag = control->getTag();
     if (tag >= 0 && tag < kNumParams)
-        effect->setParameterAutomated(static_cast<VstInt32>(tag), control->getValue());
+        host.setParameter(static_cast<int>(tag), control->getValue());
     else
         control->redraw();
 }
@@ -225,14 +224,24 @@ void TarnwellEditor::idle()
 {
     showChangedParameters();
     AEffGUIEditor::idle();
-    if (readout)
-        readout->getDisplayValues(inputPeakL, inputPeakR, dryPeakL, dryPeakR, wetPeakL, wetPeakR, midiActivity);
+    const Readout r = host.readout();
     if (!isOpened)
         return;
-    const float peaks[kNumMeters] = {inputPeakL, inputPeakR, wetPeakL, wetPeakR, dryPeakL, dryPeakR};
+    const float peaks[kNumMeters] = {r.inputPeak[0], r.inputPeak[1], r.wetPeak[0],
+                                     r.wetPeak[1],   r.dryPeak[0],   r.dryPeak[1]};
     for (int i = 0; i < kNumMeters; ++i)
         meters[i]->setValue(static_cast<float>(kMeterScale * static_cast<double>(peaks[i])));
-    midiIndicator->setValue(static_cast<float>(midiActivity));
+    midiIndicator->setValue(r.midiActive ? 1.0f : 0.0f);
+}
+
+void TarnwellEditor::beginEdit(VstInt32 index)
+{
+    host.beginEdit(index);
+}
+
+void TarnwellEditor::endEdit(VstInt32 index)
+{
+    host.endEdit(index);
 }
 
 CControl* TarnwellEditor::getParameterControl(VstInt32 index) const

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "effect/parameters.h"
+#include "engine/parameters.h"
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/ccontrollistener.h"
 
@@ -18,11 +18,13 @@ class CMovieBitmap;
 class CMovieButton;
 class CSplashScreen;
 class CVuMeter;
-class DisplayReadout;
+class PanelHost;
 
 class TarnwellEditor : public AEffGUIEditor, public CControlListener {
 public:
-    explicit TarnwellEditor(AudioEffect* effect);
+    // The effect it is the editor of (null where the format has none) and
+    // what it reads and changes the parameters through.
+    TarnwellEditor(AudioEffect* effect, PanelHost& host);
     ~TarnwellEditor() override;
 
     VstInt32 open(void* ptr) override;
@@ -33,6 +35,8 @@ public:
     // control. idle moves the marked values into the controls.
     void setParameter(VstInt32 index, float value) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
+    void beginEdit(VstInt32 index) override;
+    void endEdit(VstInt32 index) override;
 
     static constexpr int kNumKnobs = 7;
     static constexpr int kNumSwitches = 9;
@@ -51,7 +55,7 @@ private:
     void forgetControls();
     void showChangedParameters();
 
-    DisplayReadout* readout;  // the effect's, when it has one
+    PanelHost& host;
     CBitmap* background;
     VstInt32 isOpened = 0;
 
@@ -70,7 +74,4 @@ private:
     std::atomic<std::uint32_t> changedParameters{0};
     static_assert(kNumParams <= 32);
 
-    // The latest read-out: input, dry and wet peaks (left, right), MIDI flag.
-    float inputPeakL = 0, inputPeakR = 0, dryPeakL = 0, dryPeakR = 0, wetPeakL = 0, wetPeakR = 0;
-    int midiActivity = 0;
 };

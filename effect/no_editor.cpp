@@ -1,7 +1,7 @@
 // The editor seam for builds without a control panel.
 #include "effect/editor_link.h"
 
-AEffEditor* createTarnwellEditor(AudioEffectX* /*effect*/)
+AEffEditor* createTarnwellEditor(Tarnwell* /*effect*/)
 {
     return nullptr;
 }

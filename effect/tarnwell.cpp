@@ -1,25 +1,22 @@
 #include "effect/tarnwell.h"
 
-#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <iterator>
 
-#include "effect/chain_avx2.h"
 #include "effect/editor_link.h"
 #include "frame/entry.h"
 
 namespace {
 
-constexpr int kPreDelayCapacity = 19200;  // 435 ms at 44.1 kHz, above the 400 ms range
-constexpr float kAllpassFeedback = 0.5f;
-
 // The host-facing capability strings the effect answers yes to.
 const char* const kCanDos[] = {"plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend",
                                "1in1out", "1in2out", "2in2out"};
 
-// The dispatcher calls that come only while processing is stopped. Switching
-// on and off (effMainsChanged) applies them in suspend and resume.
-constexpr VstInt32 kWhileStopped[] = {effSetSampleRate, effSetBlockSize, effSetBlockSizeAndSampleRate};
+// "-∞" in UTF-8, and as VST 2 hosts show it: minus and the infinity sign of
+// the Mac OS Roman set, as saved texts have it.
+constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
+constexpr char kVstMinusInfinity[] = "\x2D\xB0";
 
 bool copyText(char* destination, const char* text)
 {
@@ -31,151 +28,166 @@ bool copyText(char* destination, const char* text)
 
 }  // namespace
 
-Tarnwell::Tarnwell(audioMasterCallback hostCallback)
-    : AudioEffectX(hostCallback, kNumPrograms, kNumParams)
+Tarnwell::Tarnwell(audioMasterCallback hostCallback) : AudioEffectX(hostCallback, kNumPrograms, kNumParams)
 {
     setNumInputs(2);
     setNumOutputs(2);
     setUniqueID(vstFourCC('Q', 'm', 't', 'w'));
     canMono(true);
     canProcessReplacing(true);
-
-    filter_multimode_init(&hpFilterL);
-    filter_multimode_init(&hpFilterR);
-    filter_multimode_set_attr(&hpFilterL, FILTER_ATTR_TYPE, 1.0f);
-    filter_multimode_set_attr(&hpFilterR, FILTER_ATTR_TYPE, 1.0f);
-    filter_2_pole_low_pass_init(&lpFilterL);
-    filter_2_pole_low_pass_init(&lpFilterR);
-    delay_init(&preDelayL, kPreDelayCapacity);
-    delay_init(&preDelayR, kPreDelayCapacity);
-    filter_downsample_init(&bitRotL);
-    filter_downsample_init(&bitRotR);
-
-    fillCurve(&levelCurve, kLevelShape);
-    fillCurve(&lpCurve, kLowPassShape);
-    fillCurve(&hpCurve, kHighPassShape);
-
-    midiLevel = 1.0f;
-    wideChain = chainAvx2Supported();
-    storageReady = preDelayL.buffer && preDelayR.buffer && levelCurve.data && lpCurve.data && hpCurve.data;
-    if (!storageReady)
+    if (!engine.ready())
         return;  // the entry point destroys it and answers null
 
-    attachTank();
-
-    setroomsize(0.5f);
-    setdamp(1.0f);
-    setmode(0.0f);
-    mute();
-
-    inputPeakL = inputPeakR = 0.0f;
-    dryPeakL = dryPeakR = 0.0f;
-    wetPeakL = wetPeakR = 0.0f;
-    midiActivity = midiActivityHold = 8820;
-
-    try {
-        if (AEffEditor* created = createTarnwellEditor(this))
-            setEditor(created);
-        programs = new TarnwellProgram[kNumPrograms];
-    } catch (...) {
-        releaseStorage();  // a constructor that throws runs no destructor
-        throw;
-    }
+    if (AEffEditor* created = createTarnwellEditor(this))
+        setEditor(created);
     setProgram(0);
-    initPresets();
-
     resume();
 }
 
-Tarnwell::~Tarnwell()
+Tarnwell::~Tarnwell() = default;
+
+void Tarnwell::setParameter(VstInt32 index, float value)
 {
-    releaseStorage();
+    if (!std::isfinite(value))
+        return;
+    engine.setParameter(index, value);
+    if (editor)
+        editorSetParameter(editor, index, value);
 }
 
-void Tarnwell::releaseStorage()
+float Tarnwell::getParameter(VstInt32 index)
 {
-    delay_free(&preDelayL);
-    delay_free(&preDelayR);
-    filter_multimode_free(&hpFilterL);
-    filter_multimode_free(&hpFilterR);
-    table_free(&levelCurve);
-    table_free(&lpCurve);
-    table_free(&hpCurve);
-    delete[] programs;
-    programs = nullptr;
+    return engine.getParameter(index);
 }
 
-std::array<Tarnwell::TankBuffer, 2 * (kNumCombs + kNumAllpasses)> Tarnwell::tankBuffers()
+void Tarnwell::process(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    const auto of = [](auto& samples) { return TankBuffer{samples, static_cast<int>(std::size(samples))}; };
-    return {of(bufCombL1),    of(bufCombL2),    of(bufCombL3),    of(bufCombL4),    of(bufCombL5),
-            of(bufCombL6),    of(bufCombL7),    of(bufCombL8),    of(bufCombR1),    of(bufCombR2),
-            of(bufCombR3),    of(bufCombR4),    of(bufCombR5),    of(bufCombR6),    of(bufCombR7),
-            of(bufCombR8),    of(bufAllpassL1), of(bufAllpassL2), of(bufAllpassL3), of(bufAllpassL4),
-            of(bufAllpassR1), of(bufAllpassR2), of(bufAllpassR3), of(bufAllpassR4)};
+    engine.process(inputs, outputs, sampleFrames, nullptr, 0, true);
 }
 
-// Attaches every unit to its buffer, combs and all-passes left 1, right 1, left 2, ...
-void Tarnwell::attachTank()
+void Tarnwell::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    const auto buffers = tankBuffers();
-    for (int i = 0; i < kNumCombs; ++i) {
-        leftCombs[i].setbuffer(buffers[i].samples, buffers[i].size);
-        rightCombs[i].setbuffer(buffers[kNumCombs + i].samples, buffers[kNumCombs + i].size);
+    engine.process(inputs, outputs, sampleFrames);
+}
+
+VstInt32 Tarnwell::processEvents(VstEvents* events)
+{
+    if (!events)
+        return 1;
+    // The record declares two entries; hosts allocate as many as numEvents says.
+    VstEvent* const* list = events->events;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (!event || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        engine.midi(reinterpret_cast<const std::uint8_t*>(midi->midiData), 3);
     }
-    const int allpasses = 2 * kNumCombs;
-    for (int i = 0; i < kNumAllpasses; ++i) {
-        leftAllpasses[i].setbuffer(buffers[allpasses + i].samples, buffers[allpasses + i].size);
-        rightAllpasses[i].setbuffer(buffers[allpasses + kNumAllpasses + i].samples,
-                                    buffers[allpasses + kNumAllpasses + i].size);
-        leftAllpasses[i].setfeedback(kAllpassFeedback);
-        rightAllpasses[i].setfeedback(kAllpassFeedback);
-    }
+    return 1;
+}
+
+void Tarnwell::setProgram(VstInt32 program)
+{
+    if (program < 0 || program >= kNumPrograms)
+        return;
+    AudioEffectX::setProgram(program);
+    engine.selectProgram(program);
+    if (editor)
+        for (VstInt32 index = 0; index < kNumParams; ++index)
+            editorSetParameter(editor, index, engine.getParameter(index));
+}
+
+void Tarnwell::setProgramName(char* name)
+{
+    engine.renameProgram(name);
+}
+
+void Tarnwell::getProgramName(char* name)
+{
+    if (!name)
+        return;
+    char stored[kProgramNameSize];
+    engine.programName(engine.currentProgram(), stored);
+    if (std::strcmp(stored, "Init") == 0)
+        std::snprintf(name, kProgramNameSize, "Init %d", static_cast<int>(engine.currentProgram() + 1));
+    else
+        std::strcpy(name, stored);
+}
+
+bool Tarnwell::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)
+{
+    if (index < 0 || index >= kNumPrograms || !text)
+        return false;
+    char stored[kProgramNameSize];
+    engine.programName(index, stored);
+    std::strcpy(text, stored);
+    return true;
+}
+
+void Tarnwell::getParameterName(VstInt32 index, char* text)
+{
+    if (isParameter(index) && text)
+        std::strcpy(text, kParameters[index].name);
+}
+
+void Tarnwell::getParameterLabel(VstInt32 index, char* label)
+{
+    if (isParameter(index) && label && kParameters[index].label)
+        std::strcpy(label, kParameters[index].label);
+}
+
+void Tarnwell::getParameterDisplay(VstInt32 index, char* text)
+{
+    if (!isParameter(index) || !text)
+        return;
+    char shown[kDisplayTextSize];
+    engine.displayText(index, shown);
+    std::strcpy(text, std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity : shown);
 }
 
 void Tarnwell::suspend()
 {
-    applyPendingChanges();
-    wake();
-    mute();
+    engine.setActive(false);
 }
 
 void Tarnwell::resume()
 {
-    applyPendingChanges();
-    wake();
+    engine.setActive(true);
     wantEvents(1);
-    mute();
 }
 
-VstIntPtr Tarnwell::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+// Hosts set the rate and block size only while processing is stopped: the
+// changes made since the last processing call are in force before them.
+void Tarnwell::setSampleRate(float sampleRate)
 {
-    // Hosts make these calls only while processing is stopped: the changes
-    // made since the last processing call are in force before them.
-    for (VstInt32 stopped : kWhileStopped)
-        if (opcode == stopped)
-            applyPendingChanges();
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    AudioEffectX::setSampleRate(sampleRate);
+    engine.setSampleRate(sampleRate);
 }
 
-void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL,
-                                float& dryPeakR, float& wetPeakL, float& wetPeakR,
-                                int& midiActivityFlag)
+void Tarnwell::setBlockSize(VstInt32 blockSize)
 {
-    inputPeakL = this->inputPeakL;
-    inputPeakR = this->inputPeakR;
-    dryPeakL = this->dryPeakL;
-    dryPeakR = this->dryPeakR;
-    wetPeakL = this->wetPeakL;
-    wetPeakR = this->wetPeakR;
-    int activity = midiActivity.load(std::memory_order_relaxed);
-    if (activity > 0) {
-        midiActivityFlag = 1;
-    } else {
-        // Clamped only if nothing reloaded or counted it meanwhile.
-        midiActivity.compare_exchange_strong(activity, 0, std::memory_order_relaxed);
-        midiActivityFlag = 0;
-    }
+    AudioEffectX::setBlockSize(blockSize);
+    engine.setBlockSize(blockSize);
+}
+
+void Tarnwell::setBlockSizeAndSampleRate(VstInt32 blockSize, float sampleRate)
+{
+    AudioEffectX::setBlockSizeAndSampleRate(blockSize, sampleRate);
+    engine.setBlockSize(blockSize);
+    engine.setSampleRate(sampleRate);
+}
+
+void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR,
+                                float& wetPeakL, float& wetPeakR, int& midiActivityFlag)
+{
+    const Readout r = engine.readout();
+    inputPeakL = r.inputPeak[0];
+    inputPeakR = r.inputPeak[1];
+    dryPeakL = r.dryPeak[0];
+    dryPeakR = r.dryPeak[1];
+    wetPeakL = r.wetPeak[0];
+    wetPeakR = r.wetPeak[1];
+    midiActivityFlag = r.midiActive ? 1 : 0;
 }
 
 bool Tarnwell::getEffectName(char* name)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "effect/parameters.h"
+#include "engine/parameters.h"
 
 enum PortIndex : std::uint32_t {
     kAudioInL = static_cast<std::uint32_t>(kNumParams),

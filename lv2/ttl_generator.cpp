@@ -16,9 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "effect/program.h"
-#include "effect/tarnwell.h"
-#include "lv2/port_units.h"
+#include "engine/parameters.h"
+#include "engine/program.h"
 #include "lv2/ports.h"
 
 namespace {
@@ -75,10 +74,10 @@ std::string presetUri(int program)
 }
 
 // The port value printed for a parameter value, checked to give the value back.
-std::string portValue(const PortUnits& units, VstInt32 index, float value, const std::string& what)
+std::string portValue(int index, float value, const std::string& what)
 {
-    const std::string printed = number(units.unitsOf(index, value));
-    const float back = units.valueOf(index, std::strtof(printed.c_str(), nullptr));
+    const std::string printed = number(unitsOf(index, value));
+    const float back = valueOfUnits(index, std::strtof(printed.c_str(), nullptr));
     if (!sameBits(back, value)) {
         std::cerr << "tarnwell-lv2-ttl: " << what << ": " << kParameters[index].symbol << " " << value
                   << " is printed " << printed << ", which gives back " << back << "\n";
@@ -87,25 +86,24 @@ std::string portValue(const PortUnits& units, VstInt32 index, float value, const
     return printed;
 }
 
-std::string displayOf(Tarnwell& effect, VstInt32 index, float value)
+std::string displayOf(int index, float value)
 {
-    char text[64] = {};
-    effect.setParameter(index, value);
-    effect.getParameterDisplay(index, text);
+    char text[kDisplayTextSize];
+    displayTextOf(index, value, text);
     return text;
 }
 
-void writeControlPort(std::ostream& out, Tarnwell& effect, const PortUnits& units, VstInt32 index)
+void writeControlPort(std::ostream& out, int index)
 {
     const ParameterInfo& info = kParameters[index];
-    const PortKind& kind = portKindOf(index);
+    const UnitsKind& kind = unitsKindOf(index);
     out << "[\n    a lv2:InputPort , lv2:ControlPort ;\n"
         << "    lv2:index " << index << " ;\n"
         << "    lv2:symbol " << quoted(info.symbol) << " ;\n"
         << "    lv2:name " << quoted(info.name) << " ;\n"
-        << "    lv2:default " << portValue(units, index, kFactoryPrograms[0].values[index], "default") << " ;\n"
-        << "    lv2:minimum " << number(units.lowest(index)) << " ;\n"
-        << "    lv2:maximum " << number(units.highest(index));
+        << "    lv2:default " << portValue(index, defaultValue(index), "default") << " ;\n"
+        << "    lv2:minimum " << number(lowestUnits(index)) << " ;\n"
+        << "    lv2:maximum " << number(highestUnits(index));
     if (kind.unit)
         out << " ;\n    units:unit units:" << kind.unit;
     if (kind.logarithmic)
@@ -116,8 +114,8 @@ void writeControlPort(std::ostream& out, Tarnwell& effect, const PortUnits& unit
         // The choices are named as the effect's display names them.
         out << " ;\n    lv2:portProperty lv2:integer , lv2:enumeration ;\n    lv2:scalePoint ";
         for (float value : {0.0f, 1.0f}) {
-            out << (value == 0.0f ? "" : " , ") << "[ rdfs:label " << quoted(displayOf(effect, index, value))
-                << " ; rdf:value " << number(units.unitsOf(index, value)) << " ]";
+            out << (value == 0.0f ? "" : " , ") << "[ rdfs:label " << quoted(displayOf(index, value))
+                << " ; rdf:value " << number(unitsOf(index, value)) << " ]";
         }
     }
     out << "\n]";
@@ -145,7 +143,7 @@ void writeOtherPort(std::ostream& out, std::uint32_t index)
     out << "\n]";
 }
 
-std::string pluginTtl(Tarnwell& effect, const PortUnits& units, bool withUi)
+std::string pluginTtl(bool withUi)
 {
     std::ostringstream out;
     out << kPrefixes << "<" << kProjectUri << ">\n"
@@ -161,8 +159,8 @@ std::string pluginTtl(Tarnwell& effect, const PortUnits& units, bool withUi)
     if (withUi)
         out << "    ui:ui <" << kUiUri << "> ;\n";
     out << "    lv2:port ";
-    for (VstInt32 index = 0; index < kNumParams; ++index) {
-        writeControlPort(out, effect, units, index);
+    for (int index = 0; index < kNumParams; ++index) {
+        writeControlPort(out, index);
         out << " , ";
     }
     for (std::uint32_t index = kAudioInL; index < kNumPorts; ++index) {
@@ -172,7 +170,7 @@ std::string pluginTtl(Tarnwell& effect, const PortUnits& units, bool withUi)
     return out.str();
 }
 
-std::string presetsTtl(const PortUnits& units)
+std::string presetsTtl()
 {
     std::ostringstream out;
     out << kPrefixes;
@@ -180,9 +178,9 @@ std::string presetsTtl(const PortUnits& units)
         const FactoryProgram& factory = kFactoryPrograms[program];
         out << "<" << presetUri(program) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << kPluginUri
             << "> ;\n    rdfs:label " << quoted(factory.name) << " ;\n    lv2:port ";
-        for (VstInt32 index = 0; index < kNumParams; ++index) {
+        for (int index = 0; index < kNumParams; ++index) {
             out << "[ lv2:symbol " << quoted(kParameters[index].symbol) << " ; pset:value "
-                << portValue(units, index, factory.values[index], factory.name) << " ]"
+                << portValue(index, factory.values[index], factory.name) << " ]"
                 << (index + 1 < kNumParams ? " ,\n        " : " .\n\n");
         }
     }
@@ -242,17 +240,10 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     const std::string uiBinary = argc == 4 ? argv[3] : "";
-    PortUnits units;
-    auto* effect = new Tarnwell(nullptr);
-    if (!units.ready() || !effect->constructed()) {
-        std::cerr << "tarnwell-lv2-ttl: out of memory\n";
-        return 1;
-    }
     write(dir + "/manifest.ttl", manifestTtl(argv[2], uiBinary));
-    write(dir + "/tarnwell.ttl", pluginTtl(*effect, units, !uiBinary.empty()));
-    write(dir + "/presets.ttl", presetsTtl(units));
+    write(dir + "/tarnwell.ttl", pluginTtl(!uiBinary.empty()));
+    write(dir + "/presets.ttl", presetsTtl());
     if (!uiBinary.empty())
         write(dir + "/tarnwell_ui.ttl", uiTtl());
-    delete effect;
     return 0;
 }

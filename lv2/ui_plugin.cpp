@@ -11,21 +11,90 @@
 #include <lv2/urid/urid.h>
 
 #include "editor/tarnwell_editor.h"
-#include "lv2/port_effect.h"
+#include "editor/panel_host.h"
+#include "lv2/ports.h"
 #include "toolkit/cframe.h"
 #include "toolkit/platform_window.h"
 
 namespace {
 
-struct Panel {
-    PortEffect* effect = nullptr;
-    TarnwellEditor* editor = nullptr;  // the effect's: deleted with it
+// The panel's host in an LV2 host: the values the host's port events bring,
+// and the user's changes written back through the host's write function. It
+// never reaches the DSP instance, so a host may run the panel in another
+// process.
+class PortPanelHost : public PanelHost {
+public:
+    PortPanelHost(LV2UI_Write_Function write, LV2UI_Controller controller) : write(write), controller(controller)
+    {
+        // The port defaults, until the host reports the ports.
+        for (int index = 0; index < kNumParams; ++index)
+            values[index] = defaultValue(index);
+    }
 
+    void attach(TarnwellEditor* panel) { editor = panel; }
+
+    // A control port's value, or a read-out's, as the host reports it.
+    void portEvent(std::uint32_t port, float value)
+    {
+        if (port < static_cast<std::uint32_t>(kNumParams)) {
+            const auto index = static_cast<int>(port);
+            // The host's echo of a value the panel wrote keeps the panel's value.
+            if (unitsOf(index, values[index]) != value) {
+                values[index] = valueOfUnits(index, value);
+                editor->setParameter(index, values[index]);
+            }
+        } else if (port >= kInputPeakL && port < kNumPorts) {
+            readouts[port - kInputPeakL] = value;
+        }
+    }
+
+    float getParameter(int index) override { return isParameter(index) ? values[index] : 0.0f; }
+
+    // Stored, and written to the port in its units.
+    void setParameter(int index, float value) override
+    {
+        if (!isParameter(index))
+            return;
+        values[index] = value;
+        editor->setParameter(index, value);
+        const float portValue = unitsOf(index, value);
+        write(controller, static_cast<std::uint32_t>(index), sizeof portValue, 0, &portValue);
+    }
+
+    // LV2 has no gestures for port writes.
+    void beginEdit(int) override {}
+    void endEdit(int) override {}
+
+    Readout readout() override
+    {
+        const auto at = [this](std::uint32_t port) { return readouts[port - kInputPeakL]; };
+        return {{at(kInputPeakL), at(kInputPeakR)},
+                {at(kDryPeakL), at(kDryPeakR)},
+                {at(kWetPeakL), at(kWetPeakR)},
+                at(kMidiActivity) != 0.0f};
+    }
+
+private:
+    LV2UI_Write_Function write;
+    LV2UI_Controller controller;
+    TarnwellEditor* editor = nullptr;
+    float values[kNumParams];
+    // By port, from the first read-out port on.
+    float readouts[kNumPorts - kInputPeakL] = {};
+};
+
+struct Panel {
+    PortPanelHost host;
+    TarnwellEditor editor;
+
+    Panel(LV2UI_Write_Function write, LV2UI_Controller controller) : host(write, controller), editor(nullptr, host)
+    {
+        host.attach(&editor);
+    }
     ~Panel()
     {
-        if (editor && editor->isOpen())
-            editor->close();
-        delete effect;
+        if (editor.isOpen())
+            editor.close();
     }
 };
 
@@ -57,19 +126,17 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         !write)
         return nullptr;
 
-    auto* panel = new Panel;
-    panel->effect = new PortEffect(write, controller);
-    panel->editor = new TarnwellEditor(panel->effect);
+    auto* panel = new Panel(write, controller);
+    TarnwellEditor& editor = panel->editor;
     // The host's scale comes first; without one the desktop's is taken.
     if (const float scale = hostScale(options, map); scale > 0.0f)
-        panel->editor->setScaleFactor(scale);
-    if (!panel->effect->ready() || !panel->editor->open(parent) || !panel->editor->getFrame() ||
-        !panel->editor->getFrame()->getPlatformWindow()) {
+        editor.setScaleFactor(scale);
+    if (!editor.open(parent) || !editor.getFrame() || !editor.getFrame()->getPlatformWindow()) {
         delete panel;
         return nullptr;
     }
-    const CRect size = panel->editor->getFrame()->getWindowSize();
-    *widget = reinterpret_cast<LV2UI_Widget>(panel->editor->getFrame()->getPlatformWindow()->nativeHandle());
+    const CRect size = editor.getFrame()->getWindowSize();
+    *widget = reinterpret_cast<LV2UI_Widget>(editor.getFrame()->getPlatformWindow()->nativeHandle());
     if (resize)
         resize->ui_resize(resize->handle, size.width(), size.height());
     return panel;
@@ -87,12 +154,12 @@ void portEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std:
         return;
     float value;
     std::memcpy(&value, buffer, sizeof value);
-    static_cast<Panel*>(handle)->effect->portEvent(port, value);
+    static_cast<Panel*>(handle)->host.portEvent(port, value);
 }
 
 int idle(LV2UI_Handle handle)
 {
-    static_cast<Panel*>(handle)->editor->idle();
+    static_cast<Panel*>(handle)->editor.idle();
     return 0;
 }
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "effect/parameters.h"
+#include "engine/parameters.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/scoped_variable.h"
 #include "toolkit/cbitmap.h"

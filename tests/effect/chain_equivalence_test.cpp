@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/chain_avx2.h"
+#include "engine/chain_avx2.h"
 #include "tests/effect/oracle.h"
 
 namespace {

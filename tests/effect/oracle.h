@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect/float_mode.h"
+#include "engine/float_mode.h"
 #include "tests/effect/probe.h"
 
 struct TarnwellOracle : TarnwellProbe {
@@ -62,11 +62,11 @@ struct TarnwellOracle : TarnwellProbe {
 
             float outL = 0.0f;
             float outR = 0.0f;
-            for (int u = 0; u < 8; ++u) {
+            for (int u = 0; u < kNumCombs; ++u) {
                 outL += leftCombs[u].process(t);
                 outR += rightCombs[u].process(t);
             }
-            for (int u = 0; u < 4; ++u) {
+            for (int u = 0; u < kNumAllpasses; ++u) {
                 outL = leftAllpasses[u].process(outL);
                 outR = rightAllpasses[u].process(outR);
             }
@@ -123,7 +123,7 @@ struct TarnwellOracle : TarnwellProbe {
         wetPeakR = peakWetR;
 
         // A non-finite comb state stays non-finite: looking once is enough.
-        for (int u = 0; u < 8; ++u)
+        for (int u = 0; u < kNumCombs; ++u)
             nonFinite = nonFinite + leftCombs[u].getfilterstate() * 0.0f + rightCombs[u].getfilterstate() * 0.0f;
 
         if (std::isnan(nonFinite)) {

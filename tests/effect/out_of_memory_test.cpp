@@ -46,7 +46,8 @@ TEST(OutOfMemory, EveryFailedAllocationGivesNullAndLeavesNothing)
         ASSERT_LT(allowed, 10000) << "construction never succeeds";
     }
     std::printf("out of memory: construction failed cleanly at each of its %ld allocations\n", failures);
-    EXPECT_GT(failures, 5);
+    // The instance, the pre-delays' and the filters' storage, the panel.
+    EXPECT_GE(failures, 5);
 }
 
 }  // namespace

@@ -12,51 +12,54 @@
 
 #include "effect/tarnwell.h"
 
-struct TarnwellInternals : Tarnwell {
-    using Tarnwell::Tarnwell;
-
-    using Tarnwell::bitRotL;
-    using Tarnwell::bitRotR;
-    using Tarnwell::bufAllpassR4;
-    using Tarnwell::bufCombL1;
-    using Tarnwell::currentProgram;
-    using Tarnwell::dampingInForce;
-    using Tarnwell::dryGain;
-    using Tarnwell::editor;
-    using Tarnwell::hpCutoff;
-    using Tarnwell::hpFilterL;
-    using Tarnwell::hpFilterR;
-    using Tarnwell::inputGain;
-    using Tarnwell::lastNote;
-    using Tarnwell::leftAllpasses;
-    using Tarnwell::leftCombs;
-    using Tarnwell::lpCutoff;
-    using Tarnwell::lpFilterL;
-    using Tarnwell::lpFilterR;
-    using Tarnwell::midiActivity;
-    using Tarnwell::midiLevel;
-    using Tarnwell::preDelayL;
-    using Tarnwell::preDelayR;
-    using Tarnwell::programs;
-    using Tarnwell::rightAllpasses;
-    using Tarnwell::rightCombs;
-    using Tarnwell::roomFeedback;
-    using Tarnwell::roomSize;
-    using Tarnwell::tankGain;
-    using Tarnwell::tankMode;
-    using Tarnwell::wetGain;
-    using Tarnwell::wideChain;
-    using Tarnwell::parameterValues;
-    using Tarnwell::applyPendingChanges;
-    using Tarnwell::sleep;
-    using Tarnwell::Sleep;
-
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
+// The engine's inner state, as references the tests read and write.
+struct EngineProbe {
+    explicit EngineProbe(Engine& e)
+        : bitRotL(e.bitRotL), bitRotR(e.bitRotR), bufAllpassR4(e.bufAllpassR4), bufCombL1(e.bufCombL1),
+          dampingInForce(e.dampingInForce), dryGain(e.dryGain), hpCutoff(e.hpCutoff), hpFilterL(e.hpFilterL),
+          hpFilterR(e.hpFilterR), inputGain(e.inputGain), leftAllpasses(e.leftAllpasses), leftCombs(e.leftCombs),
+          lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL), lpFilterR(e.lpFilterR), midiActivity(e.midiActivity),
+          midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), programs(e.programs),
+          rightAllpasses(e.rightAllpasses), rightCombs(e.rightCombs), roomFeedback(e.roomFeedback),
+          roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode), wetGain(e.wetGain),
+          wideChain(e.wideChain), parameterValues(e.parameterValues), sleep(e.sleep), inputPeakL(e.inputPeakL),
+          inputPeakR(e.inputPeakR), dryPeakL(e.dryPeakL), dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL),
+          wetPeakR(e.wetPeakR), probed(e)
     {
-        AEffect* e = getAeffect();
-        return e->dispatcher(e, opcode, index, value, ptr, opt);
     }
+
+    using Sleep = Engine::Sleep;
+
+    filter_downsample &bitRotL, &bitRotR;
+    float (&bufAllpassR4)[kAllpassLengths[3] + kStereoSpread];
+    float (&bufCombL1)[kCombLengths[0]];
+    float& dampingInForce;
+    float& dryGain;
+    float& hpCutoff;
+    filter_multimode &hpFilterL, &hpFilterR;
+    float& inputGain;
+    allpass (&leftAllpasses)[kNumAllpasses];
+    comb (&leftCombs)[kNumCombs];
+    float& lpCutoff;
+    filter_2_pole_low_pass &lpFilterL, &lpFilterR;
+    std::atomic<int>& midiActivity;
+    float& midiLevel;
+    delay &preDelayL, &preDelayR;
+    TarnwellProgram (&programs)[kNumPrograms];
+    allpass (&rightAllpasses)[kNumAllpasses];
+    comb (&rightCombs)[kNumCombs];
+    float& roomFeedback;
+    float& roomSize;
+    float& tankGain;
+    float& tankMode;
+    float& wetGain;
+    bool& wideChain;
+    float (&parameterValues)[kNumParams];
+    Sleep& sleep;
+    Relaxed<float> &inputPeakL, &inputPeakR, &dryPeakL, &dryPeakR, &wetPeakL, &wetPeakR;
+
+    void applyPendingChanges() { probed.applyPendingChanges(); }
+    void recoverFromNonFinite() { probed.recoverFromNonFinite(); }
 
     // Every tank buffer holds only zeros (the 24 buffers lie one after another).
     bool tankSilent() const
@@ -65,6 +68,24 @@ struct TarnwellInternals : Tarnwell {
             if (std::bit_cast<std::uint32_t>(*p) != 0)
                 return false;
         return true;
+    }
+
+private:
+    Engine& probed;
+};
+
+struct TarnwellInternals : Tarnwell, EngineProbe {
+    explicit TarnwellInternals(audioMasterCallback hostCallback) : Tarnwell(hostCallback), EngineProbe(Tarnwell::engine) {}
+
+    using Tarnwell::currentProgram;
+    using Tarnwell::editor;
+    using EngineProbe::applyPendingChanges;
+
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f)
+    {
+        AEffect* e = getAeffect();
+        return e->dispatcher(e, opcode, index, value, ptr, opt);
     }
 };
 
@@ -76,6 +97,12 @@ struct TarnwellProbe : TarnwellInternals {
     void setParameter(VstInt32 index, float value) override
     {
         Tarnwell::setParameter(index, value);
+        applyPendingChanges();
+    }
+
+    void setProgram(VstInt32 program) override
+    {
+        Tarnwell::setProgram(program);
         applyPendingChanges();
     }
 };

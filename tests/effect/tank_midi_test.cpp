@@ -130,7 +130,6 @@ TEST(MidiControl, NotesHoldTheTank)
     // The hold lasts while any key is down; a key that is not down changes nothing.
     send(effect, Midi().add(0x90, 60, 100).add(0x90, 64, 100).add(0x80, 60, 0));
     EXPECT_EQ(effect.getmode(), 1.0f);
-    EXPECT_EQ(effect.lastNote, 64);
     send(effect, Midi().add(0x80, 60, 64));
     EXPECT_EQ(effect.getmode(), 1.0f);
     send(effect, Midi().add(0x80, 64, 64));
@@ -231,7 +230,6 @@ TEST(MidiControl, WithEverySwitchOffNotesOnlyTrackAndLight)
     TarnwellProbe effect(nullptr);
     effect.midiActivity = 0;
     send(effect, Midi().add(0x90, 50, 90));
-    EXPECT_EQ(effect.lastNote, 50);
     EXPECT_EQ(effect.midiActivity, 8820);
     EXPECT_EQ(effect.getmode(), 0.0f);
     send(effect, Midi().add(0x80, 50, 0));
@@ -279,13 +277,13 @@ TEST(MidiControl, MalformedBlocksAreSkipped)
     ev = withNull.get();
     ev->events[0] = nullptr;
     EXPECT_EQ(effect.processEvents(ev), 1);
-    EXPECT_EQ(effect.lastNote, 61);
+    EXPECT_EQ(effect.midiActivity, 8820);  // the second event was acted on
 
     Midi notMidi;
-    notMidi.add(0x90, 62, 100);
+    notMidi.add(0xB0, 123, 0);
     notMidi.events[0].type = 6;  // a SysEx event
     send(effect, notMidi);
-    EXPECT_EQ(effect.lastNote, 61);
+    EXPECT_EQ(effect.getmode(), 1.0f);  // not read as the all-notes-off it would be
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "effect/change_queue.h"
+#include "engine/change_queue.h"
 #include "tests/effect/probe.h"
 
 namespace {

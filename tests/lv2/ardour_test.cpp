@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "effect/program.h"
+#include "engine/program.h"
 #include "tests/host/command.h"
 #include "tests/lv2/sound_file.h"
 #include "tests/lv2/vst_reference.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "effect/program.h"
+#include "engine/program.h"
 #include "lv2/ports.h"
 #include "tests/host/command.h"
 #include "tests/lv2/sound_file.h"

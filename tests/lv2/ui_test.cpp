@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "effect/program.h"
-#include "lv2/port_units.h"
+#include "engine/program.h"
+#include "engine/parameters.h"
 #include "lv2/ports.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names above.
@@ -88,8 +88,8 @@ protected:
         ASSERT_NE(idleInterface, nullptr);
 
         // As hosts do: every control port's value, after the panel opened.
-        for (VstInt32 index = 0; index < kNumParams; ++index)
-            portEvent(static_cast<std::uint32_t>(index), units.unitsOf(index, kFactoryPrograms[0].values[index]));
+        for (int index = 0; index < kNumParams; ++index)
+            portEvent(static_cast<std::uint32_t>(index), unitsOf(index, kFactoryPrograms[0].values[index]));
         idleFor(300);
     }
 
@@ -124,7 +124,7 @@ protected:
     }
     static std::uint32_t portIndex(SuilController, const char* symbol)
     {
-        for (VstInt32 index = 0; index < kNumParams; ++index) {
+        for (int index = 0; index < kNumParams; ++index) {
             if (std::strcmp(kParameters[index].symbol, symbol) == 0)
                 return static_cast<std::uint32_t>(index);
         }
@@ -179,7 +179,6 @@ protected:
     SuilHost* host = nullptr;
     SuilInstance* instance = nullptr;
     const LV2UI_Idle_Interface* idleInterface = nullptr;
-    PortUnits units;
     std::vector<Written> written;
     std::pair<int, int> size;
     std::vector<std::string> uris;
@@ -229,7 +228,7 @@ TEST_F(Lv2Panel, ADraggedKnobWritesItsPortInRealUnits)
     ASSERT_FALSE(written.empty());
     for (const Written& w : written)
         EXPECT_EQ(w.port, static_cast<std::uint32_t>(kRoomSize));
-    EXPECT_NEAR(written.back().value, units.unitsOf(kRoomSize, 0.25f + 0.2f), 1e-5f);
+    EXPECT_NEAR(written.back().value, unitsOf(kRoomSize, 0.25f + 0.2f), 1e-5f);
 }
 
 TEST_F(Lv2Panel, PortEventsMoveTheControlsAndMeters)

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "effect/parameters.h"
+#include "engine/parameters.h"
 #include "tests/host/loaded_plugin.h"
 #include "tests/reliability/random_host.h"
 

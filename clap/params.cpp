@@ -1,0 +1,104 @@
+// clap.params: the engine's eighteen parameters, 0 to 1 as in every format,
+// with the engine's texts.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "clap/plugin.h"
+
+namespace {
+
+std::uint32_t paramCount(const clap_plugin*)
+{
+    return kNumParams;
+}
+
+// Switches and Mode have one step: a host offers them as two states.
+std::uint32_t flagsOf(int index)
+{
+    const UnitsKind& kind = unitsKindOf(index);
+    std::uint32_t flags = kClapParamIsAutomatable;
+    if (kind.steps == 1)
+        flags |= kClapParamIsStepped;
+    if (kind.enumeration)
+        flags |= kClapParamIsEnum;
+    return flags;
+}
+
+bool paramInfo(const clap_plugin*, std::uint32_t index, clap_param_info* info)
+{
+    if (!info || index >= static_cast<std::uint32_t>(kNumParams))
+        return false;
+    const ParameterInfo& parameter = kParameters[index];
+    *info = clap_param_info{};
+    info->id = index;
+    info->flags = flagsOf(static_cast<int>(index));
+    std::snprintf(info->name, sizeof info->name, "%s", parameter.name);
+    info->min_value = 0.0;
+    info->max_value = 1.0;
+    info->default_value = defaultValue(static_cast<int>(index));
+    return true;
+}
+
+bool paramValue(const clap_plugin* plugin, clap_id id, double* value)
+{
+    const int index = parameterIndexOf(id);
+    if (index < 0 || !value)
+        return false;
+    *value = TarnwellClap::of(plugin).engine.getParameter(index);
+    return true;
+}
+
+// The display text and, after a space, its units: "120 ms", "-∞ dB".
+bool valueToText(const clap_plugin*, clap_id id, double value, char* buffer, std::uint32_t capacity)
+{
+    const int index = parameterIndexOf(id);
+    if (index < 0 || !buffer || capacity == 0 || !std::isfinite(value))
+        return false;
+    char text[kDisplayTextSize];
+    displayTextOf(index, static_cast<float>(value), text);
+    const char* label = kParameters[index].label;
+    const int written = label && *label ? std::snprintf(buffer, capacity, "%s %s", text, label)
+                                        : std::snprintf(buffer, capacity, "%s", text);
+    if (written < 0 || static_cast<std::uint32_t>(written) >= capacity) {
+        buffer[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+// What valueToText writes reads back, the units after a space or not.
+bool textToValue(const clap_plugin*, clap_id id, const char* text, double* value)
+{
+    const int index = parameterIndexOf(id);
+    if (index < 0 || !text || !value)
+        return false;
+    float read = 0.0f;
+    bool known = valueOfText(index, text, read);
+    const char* label = kParameters[index].label;
+    const std::size_t length = std::strlen(text);
+    const std::size_t labelLength = label ? std::strlen(label) : 0;
+    if (!known && labelLength > 0 && length > labelLength + 1 &&
+        std::strcmp(text + length - labelLength, label) == 0 && text[length - labelLength - 1] == ' ') {
+        char bare[64];
+        const std::size_t bareLength = length - labelLength - 1;
+        if (bareLength < sizeof bare) {
+            std::memcpy(bare, text, bareLength);
+            bare[bareLength] = '\0';
+            known = valueOfText(index, bare, read);
+        }
+    }
+    if (!known)
+        return false;
+    *value = read;
+    return true;
+}
+
+void paramFlush(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events*)
+{
+    TarnwellClap::of(plugin).flush(in);
+}
+
+}  // namespace
+
+const clap_plugin_params kTarnwellParams = {paramCount, paramInfo, paramValue, valueToText, textToValue, paramFlush};

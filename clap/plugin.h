@@ -1,0 +1,82 @@
+// One Tarnwell instance as CLAP sees it: the clap_plugin record over an
+// engine, and what the instance keeps of its host. A face: it translates the
+// host's calls into the engine's and computes no sample itself.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "clap/abi/core.h"
+#include "clap/abi/host_support.h"
+#include "clap/abi/params.h"
+#include "clap/abi/presets.h"
+#include "clap/abi/state.h"
+#include "engine/engine.h"
+
+// The engine and whether it sleeps: after a sleep the host may stop calling
+// process until input or events come, which only an engine that truly rests
+// can bear.
+class ClapEngine : public Engine {
+public:
+    bool asleep() const { return sleep.stage == Sleep::asleep; }
+};
+
+class TarnwellClap {
+public:
+    static const clap_plugin* create(const clap_host* host);
+    static TarnwellClap& of(const clap_plugin* plugin) { return *static_cast<TarnwellClap*>(plugin->plugin_data); }
+
+    // The engine events one processing call can carry at a time; a block with
+    // more is run in pieces, each piece up to the next event it could not take.
+    static constexpr std::size_t kEventCapacity = 1024;
+
+    explicit TarnwellClap(const clap_host* host);
+
+    clap_plugin record;
+    const clap_host* const host;
+    ClapEngine engine;
+
+    // The host's halves, asked for in init; null where it has none.
+    const clap_host_thread_check* threadCheck = nullptr;
+    const clap_host_params* hostParams = nullptr;
+    const clap_host_tail* hostTail = nullptr;
+    const clap_host_preset_load* hostPresetLoad = nullptr;
+
+    bool active = false;
+
+    // The audio thread's: the events of a piece, the silence for a missing
+    // input, and the tail the host was last told about.
+    std::vector<EngineEvent> events;
+    std::vector<float> silence;
+    std::int64_t toldTail = 0;
+    // Set when something may have changed the tail since the audio thread last looked.
+    std::atomic<bool> tailMayChange{true};
+    // Parameter values the host does not know yet: rescan on the main thread.
+    std::atomic<bool> valuesChanged{false};
+
+    // True where the host says this is its main thread, or cannot say.
+    bool onMainThread() const;
+    // The host's view of the values brought up to date, now on the main
+    // thread or from on_main_thread.
+    void valuesChangedByPlugin();
+
+    std::int32_t process(const clap_process* process);
+    void flush(const clap_input_events* in);
+    void tellTailChanges();
+};
+
+// The plug-in halves of the extensions.
+extern const clap_plugin_params kTarnwellParams;
+extern const clap_plugin_state kTarnwellState;
+extern const clap_plugin_latency kTarnwellLatency;
+extern const clap_plugin_tail kTarnwellTail;
+extern const clap_plugin_preset_load kTarnwellPresetLoad;
+struct clap_plugin_audio_ports;
+struct clap_plugin_note_ports;
+extern const clap_plugin_audio_ports kTarnwellAudioPorts;
+extern const clap_plugin_note_ports kTarnwellNotePorts;
+
+// The engine's parameter index of a CLAP parameter id, or -1. The ids are the
+// indices, the same as the VST 2 plug-in's: hosts save them, so they stay.
+int parameterIndexOf(clap_id id);

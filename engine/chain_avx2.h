@@ -1,0 +1,14 @@
+// The chain in AVX2, built apart with the instruction set enabled: called only
+// where chainAvx2Supported says the processor and the system run it.
+#pragma once
+
+#include <cstdint>
+
+class Engine;
+struct ChainResult;
+
+bool chainAvx2Supported();
+
+// One processing call's frames.
+ChainResult runChainAvx2(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
+                         float wetFactor, bool adding);

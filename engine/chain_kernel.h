@@ -1,0 +1,531 @@
+// The chain over the runs of one processing call, written once for a vector of
+// V::width float lanes (4 in SSE2, 8 in AVX2); each instruction set's file
+// instantiates it with its own V, and everything here has internal linkage so
+// that no code built for one instruction set is shared with the other.
+//
+// Every unit and module computes its own per-sample step with the same
+// operations and roundings; only the order of independent work changes:
+// - within a run every unit reads samples written before the run, so a unit's
+//   reads and writes over a run go a vector of samples at a time, and the comb
+//   sums are formed that way too, in unit order 1 to 8;
+// - a comb's damping state depends on its previous value, so the 16 combs step
+//   together, V::width combs to a vector, one sample after another, through a
+//   transpose from and to their rows of samples;
+// - the left and right low-pass and high-pass filters are the two lanes of one
+//   double-precision vector, and the comb states step in the same loop, so the
+//   processor overlaps the filters' long dependency chain with the combs'.
+// Gains and switches are read once per run.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/engine.h"
+
+namespace {
+
+// Zero and subnormal values become +0.0, decided on the exponent bits as the
+// units do.
+inline float flushOne(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x7F800000u) != 0 ? value : 0.0f;
+}
+
+// The ring positions index + n of a run's samples n = 0 to count - 1, as the
+// one or two stretches that lie together (a run is no longer than the ring):
+// stretch(position, n, length).
+template <class Stretch>
+inline void ringStretches(int size, int index, int count, Stretch stretch)
+{
+    const int first = std::min(count, size - index);
+    stretch(index, 0, first);
+    if (first < count)
+        stretch(0, first, count - first);
+}
+
+inline int ringAdvance(int index, int count, int size)
+{
+    index += count;
+    return index >= size ? index - size : index;
+}
+
+}  // namespace
+
+// The left and right Bit Rot, low-pass and high-pass filters as lanes 0 and 1
+// of one vector, for one sample after another: the dependency chain that sets
+// the chain's floor. The engine's multimode filters run their high-pass response.
+template <bool bitRot>
+struct WetFilters {
+    explicit WetFilters(Engine& fx)
+        : ratio(lanes(fx.bitRotL.ratio, fx.bitRotR.ratio)),
+          phase(lanes(fx.bitRotL.phase, fx.bitRotR.phase)),
+          held(lanes(fx.bitRotL.held, fx.bitRotR.held)),
+          gain(lanes(fx.lpFilterL.gain, fx.lpFilterR.gain)),
+          a1(lanes(fx.lpFilterL.a1, fx.lpFilterR.a1)),
+          a2(lanes(fx.lpFilterL.a2, fx.lpFilterR.a2)),
+          y1(lanes(fx.lpFilterL.y1, fx.lpFilterR.y1)),
+          y2(lanes(fx.lpFilterL.y2, fx.lpFilterR.y2)),
+          freq(lanes(fx.hpFilterL.freq, fx.hpFilterR.freq)),
+          hpDamp(lanes(fx.hpFilterL.damp, fx.hpFilterR.damp)),
+          low(lanes(fx.hpFilterL.low, fx.hpFilterR.low)),
+          high(lanes(fx.hpFilterL.high, fx.hpFilterR.high)),
+          band(lanes(fx.hpFilterL.band, fx.hpFilterR.band)),
+          notch(lanes(fx.hpFilterL.notch, fx.hpFilterR.notch))
+    {
+    }
+
+    // One sample of each side from left[0] and right[0] into out[0] and out[1].
+    __attribute__((always_inline)) void step(const float* left, const float* right, float* out)
+    {
+        __m128 x = _mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right));
+        if constexpr (bitRot) {
+            phase = _mm_add_ps(phase, ratio);
+            const __m128 due = _mm_cmpge_ps(phase, one);
+            held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
+            phase = _mm_or_ps(_mm_and_ps(due, _mm_sub_ps(phase, one)), _mm_andnot_ps(due, phase));
+            x = held;
+        }
+
+        lpOut = _mm_cvtpd_ps(
+            _mm_add_pd(_mm_mul_pd(gain, _mm_cvtps_pd(x)), _mm_sub_pd(_mm_mul_pd(a1, y1), _mm_mul_pd(a2, y2))));
+        y2 = y1;
+        y1 = _mm_cvtps_pd(lpOut);
+
+        // The high-pass tap of two state-variable passes over the same input.
+        __m128d taps[2];
+        for (__m128d& tap : taps) {
+            low = _mm_add_pd(low, _mm_mul_pd(freq, band));
+            notch = _mm_sub_pd(y1, _mm_mul_pd(hpDamp, band));
+            high = _mm_sub_pd(notch, low);
+            band = _mm_add_pd(_mm_mul_pd(freq, high), band);
+            tap = high;
+        }
+        hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), hpOut);
+    }
+
+    // The states back into the module records.
+    void store(Engine& fx) const
+    {
+        if constexpr (bitRot) {
+            split(phase, fx.bitRotL.phase, fx.bitRotR.phase);
+            split(held, fx.bitRotL.held, fx.bitRotR.held);
+        }
+        split(y1, fx.lpFilterL.y1, fx.lpFilterR.y1);
+        split(y2, fx.lpFilterL.y2, fx.lpFilterR.y2);
+        split(lpOut, fx.lpFilterL.output, fx.lpFilterR.output);
+        split(low, fx.hpFilterL.low, fx.hpFilterR.low);
+        split(high, fx.hpFilterL.high, fx.hpFilterR.high);
+        split(band, fx.hpFilterL.band, fx.hpFilterR.band);
+        split(notch, fx.hpFilterL.notch, fx.hpFilterR.notch);
+        split(hpOut, fx.hpFilterL.output, fx.hpFilterR.output);
+    }
+
+    // Left and right as lanes 0 and 1, and back.
+    static __m128 lanes(float left, float right) { return _mm_setr_ps(left, right, 0.0f, 0.0f); }
+    static __m128d lanes(double left, double right) { return _mm_setr_pd(left, right); }
+    static void split(__m128 v, float& left, float& right)
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        left = f[0];
+        right = f[1];
+    }
+    static void split(__m128d v, double& left, double& right)
+    {
+        _mm_storel_pd(&left, v);
+        _mm_storeh_pd(&right, v);
+    }
+
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 ratio;
+    __m128 phase, held;
+    const __m128d gain, a1, a2;
+    __m128d y1, y2;
+    __m128 lpOut = _mm_setzero_ps();
+    const __m128d freq, hpDamp;
+    const __m128d half = _mm_set1_pd(0.5);
+    __m128d low, high, band, notch;
+    __m128 hpOut = _mm_setzero_ps();
+};
+
+template <class V>
+struct ChainRun {
+    using F = typename V::F;
+    static constexpr int W = V::width;
+    static constexpr int kRun = Engine::kRun;
+    static constexpr int kCombs = 2 * kNumCombs;  // the left ones, then the right ones
+    static constexpr int kGroups = kCombs / W;    // vectors of comb states
+    static_assert(kRun % W == 0 && kCombs % W == 0);
+
+    explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) {}
+
+    template <bool adding>
+    void step(const float* inL, const float* inR, float* outL, float* outR, int n, float wetFactor)
+    {
+        count = n;
+        inputs(inL, inR);
+        combReads();
+        allpasses();
+        if (fx.parameterValues[kBitRotSw] != 0.0f)
+            filters<true>();
+        else
+            filters<false>();
+        combWrites();
+        if (fx.parameterValues[kPreDelaySw] != 0.0f)
+            preDelays();
+        outputs<adding>(outL, outR, wetFactor);
+    }
+
+    // What the call met, and its peaks. A peak is the largest
+    // positive sample or 0, whatever the order of the samples, so the lanes'
+    // peaks combine in any order.
+    ChainResult finish()
+    {
+        alignas(32) float lanes[W];
+        V::store(lanes, nonFinite);
+        bool found = false;
+        for (float x : lanes)
+            found = found || x != x;
+        alignas(32) std::uint32_t bits[W];
+        std::memcpy(bits, &nonZero, sizeof bits);
+        std::uint32_t any = 0;
+        for (std::uint32_t b : bits)
+            any |= b;
+        return {found, any == 0,
+                {maxLane(peakIn[0]), maxLane(peakIn[1]), maxLane(peakDry[0]), maxLane(peakDry[1]),
+                 maxLane(peakWet[0]), maxLane(peakWet[1])}};
+    }
+
+    // One processing call's frames, a run at a time.
+    static ChainResult run(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
+                           float wetFactor, bool adding)
+    {
+        ChainRun chain(effect);
+        // 64 bits: the last start plus a run would overflow 32 near the largest count.
+        for (std::int64_t start = 0; start < frames; start += kRun) {
+            const int n = static_cast<int>(std::min<std::int64_t>(kRun, frames - start));
+            if (adding)
+                chain.step<true>(inputs[0] + start, inputs[1] + start, outputs[0] + start,
+                                 outputs[1] + start, n, wetFactor);
+            else
+                chain.step<false>(inputs[0] + start, inputs[1] + start, outputs[0] + start,
+                                  outputs[1] + start, n, wetFactor);
+        }
+        return chain.finish();
+    }
+
+private:
+    // The left combs 1 to 8 are u = 0 to 7, the right ones u = 8 to 15.
+    comb& combAt(int u) { return u < kNumCombs ? fx.leftCombs[u] : fx.rightCombs[u - kNumCombs]; }
+
+    // Zero and subnormal values become +0.0. The chain runs with
+    // denormals-are-zero and round-to-nearest (DenormalsOff), so adding +0.0
+    // does it: a subnormal reads as a signed zero, and either zero plus +0.0
+    // is +0.0; every other value passes unchanged.
+    static F flush(F v) { return V::add(v, V::zero()); }
+
+    // The host's buffers: exactly count (1 to W) samples are touched; lanes
+    // beyond count load as 0.
+    static F loadUpTo(const float* p, int count)
+    {
+        if (count == W)
+            return V::load(p);
+        alignas(32) float lanes[W] = {};
+        std::memcpy(lanes, p, count * sizeof(float));
+        return V::load(lanes);
+    }
+
+    static void storeUpTo(float* p, int count, F v)
+    {
+        if (count == W)
+            return V::store(p, v);
+        alignas(32) float lanes[W];
+        V::store(lanes, v);
+        std::memcpy(p, lanes, count * sizeof(float));
+    }
+
+    // All ones in the first count lanes.
+    static F mask(int count)
+    {
+        static const std::int32_t ones[16] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        alignas(32) float lanes[W];
+        std::memcpy(lanes, ones + 8 - count, sizeof lanes);
+        return V::load(lanes);
+    }
+
+    // The largest lane of a running peak: its lanes are +0.0 or positive.
+    static float maxLane(F v)
+    {
+        alignas(32) float lanes[W];
+        V::store(lanes, v);
+        float peak = 0.0f;
+        for (float x : lanes)
+            peak = x > peak ? x : peak;
+        return peak;
+    }
+
+    // Visits a run's samples in a ring: chunk(at, n) for W samples that lie
+    // together, single(at, n) for the rest.
+    template <class Chunk, class Single>
+    static void overRing(float* ring, int size, int index, int n, Chunk chunk, Single single)
+    {
+        // The common case, a whole run in one stretch, without a test per chunk.
+        if (n == kRun && index + kRun <= size) {
+#pragma GCC unroll 32
+            for (int k = 0; k < kRun; k += W)
+                chunk(ring + index + k, k);
+            return;
+        }
+        ringStretches(size, index, n, [&](int position, int first, int length) {
+            float* at = ring + position;
+            int k = 0;
+#pragma GCC unroll 4
+            for (; k + W <= length; k += W)
+                chunk(at + k, first + k);
+            for (; k < length; ++k)
+                single(at + k, first + k);
+        });
+    }
+
+    // Scaled inputs, the tank feed and the input peaks; lanes past the run hold 0.
+    void inputs(const float* inL, const float* inR)
+    {
+        const F inputGain = V::set1(fx.inputGain);
+        const F tankGain = V::set1(fx.tankGain);
+        for (int q = 0; q < count; q += W) {
+            const int lanes = std::min(W, count - q);
+            const F valid = mask(lanes);
+            const F rawL = loadUpTo(inL + q, lanes), rawR = loadUpTo(inR + q, lanes);
+            nonZero = V::orBits(nonZero, V::orBits(rawL, rawR));
+            const F l = V::andMask(V::mul(rawL, inputGain), valid);
+            const F r = V::andMask(V::mul(rawR, inputGain), valid);
+            V::store(s.input[0] + q, l);
+            V::store(s.input[1] + q, r);
+            peakIn[0] = V::max(l, peakIn[0]);
+            peakIn[1] = V::max(r, peakIn[1]);
+            const F t = V::mul(V::add(l, r), tankGain);
+            V::store(s.feed + q, t);
+            // x * 0 is 0 for every finite x and not a number otherwise.
+            nonFinite = V::add(nonFinite, V::mul(t, V::zero()));
+        }
+    }
+
+    // The comb outputs over the run, flushed, one row per comb; then their sums
+    // per sample in unit order 1 to 8.
+    void combReads()
+    {
+        for (int u = 0; u < kCombs; ++u) {
+            comb& c = combAt(u);
+            float* reads = s.combReads[u];
+            overRing(
+                c.buffer, c.size, c.index, count,
+                [&](float* at, int n) { V::store(reads + n, flush(V::load(at))); },
+                [&](float* at, int n) { reads[n] = flushOne(*at); });
+        }
+        for (int side = 0; side < 2; ++side) {
+            const float(*reads)[kRun] = s.combReads + kNumCombs * side;
+            for (int q = 0; q < count; q += W) {
+                F sum = V::zero();
+#pragma GCC unroll 8
+                for (int u = 0; u < kNumCombs; ++u)
+                    sum = V::add(sum, V::load(reads[u] + q));
+                V::store(s.wet[side] + q, sum);
+            }
+        }
+    }
+
+    // Each all-pass over the whole run in turn, in place on wet.
+    void allpasses()
+    {
+        for (int side = 0; side < 2; ++side) {
+            float* wet = s.wet[side];
+            for (int u = 0; u < kNumAllpasses; ++u) {
+                allpass& a = (side == 0 ? fx.leftAllpasses : fx.rightAllpasses)[u];
+                const float feedback = a.feedback;
+                const F feedbacks = V::set1(feedback);
+                overRing(
+                    a.buffer, a.size, a.index, count,
+                    [&](float* at, int n) {
+                        const F x = V::load(wet + n);
+                        const F delayed = flush(V::load(at));
+                        V::store(at, V::add(x, V::mul(delayed, feedbacks)));
+                        V::store(wet + n, V::sub(delayed, x));
+                    },
+                    [&](float* at, int n) {
+                        const float x = wet[n];
+                        const float delayed = flushOne(*at);
+                        *at = x + delayed * feedback;
+                        wet[n] = delayed - x;
+                    });
+                a.index = ringAdvance(a.index, count, a.size);
+            }
+            // The tank's output: Bit Rot may hold a sample for long, so a
+            // non-finite one is looked for here, before it.
+            int q = 0;
+            for (; q + W <= count; q += W)
+                nonFinite = V::add(nonFinite, V::mul(V::load(wet + q), V::zero()));
+            if (q < count)
+                nonFinite = V::add(nonFinite, V::mul(V::andMask(V::load(wet + q), mask(count - q)), V::zero()));
+        }
+    }
+
+    // W steps of the damping states of combs W g to W g + W - 1 from sample q
+    // on, and what each comb writes back: its feed plus its state times its
+    // feedback. The state kept is the one after sample q + steps - 1.
+    __attribute__((always_inline)) static void combStates(Engine::ChainScratch& sc, int g, int q, int steps,
+                                                          F& state, F damp, F undamp, const F* feedback)
+    {
+        F r[W];
+#pragma GCC unroll 8
+        for (int k = 0; k < W; ++k)
+            r[k] = V::load(sc.combReads[W * g + k] + q);
+        V::transpose(r);
+        F st = state;
+#pragma GCC unroll 8
+        for (int k = 0; k < W; ++k) {
+            st = flush(V::add(V::mul(r[k], undamp), V::mul(st, damp)));
+            r[k] = st;
+            if (k == steps - 1)
+                state = st;
+        }
+        V::transpose(r);
+        const F feed = V::load(sc.feed + q);
+#pragma GCC unroll 8
+        for (int k = 0; k < W; ++k)
+            V::store(sc.combWrites[W * g + k] + q, V::add(feed, V::mul(r[k], feedback[k])));
+    }
+
+    // Per sample: the comb damping states, and the left and right Bit Rot,
+    // low-pass and high-pass as lanes 0 and 1 of one vector. Past the end of
+    // the run the comb states run on and are not kept.
+    template <bool bitRot>
+    void filters()
+    {
+        // A local reference: the stores below cannot move it, so its address
+        // stays in a register.
+        Engine::ChainScratch& sc = s;
+        F state[kGroups], damp[kGroups], undamp[kGroups], feedback[kCombs];
+        for (int u = 0; u < kCombs; ++u)
+            feedback[u] = V::set1(combAt(u).feedback);
+        for (int g = 0; g < kGroups; ++g) {
+            alignas(32) float lanes[3][W];
+            for (int k = 0; k < W; ++k) {
+                const comb& c = combAt(W * g + k);
+                lanes[0][k] = c.filterstate;
+                lanes[1][k] = c.damp;
+                lanes[2][k] = c.undamp;
+            }
+            state[g] = V::load(lanes[0]);
+            damp[g] = V::load(lanes[1]);
+            undamp[g] = V::load(lanes[2]);
+        }
+
+        WetFilters<bitRot> wetFilters(fx);
+        const auto filterStep = [&](int i) __attribute__((always_inline)) {
+            wetFilters.step(sc.wet[0] + i, sc.wet[1] + i, sc.filtered[i]);
+        };
+
+        constexpr int kStepsPerGroup = W / kGroups;
+        for (int q = 0; q < count; q += W) {
+            if (q + W <= count) {
+                // A group of comb states between filter steps: the processor
+                // overlaps them with the filters' dependency chain.
+#pragma GCC unroll 4
+                for (int g = 0; g < kGroups; ++g) {
+                    combStates(sc, g, q, W, state[g], damp[g], undamp[g], feedback + W * g);
+#pragma GCC unroll 4
+                    for (int k = 0; k < kStepsPerGroup; ++k)
+                        filterStep(q + kStepsPerGroup * g + k);
+                }
+            } else {
+                for (int g = 0; g < kGroups; ++g)
+                    combStates(sc, g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g);
+                for (int i = q; i < count; ++i)
+                    filterStep(i);
+            }
+        }
+        // The rows past the run stay out of the peaks and the output.
+        for (int i = count; i % W != 0; ++i)
+            s.filtered[i][0] = s.filtered[i][1] = 0.0f;
+        // A non-finite filter output, looked for once per run.
+        for (int i = 0; i < count; i += W / 2)
+            nonFinite = V::add(nonFinite, V::mul(V::load(s.filtered[i]), V::zero()));
+
+        for (int g = 0; g < kGroups; ++g) {
+            nonFinite = V::add(nonFinite, V::mul(state[g], V::zero()));
+            alignas(32) float lanes[W];
+            V::store(lanes, state[g]);
+            for (int k = 0; k < W; ++k)
+                combAt(W * g + k).filterstate = lanes[k];
+        }
+        wetFilters.store(fx);
+    }
+
+    // Each comb's writes go back where it read.
+    void combWrites()
+    {
+        for (int u = 0; u < kCombs; ++u) {
+            comb& c = combAt(u);
+            const float* writes = s.combWrites[u];
+            overRing(
+                c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(at, V::load(writes + n)); },
+                [&](float* at, int n) { *at = writes[n]; });
+            c.index = ringAdvance(c.index, count, c.size);
+        }
+    }
+
+    void preDelays()
+    {
+        for (int side = 0; side < 2; ++side) {
+            delay& record = side == 0 ? fx.preDelayL : fx.preDelayR;
+            // A copy whose address stays here keeps the positions in registers.
+            delay d = record;
+            for (int i = 0; i < count; ++i)
+                s.filtered[i][side] = delay_step(&d, s.filtered[i][side]);
+            record = d;
+        }
+    }
+
+    template <bool adding>
+    void outputs(float* outL, float* outR, float wetFactor)
+    {
+        const F wetGain = V::set1(wetFactor);
+        const F dryGain = V::set1(fx.dryGain);
+        for (int q = 0; q < count; q += W) {
+            const int lanes = std::min(W, count - q);
+            F wet[2];
+            V::deinterleave(s.filtered[q], wet[0], wet[1]);
+            float* out[2] = {outL + q, outR + q};
+            for (int side = 0; side < 2; ++side) {
+                wet[side] = V::mul(wet[side], wetGain);
+                const F dry = V::mul(V::load(s.input[side] + q), dryGain);
+                peakWet[side] = V::max(wet[side], peakWet[side]);
+                peakDry[side] = V::max(dry, peakDry[side]);
+                F sum = V::add(dry, wet[side]);
+                nonFinite = V::add(nonFinite, V::mul(sum, V::zero()));
+                if (q == 0)
+                    fx.sleep.output[side] = V::first(sum);
+                if constexpr (adding)
+                    sum = V::add(loadUpTo(out[side], lanes), sum);
+                storeUpTo(out[side], lanes, sum);
+            }
+        }
+    }
+
+    Engine& fx;
+    Engine::ChainScratch& s;
+    int count = 0;
+    F peakIn[2] = {V::zero(), V::zero()};
+    F peakDry[2] = {V::zero(), V::zero()};
+    F peakWet[2] = {V::zero(), V::zero()};
+    // Stays zero while everything it has been given is finite.
+    F nonFinite = V::zero();
+    // Stays all zero bits while the input is +0.0.
+    F nonZero = V::zero();
+};

@@ -1,0 +1,269 @@
+// The reverb, knowing no plug-in format: its parameters and programs, the
+// signal chain and the tank, MIDI, sleeping in silence, the read-outs and the
+// saved state. Each plug-in format is a thin face that translates its host's
+// calls into these.
+//
+// Threads: process, midi and the processing events run on the host's audio
+// thread; the parameter, program, text and read-out calls on any thread, also
+// during processing. Everything the chain reads (module records, gains, tank
+// settings, the values it acts on) is written by the audio thread only:
+// setParameter stores the value where every reader finds it at once and
+// queues the change, and the audio thread applies queued changes, in order, at
+// the start of each process or midi call. What crosses threads is one atomic
+// value each. setActive, setSampleRate and setBlockSize are made only while
+// processing is stopped, and apply the queued changes first.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dsp/delay.h"
+#include "dsp/filter_2_pole_low_pass.h"
+#include "dsp/filter_downsample.h"
+#include "dsp/filter_multimode.h"
+#include "engine/change_queue.h"
+#include "engine/parameters.h"
+#include "engine/program.h"
+#include "engine/readout.h"
+#include "engine/relaxed.h"
+#include "engine/tank_geometry.h"
+#include "reverb/allpass.h"
+#include "reverb/comb.h"
+
+// Something that happens at a frame of a processing call: a MIDI message or a
+// parameter change. Events come in the order of their frames.
+struct EngineEvent {
+    enum class Kind : std::uint8_t { midi, parameter };
+    Kind kind;
+    std::uint32_t frame;
+    std::uint8_t midi[3];  // status, data 1, data 2 (kind midi)
+    int index;             // parameter index (kind parameter)
+    float value;           // the parameter's 0-to-1 value (kind parameter)
+
+    static EngineEvent midiMessage(std::uint32_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    {
+        return {Kind::midi, frame, {status, data1, data2}, 0, 0.0f};
+    }
+    static EngineEvent parameterChange(std::uint32_t frame, int index, float value)
+    {
+        return {Kind::parameter, frame, {0, 0, 0}, index, value};
+    }
+};
+
+// What one processing call's chain met.
+struct ChainResult {
+    bool nonFinite;  // a non-finite value reached the wet path or the output
+    bool quiet;      // the input was all +0.0
+    // Input, dry and wet peaks, left and right: the largest positive sample or 0.
+    float peaks[6];
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // False when a module's storage could not be had: the engine must not run.
+    bool ready() const { return storageReady; }
+
+    // Parameters, any thread. A non-finite value or an unknown index changes
+    // nothing (false). The value is stored as given, also outside 0 to 1.
+    bool setParameter(int index, float value);
+    float getParameter(int index) const;
+    // The value as the panel and hosts show it (UTF-8, at most 8 characters
+    // and the units apart); empty for an unknown index.
+    void displayText(int index, char (&text)[kDisplayTextSize]) const;
+
+    // Programs, any thread. Selecting sets every parameter to the program's
+    // values; a parameter change also changes the current program.
+    void selectProgram(int program);
+    int currentProgram() const { return program.load(); }
+    // The current program's new name; a longer name keeps its first 23 characters.
+    void renameProgram(const char* name);
+    // The stored name (empty for an unknown program).
+    void programName(int index, char (&name)[kProgramNameSize]) const;
+    float programValue(int index, int parameter) const;
+
+    // The audio thread. Adds to the outputs or writes them; each event acts at
+    // its frame (events out of order or beyond the call act as soon as
+    // reached). Null or negative-length audio processes nothing.
+    void process(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                 const EngineEvent* events = nullptr, int eventCount = 0, bool adding = false);
+    // A MIDI message acted on at once, before the next processing call.
+    void midi(const std::uint8_t* bytes, int size);
+
+    // Everything on the wet path starts again from silence, held or not:
+    // the tank, the combs' damping states, the filters, Bit Rot and the
+    // pre-delay; the settings stay. Audio thread, or while stopped.
+    void reset();
+
+    // While processing is stopped.
+    void setActive(bool active);
+    void setSampleRate(double rate);
+    void setBlockSize(std::int32_t frames);
+
+    // The read-outs of the last processing call, any thread.
+    Readout readout();
+
+    // How long the output rings on after the input stops, for the settings in
+    // force: frames until it is below -90 dBFS; kTailInfinite while the tank
+    // is held.
+    static constexpr std::int64_t kTailInfinite = -1;
+    std::int64_t tailFrames() const;
+    // The tail has truly ended: the chain sleeps until the input sounds or a
+    // setting changes. Audio thread.
+    bool asleep() const { return sleep.stage == Sleep::asleep; }
+
+    // The state a host saves: the current program, the ten programs' names and
+    // values, and the current values (engine/state.h has the format).
+    std::vector<std::uint8_t> saveState() const;
+    // Checks everything before it changes anything: false, and nothing
+    // changed, for a stream that is not a whole state of this format.
+    bool loadState(const std::uint8_t* data, std::size_t size);
+
+    // The tank's own operations.
+    void mute();
+    void update();
+    void setroomsize(float value);
+    float getroomsize();
+    void setdamp(float value);
+    void setmode(float value);
+    float getmode();
+
+protected:
+    void noteOn(int note);
+    void noteOff();
+    void keyReleased(int note);
+    void holdByMidi(float mode);
+    void modWheel(int value);
+    void handleMidi(const std::uint8_t* bytes, int size);
+    void recoverFromNonFinite();
+    // Brings the chain's settings up to date with every change made since the
+    // last call; audio thread, or a thread the host calls while processing is
+    // stopped.
+    void applyPendingChanges();
+    void applyParameter(int index, float value);
+    template <bool adding>
+    ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
+    void act(const EngineEvent& event);
+
+    // Tank control.
+    float tankGain = 0.0f;
+    float roomSize = 0.0f;
+    float roomFeedback = 0.0f;
+    float damping = 0.4f;
+    float dampingInForce = 0.0f;
+    float tankMode = 0.0f;
+
+    // MIDI: the keys that are down, a bit per note number.
+    std::uint64_t keysDown[2] = {};
+
+    comb leftCombs[kNumCombs];
+    comb rightCombs[kNumCombs];
+    allpass leftAllpasses[kNumAllpasses];
+    allpass rightAllpasses[kNumAllpasses];
+
+    // Tank buffers, lengths from the tank's geometry.
+    float bufCombL1[kCombLengths[0]], bufCombR1[kCombLengths[0] + kStereoSpread];
+    float bufCombL2[kCombLengths[1]], bufCombR2[kCombLengths[1] + kStereoSpread];
+    float bufCombL3[kCombLengths[2]], bufCombR3[kCombLengths[2] + kStereoSpread];
+    float bufCombL4[kCombLengths[3]], bufCombR4[kCombLengths[3] + kStereoSpread];
+    float bufCombL5[kCombLengths[4]], bufCombR5[kCombLengths[4] + kStereoSpread];
+    float bufCombL6[kCombLengths[5]], bufCombR6[kCombLengths[5] + kStereoSpread];
+    float bufCombL7[kCombLengths[6]], bufCombR7[kCombLengths[6] + kStereoSpread];
+    float bufCombL8[kCombLengths[7]], bufCombR8[kCombLengths[7] + kStereoSpread];
+    float bufAllpassL1[kAllpassLengths[0]], bufAllpassR1[kAllpassLengths[0] + kStereoSpread];
+    float bufAllpassL2[kAllpassLengths[1]], bufAllpassR2[kAllpassLengths[1] + kStereoSpread];
+    float bufAllpassL3[kAllpassLengths[2]], bufAllpassR3[kAllpassLengths[2] + kStereoSpread];
+    float bufAllpassL4[kAllpassLengths[3]], bufAllpassR4[kAllpassLengths[3] + kStereoSpread];
+
+    filter_multimode hpFilterL, hpFilterR;
+    delay preDelayL, preDelayR;
+    filter_downsample bitRotL, bitRotR;
+    filter_2_pole_low_pass lpFilterL, lpFilterR;
+
+    TarnwellProgram programs[kNumPrograms];
+    Relaxed<int> program = 0;
+
+    // Read and written on any thread: the values hosts read back, what the
+    // room-size and mode texts show (MIDI changes them too), and the read-out.
+    Relaxed<float> storedValues[kNumParams] = {};
+    Relaxed<float> shownRoomSize = 0.0f;
+    Relaxed<float> shownMode = 0.0f;
+    Relaxed<float> inputPeakL = 0.0f, inputPeakR = 0.0f;
+    Relaxed<float> dryPeakL = 0.0f, dryPeakR = 0.0f;
+    Relaxed<float> wetPeakL = 0.0f, wetPeakR = 0.0f;
+    std::atomic<int> midiActivity = kMidiActivityHold;
+    ChangeQueue changes;
+
+    // The audio thread's own: the values the chain acts on and what it derives.
+    float parameterValues[kNumParams] = {};
+    float lpCutoff = 0.0f;
+    float hpCutoff = 0.0f;
+    float inputGain = 0.0f;
+    float wetGain = 0.0f;
+    float dryGain = 0.0f;
+    float midiLevel = 1.0f;
+    int midiActivityHold = kMidiActivityHold;
+
+    // The chain in AVX2: chosen at construction where the processor has it.
+    bool wideChain = false;
+
+    // A tank unit's buffer: the 8 left combs, the 8 right ones, then the
+    // 4 left all-passes and the 4 right ones.
+    struct TankBuffer {
+        float* samples;
+        int size;
+    };
+    std::array<TankBuffer, 2 * (kNumCombs + kNumAllpasses)> tankBuffers();
+
+    // Asleep in silence (engine/sleep.cpp).
+    struct Sleep {
+        enum Stage { awake, drowsy, asleep } stage = awake;
+        std::int64_t quietFrames = 0;  // frames of +0.0 input since the last sound or look
+        std::int64_t sleptFrames = 0;  // frames the chain did not run, moved on at waking
+        float output[2] = {};          // the chain's output for silence, left and right
+    };
+    Sleep sleep;
+    bool wetPathSilent();
+    void noteQuiet(bool quiet, std::int32_t frames);
+    bool sleepThrough(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding);
+    void wake();
+
+private:
+    // Samples per run of a block: no longer than the shortest all-pass buffer,
+    // so a unit's reads over a run return samples written before the run.
+    static constexpr int kRun = 128;
+    static_assert(kRun <= kAllpassLengths[kNumAllpasses - 1]);
+
+    // The chain's working space for one run. The comb tables hold the left
+    // combs 1 to 8, then the right combs 1 to 8.
+    struct ChainScratch {
+        float input[2][kRun];                    // inputs after the input gain
+        float feed[kRun];                        // the tank feed
+        float combReads[2 * kNumCombs][kRun];    // flushed comb outputs
+        float combWrites[2 * kNumCombs][kRun];   // what the combs write back
+        float wet[2][kRun];                      // comb sums, then all-pass outputs
+        float filtered[kRun][2];                 // after the filters, left and right
+    };
+    ChainScratch scratch{};
+    template <class>
+    friend struct ChainRun;
+    friend struct EngineProbe;  // the tests' view of the inner state
+    template <bool>
+    friend struct WetFilters;
+
+    bool storageReady = false;
+
+    void releaseStorage();
+    void attachTank();
+    void clearTank();
+    float levelGain(int levelIndex);
+    void applyPreDelayTime();
+
+};

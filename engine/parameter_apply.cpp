@@ -1,0 +1,87 @@
+// The audio thread's side of a parameter change: the module settings, gains
+// and tank settings that follow from a value.
+#include <bit>
+#include <cstdint>
+
+#include "engine/engine.h"
+
+void Engine::applyPendingChanges()
+{
+    ParameterChange change;
+    while (changes.pop(change))
+        applyParameter(change.index, change.value);
+    // A change the queue had no room for, or one still being queued by another
+    // thread, shows as a stored value that is not the one in force.
+    for (int index = 0; index < kNumParams; ++index) {
+        const float stored = storedValues[index];
+        if (std::bit_cast<std::uint32_t>(stored) != std::bit_cast<std::uint32_t>(parameterValues[index]))
+            applyParameter(index, stored);
+    }
+}
+
+// The level of a level parameter times its switch, the parameter after it.
+float Engine::levelGain(int levelIndex)
+{
+    return levelOf(parameterValues[levelIndex]) * parameterValues[levelIndex + 1];
+}
+
+void Engine::applyPreDelayTime()
+{
+    const float ms = preDelayMs(parameterValues[kPreDelay]);
+    delay_set_attr(&preDelayL, DELAY_ATTR_TIME_MS, ms);
+    delay_set_attr(&preDelayR, DELAY_ATTR_TIME_MS, ms);
+}
+
+void Engine::applyParameter(int index, float value)
+{
+    wake();  // any change may alter the output for silence
+    parameterValues[index] = value;
+
+    switch (index) {
+    case kPreDelay:
+        applyPreDelayTime();
+        break;
+    case kPreDelaySw:
+        if (value != 0.0f)
+            applyPreDelayTime();
+        break;
+    case kRoomSize:
+        setroomsize(value);
+        break;
+    case kMode:
+        setmode(value);
+        break;
+    case kLPFilter:
+        lpCutoff = lowPassCutoffOf(value);
+        filter_2_pole_low_pass_set_attr(&lpFilterL, FILTER_ATTR_CUTOFF, lpCutoff);
+        filter_2_pole_low_pass_set_attr(&lpFilterR, FILTER_ATTR_CUTOFF, lpCutoff);
+        break;
+    case kHPFilter:
+        hpCutoff = highPassCutoffOf(value);
+        filter_multimode_set_attr(&hpFilterL, FILTER_ATTR_CUTOFF, hpCutoff);
+        filter_multimode_set_attr(&hpFilterR, FILTER_ATTR_CUTOFF, hpCutoff);
+        break;
+    case kHPReson:
+        filter_multimode_set_attr(&hpFilterL, FILTER_ATTR_RESONANCE, resonanceOf(value));
+        filter_multimode_set_attr(&hpFilterR, FILTER_ATTR_RESONANCE, resonanceOf(value));
+        break;
+    case kBitRot:
+        filter_downsample_set_attr(&bitRotL, FILTER_ATTR_DOWNSAMPLE_RATIO, bitRotRatio(value));
+        filter_downsample_set_attr(&bitRotR, FILTER_ATTR_DOWNSAMPLE_RATIO, bitRotRatio(value));
+        break;
+    case kInLevel:
+    case kInputSw:
+        inputGain = levelGain(kInLevel);
+        break;
+    case kWetLevel:
+    case kWetSw:
+        wetGain = levelGain(kWetLevel);
+        break;
+    case kDryLevel:
+    case kDrySw:
+        dryGain = levelGain(kDryLevel);
+        break;
+    default:  // the other switches are read where they act
+        break;
+    }
+}

@@ -1,0 +1,71 @@
+// Parameters and programs from any thread. The texts derive from the stored
+// values (and what MIDI set), so they are current as soon as setParameter
+// returns.
+#include <cmath>
+#include <cstring>
+
+#include "engine/engine.h"
+
+bool Engine::setParameter(int index, float value)
+{
+    // A non-finite value would poison the gains or the filters for good.
+    if (!std::isfinite(value) || !isParameter(index))
+        return false;
+    programs[program.load()].values[index] = value;
+    storedValues[index] = value;
+    if (index == kRoomSize)
+        shownRoomSize = roomSizeFactor(value);
+    if (index == kMode)
+        shownMode = value;
+    // A full queue drops the change; the audio thread then finds the stored
+    // value differing from the one in force and applies it.
+    changes.push({index, value});
+    return true;
+}
+
+float Engine::getParameter(int index) const
+{
+    return isParameter(index) ? storedValues[index].load() : 0.0f;
+}
+
+void Engine::displayText(int index, char (&text)[kDisplayTextSize]) const
+{
+    if (index == kRoomSize)
+        roomSizeText(shownRoomSize, text);
+    else if (index == kMode)
+        std::strcpy(text, tankModeText(shownMode));
+    else
+        displayTextOf(index, getParameter(index), text);
+}
+
+void Engine::selectProgram(int index)
+{
+    if (index < 0 || index >= kNumPrograms)
+        return;
+    program = index;
+    for (int parameter = 0; parameter < kNumParams; ++parameter)
+        setParameter(parameter, programs[index].values[parameter]);
+}
+
+void Engine::renameProgram(const char* name)
+{
+    if (!name)
+        return;
+    // A longer name keeps its first 23 characters.
+    char* field = programs[program.load()].name;
+    std::strncpy(field, name, kProgramNameSize - 1);
+    field[kProgramNameSize - 1] = '\0';
+}
+
+void Engine::programName(int index, char (&name)[kProgramNameSize]) const
+{
+    name[0] = '\0';
+    if (index >= 0 && index < kNumPrograms)
+        std::strcpy(name, programs[index].name);
+}
+
+float Engine::programValue(int index, int parameter) const
+{
+    return index >= 0 && index < kNumPrograms && isParameter(parameter) ? programs[index].values[parameter].load()
+                                                                         : 0.0f;
+}

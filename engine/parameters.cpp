@@ -1,0 +1,443 @@
+#include "engine/parameters.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "dsp/csd.h"
+#include "dsp/table.h"
+#include "engine/number_text.h"
+#include "engine/program.h"
+
+const ParameterInfo kParameters[kNumParams] = {
+    {"PreDelay", "ms", "predelay", DisplayKind::milliseconds},
+    {"PrDly Sw", nullptr, "predelay_sw", DisplayKind::onOff},
+    {"RoomSize", "size", "room_size", DisplayKind::roomSize},
+    {"Mode", "mode", "mode", DisplayKind::tankMode},
+    {"LPFilter", "Hz", "lp_filter", DisplayKind::lowPassCutoff},
+    {"HPFilter", "Hz", "hp_filter", DisplayKind::highPassCutoff},
+    {"HP Reson", nullptr, "hp_reson", DisplayKind::plain},
+    {"Bit Rot", "rate", "bit_rot", DisplayKind::bitRotRatio},
+    {"BitRotSw", nullptr, "bit_rot_sw", DisplayKind::onOff},
+    {"InLevel", "dB", "in_level", DisplayKind::level},
+    {"Input Sw", nullptr, "input_sw", DisplayKind::onOff},
+    {"WetLevel", "dB", "wet_level", DisplayKind::level},
+    {"Wet Sw", nullptr, "wet_sw", DisplayKind::onOff},
+    {"DryLevel", "dB", "dry_level", DisplayKind::level},
+    {"Dry Sw", nullptr, "dry_sw", DisplayKind::onOff},
+    {"MHold Sw", nullptr, "midi_hold_sw", DisplayKind::onOff},
+    {"MSize Sw", nullptr, "midi_size_sw", DisplayKind::onOff},
+    {"MLevelSw", nullptr, "midi_level_sw", DisplayKind::onOff},
+};
+
+namespace {
+
+// A level's lowest real-units value: it and anything below it are silence,
+// the level curve's 0.
+constexpr float kLevelFloorDb = -60.0f;
+
+// "-∞" in UTF-8.
+constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
+
+// By DisplayKind, in its order.
+constexpr UnitsKind kUnitsKinds[] = {
+    {"ms", false, false, false, false, 0},    // milliseconds
+    {"coef", false, false, false, false, 0},  // roomSize
+    {nullptr, true, false, false, true, 1},   // tankMode
+    {"hz", false, true, false, false, 0},     // lowPassCutoff
+    {"hz", false, true, false, false, 0},     // highPassCutoff
+    {nullptr, true, false, false, false, 0},  // plain
+    {"coef", false, false, false, false, 0},  // bitRotRatio
+    {"db", false, false, false, false, 0},    // level
+    {nullptr, true, false, true, false, 1},   // onOff
+};
+static_assert(std::size(kUnitsKinds) == static_cast<int>(DisplayKind::onOff) + 1);
+
+// The curves, filled once for the process when the library is loaded.
+constexpr int kCurvePoints = 1024;
+
+struct Curve {
+    float points[kCurvePoints + 1];  // and the guard copy of the last
+    table lookup{kCurvePoints, points};
+
+    Curve(int type, float low, float high) { table_fill(&lookup, type, low, high); }
+    float at(float value) { return table_lookup_clip(&lookup, value); }
+
+    // The position in 0 to 1 whose interpolated value is y, for a rising
+    // curve, given a first guess of its segment; double precision.
+    double positionOf(double y, int segment) const
+    {
+        segment = std::clamp(segment, 0, kCurvePoints - 2);
+        // The guess lies within a point or two of the segment: the points are
+        // the curve's own values rounded to float.
+        for (int step = 0; step < 4 && segment > 0 && points[segment] > y; ++step)
+            --segment;
+        for (int step = 0; step < 4 && segment < kCurvePoints - 2 && points[segment + 1] < y; ++step)
+            ++segment;
+        const double low = points[segment], high = points[segment + 1];
+        const double within = high > low ? (y - low) / (high - low) : 0.0;
+        return (segment + within) / (kCurvePoints - 1);
+    }
+};
+
+Curve levelCurve(TABLE_CURVE_LOG_FADER, 0.01f, 1.0f);
+Curve lowPassCurve(TABLE_CURVE_EXPONENTIAL, 500.0f, 5000.0f);
+Curve highPassCurve(TABLE_CURVE_EXPONENTIAL, 100.0f, 2000.0f);
+
+DisplayKind kindOf(int index)
+{
+    return kParameters[index].display;
+}
+
+// The position of a cutoff on an exponential curve from low to high.
+double cutoffPosition(Curve& curve, float low, float high, float hertz)
+{
+    const double x = std::log(hertz / static_cast<double>(low)) / std::log(static_cast<double>(high) / low);
+    return curve.positionOf(hertz, static_cast<int>(std::floor(x * (kCurvePoints - 1))));
+}
+
+// The position of a level in decibels on the log-fader curve, h log10(0.9 x + 0.1) + h with h = 1.
+double levelPosition(float decibels)
+{
+    const double gain = std::pow(10.0, decibels / 20.0);
+    const double x = (std::pow(10.0, gain - 1.0) - 0.1) / 0.9;
+    return levelCurve.positionOf(gain, static_cast<int>(std::floor(x * (kCurvePoints - 1))));
+}
+
+// The closed form of a value from its real units, in double precision: within
+// a step or so of the values that have those units.
+double approximateValue(int index, float units)
+{
+    switch (kindOf(index)) {
+    case DisplayKind::milliseconds:
+        return units / static_cast<double>(kPreDelayRangeMs);
+    case DisplayKind::roomSize:
+        return (units - static_cast<double>(kRoomOffset)) / kRoomScale;
+    case DisplayKind::lowPassCutoff:
+        return cutoffPosition(lowPassCurve, 500.0f, 5000.0f, units);
+    case DisplayKind::highPassCutoff:
+        return cutoffPosition(highPassCurve, 100.0f, 2000.0f, units);
+    case DisplayKind::bitRotRatio:
+        return (1.0 - units) / 0.95;
+    case DisplayKind::level:
+        return units <= kLevelFloorDb ? 0.0 : levelPosition(units);
+    case DisplayKind::tankMode:
+    case DisplayKind::plain:
+    case DisplayKind::onOff:
+        break;
+    }
+    return units;
+}
+
+float clampValue(double value)
+{
+    return static_cast<float>(std::clamp(value, 0.0, 1.0));
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const char* skipSpaces(const char* text)
+{
+    while (*text == ' ')
+        ++text;
+    return text;
+}
+
+// Just below zero: where "-0.00000" lies, apart from "0.000000".
+constexpr double kNegativeZero = -1e-300;
+
+// A number as a text reads; false for none. A negative zero reads as just
+// below zero, so that the order of the texts is the order of their numbers.
+bool readNumber(const char* text, double& number, const char*& rest)
+{
+    char* end = nullptr;
+    number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number))
+        return false;
+    if (number == 0.0 && *skipSpaces(text) == '-')
+        number = kNegativeZero;
+    rest = end;
+    return true;
+}
+
+// The number a value shows, as its text reads; -inf for a silent level.
+double shownNumber(int index, float value)
+{
+    char text[kDisplayTextSize];
+    displayTextOf(index, value, text);
+    if (std::strcmp(text, kMinusInfinity) == 0)
+        return -INFINITY;
+    double number;
+    const char* rest;
+    return readNumber(text, number, rest) ? number : NAN;
+}
+
+// The lowest value in 0 to 1 whose shown number is beyond x, or at it unless
+// strictly, in the direction the display moves, by bisection over the floats'
+// bit patterns; one past 1 when there is none.
+std::int32_t firstShowing(int index, double x, bool rising, bool strictly)
+{
+    const auto beyond = [&](double shown) {
+        if (shown == x)
+            return !strictly;
+        return rising ? shown > x : shown < x;
+    };
+    std::int32_t low = 0, high = std::bit_cast<std::int32_t>(1.0f) + 1;
+    while (low < high) {
+        const std::int32_t mid = low + (high - low) / 2;
+        if (beyond(shownNumber(index, std::bit_cast<float>(mid))))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+// Of the values from first to last, the one written with the fewest decimals,
+// so that a text reads back as 0.25 or 1 rather than a value beside it.
+float fewestDecimals(float first, float last)
+{
+    double scale = 1.0;
+    for (int decimals = 0; decimals <= 9; ++decimals, scale *= 10.0) {
+        const float candidate = static_cast<float>(std::ceil(first * scale) / scale);
+        if (candidate >= first && candidate <= last)
+            return candidate;
+    }
+    return first;
+}
+
+// The length of a silent level's text at the start of text: "-∞" (with a
+// hyphen or a minus sign), "-inf", or the VST 2 bytes; 0 for none.
+std::size_t silenceWordLength(const char* text)
+{
+    for (const char* word : {kMinusInfinity, "\xE2\x88\x92\xE2\x88\x9E", "\x2D\xB0"})
+        if (std::strncmp(text, word, std::strlen(word)) == 0)
+            return std::strlen(word);
+    return text[0] == '-' && equalsIgnoringCase(std::string_view(text + 1, strnlen(text + 1, 3)), "inf") ? 4 : 0;
+}
+
+// Nothing, or the parameter's label, with spaces around.
+bool onlyLabel(int index, const char* rest)
+{
+    std::string_view unit(skipSpaces(rest));
+    while (!unit.empty() && unit.back() == ' ')
+        unit.remove_suffix(1);
+    const char* label = kParameters[index].label;
+    return unit.empty() || (label && equalsIgnoringCase(unit, label));
+}
+
+// The text's number, with or without the parameter's label after it.
+bool parseNumber(int index, const char* text, double& number)
+{
+    text = skipSpaces(text);
+    const char* rest;
+    if (const std::size_t length = silenceWordLength(text); length > 0) {
+        if (kindOf(index) != DisplayKind::level)
+            return false;
+        number = -INFINITY;
+        rest = text + length;
+    } else if (!readNumber(text, number, rest)) {
+        return false;
+    }
+    return onlyLabel(index, rest);
+}
+
+}  // namespace
+
+float defaultValue(int index)
+{
+    return isParameter(index) ? kFactoryPrograms[0].values[index] : 0.0f;
+}
+
+const UnitsKind& unitsKindOf(int index)
+{
+    return kUnitsKinds[static_cast<int>(kindOf(index))];
+}
+
+float levelOf(float value)
+{
+    return levelCurve.at(value);
+}
+
+float lowPassCutoffOf(float value)
+{
+    return lowPassCurve.at(value);
+}
+
+float highPassCutoffOf(float value)
+{
+    return highPassCurve.at(value);
+}
+
+float unitsOf(int index, float value)
+{
+    switch (kindOf(index)) {
+    case DisplayKind::milliseconds:
+        return preDelayMs(value);
+    case DisplayKind::roomSize:
+        return roomSizeFactor(value);
+    case DisplayKind::lowPassCutoff:
+        return lowPassCutoffOf(value);
+    case DisplayKind::highPassCutoff:
+        return highPassCutoffOf(value);
+    case DisplayKind::bitRotRatio:
+        return bitRotRatio(value);
+    case DisplayKind::level:
+        return std::max(kLevelFloorDb, decibelsOf(levelOf(value)));
+    case DisplayKind::tankMode:
+    case DisplayKind::plain:
+    case DisplayKind::onOff:
+        break;
+    }
+    return value;
+}
+
+float lowestUnits(int index)
+{
+    return std::min(unitsOf(index, 0.0f), unitsOf(index, 1.0f));
+}
+
+float highestUnits(int index)
+{
+    return std::max(unitsOf(index, 0.0f), unitsOf(index, 1.0f));
+}
+
+float valueOfUnits(int index, float units)
+{
+    if (unitsKindOf(index).plain || !std::isfinite(units))
+        return units;
+    const double estimate = approximateValue(index, units);
+
+    // The value with the fewest decimals that has exactly these units, so
+    // that values such as 0.4 come back as they were.
+    double scale = 1.0;
+    for (int decimals = 0; decimals <= 9; ++decimals, scale *= 10.0) {
+        const float candidate = clampValue(std::round(estimate * scale) / scale);
+        if (unitsOf(index, candidate) == units)
+            return candidate;
+    }
+    // Else the nearest of the estimate's float and its neighbours.
+    const float nearest = clampValue(estimate);
+    const float candidates[] = {nearest, std::nextafter(nearest, 0.0f), std::nextafter(nearest, 1.0f)};
+    float best = nearest;
+    for (float candidate : candidates)
+        if (std::fabs(unitsOf(index, candidate) - units) < std::fabs(unitsOf(index, best) - units))
+            best = candidate;
+    return best;
+}
+
+void roomSizeText(float factor, char (&text)[kDisplayTextSize])
+{
+    formatNumber(roomSizeOfFactor(factor) * kRoomScale + kRoomOffset, text);
+}
+
+const char* tankModeText(float mode)
+{
+    return mode >= kHoldThreshold ? "Hold" : "Normal";
+}
+
+void displayTextOf(int index, float value, char (&text)[kDisplayTextSize])
+{
+    text[0] = '\0';
+    if (!isParameter(index))
+        return;
+    switch (kindOf(index)) {
+    case DisplayKind::milliseconds:
+        formatNumber(std::trunc(preDelayMs(value)), text);
+        break;
+    case DisplayKind::roomSize:
+        roomSizeText(roomSizeFactor(value), text);
+        break;
+    case DisplayKind::tankMode:
+        std::strcpy(text, tankModeText(value));
+        break;
+    case DisplayKind::lowPassCutoff:
+        formatNumber(lowPassCutoffOf(value), text);
+        break;
+    case DisplayKind::highPassCutoff:
+        formatNumber(highPassCutoffOf(value), text);
+        break;
+    case DisplayKind::plain:
+        formatNumber(value, text);
+        break;
+    case DisplayKind::bitRotRatio:
+        formatNumber(bitRotRatio(value), text);
+        break;
+    case DisplayKind::level: {
+        const float gain = levelOf(value);
+        if (gain > 0.0f)
+            formatNumber(decibelsOf(gain), text);
+        else
+            std::strcpy(text, kMinusInfinity);
+        break;
+    }
+    case DisplayKind::onOff:
+        float2OnOff(value, text);
+        break;
+    }
+}
+
+bool valueOfText(int index, const char* text, float& value)
+{
+    if (!isParameter(index) || !text)
+        return false;
+    // The words a switch or the mode shows.
+    struct Word {
+        DisplayKind kind;
+        const char* word;
+        float value;
+    };
+    static constexpr Word kWords[] = {
+        {DisplayKind::onOff, "Off", 0.0f},        {DisplayKind::onOff, "On", 1.0f},
+        {DisplayKind::tankMode, "Normal", 0.0f},  {DisplayKind::tankMode, "Hold", 1.0f},
+    };
+    const char* start = skipSpaces(text);
+    for (const Word& w : kWords) {
+        const std::size_t length = std::strlen(w.word);
+        if (w.kind == kindOf(index) && equalsIgnoringCase(std::string_view(start, strnlen(start, length)), w.word) &&
+            onlyLabel(index, start + length)) {
+            value = w.value;
+            return true;
+        }
+    }
+
+    double x;
+    if (!parseNumber(index, text, x))
+        return false;
+    if (unitsKindOf(index).plain && kindOf(index) != DisplayKind::plain) {
+        value = static_cast<float>(x);  // a switch or the mode as its value
+        return true;
+    }
+    // The shown number nearest x (of two as near, the lower value's), then
+    // the values that show it.
+    const bool rising = shownNumber(index, 1.0f) >= shownNumber(index, 0.0f);
+    const std::int32_t one = std::bit_cast<std::int32_t>(1.0f);
+    const std::int32_t at = firstShowing(index, x, rising, false);
+    double shown;
+    if (at > one) {
+        shown = shownNumber(index, 1.0f);
+    } else {
+        shown = shownNumber(index, std::bit_cast<float>(at));
+        if (at > 0) {
+            const double below = shownNumber(index, std::bit_cast<float>(at - 1));
+            const auto distance = [x](double shown) { return shown == x ? 0.0 : std::fabs(shown - x); };
+            if (distance(below) <= distance(shown))
+                shown = below;
+        }
+    }
+    const float first = std::bit_cast<float>(firstShowing(index, shown, rising, false));
+    const float last = std::bit_cast<float>(firstShowing(index, shown, rising, true) - 1);
+    value = fewestDecimals(first, last);
+    return true;
+}

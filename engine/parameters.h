@@ -1,0 +1,139 @@
+// The eighteen parameters: one table of what each one means (name, label,
+// stable symbol, how it shows, its range in real units and its curve, its
+// default), and the ways between a 0-to-1 value, its real units and its text.
+// Every plug-in format, the panel and the tools read it; nothing else holds a
+// parameter's meaning.
+#pragma once
+
+#include <cstdint>
+
+enum : int {
+    kPreDelay = 0,
+    kPreDelaySw,
+    kRoomSize,
+    kMode,
+    kLPFilter,
+    kHPFilter,
+    kHPReson,
+    kBitRot,
+    kBitRotSw,
+    kInLevel,
+    kInputSw,
+    kWetLevel,
+    kWetSw,
+    kDryLevel,
+    kDrySw,
+    kMHoldSw,
+    kMSizeSw,
+    kMLevelSw,
+    kNumParams
+};
+
+enum : int { kNumPrograms = 10 };
+
+// Room for a display text: eight characters, a UTF-8 "-∞" among them, and the end.
+inline constexpr int kDisplayTextSize = 12;
+
+// How a value becomes its real units and its text.
+enum class DisplayKind {
+    milliseconds,  // pre-delay time, shown in whole milliseconds
+    roomSize,      // the tank's room-size factor
+    tankMode,      // "Hold" or "Normal"
+    lowPassCutoff,
+    highPassCutoff,
+    plain,         // the value itself
+    bitRotRatio,   // the down-sampler's ratio
+    level,         // decibels of the level curve
+    onOff,         // switches
+};
+
+struct ParameterInfo {
+    const char* name;    // at most 8 characters
+    const char* label;   // the units shown after the value; null: none
+    const char* symbol;  // lower case, never changed once shipped: saved sessions name it
+    DisplayKind display;
+};
+
+extern const ParameterInfo kParameters[kNumParams];
+
+inline bool isParameter(int index)
+{
+    return index >= 0 && index < kNumParams;
+}
+
+// A new instance's value: program 0's.
+float defaultValue(int index);
+
+// What a kind of display is as a control in real units (LV2's ports).
+struct UnitsKind {
+    const char* unit;  // LV2 unit name, or null
+    bool plain;        // the units are the value itself
+    bool logarithmic;
+    bool toggled;
+    bool enumeration;
+    int steps;         // discrete steps over the range; 0: continuous
+};
+
+const UnitsKind& unitsKindOf(int index);
+
+// A value in real units: milliseconds, the room-size factor, hertz, the ratio,
+// decibels (a level's floor of -60 dB standing for silence), or the value.
+float unitsOf(int index, float value);
+// The value of a real-units value, in constant time: a value whose units are
+// exactly these (the one written with the fewest decimals), or, for units no
+// value has, the nearest value; units beyond the range give its ends.
+float valueOfUnits(int index, float units);
+float lowestUnits(int index);
+float highestUnits(int index);
+
+// The text a value shows, in UTF-8 ("-∞" for a silent level).
+void displayTextOf(int index, float value, char (&text)[kDisplayTextSize]);
+// The room-size and mode texts of what the tank is doing (MIDI sets it too).
+void roomSizeText(float factor, char (&text)[kDisplayTextSize]);
+const char* tankModeText(float mode);
+// The value of a text: a number as the display shows it, with or without its
+// label, "-∞" or "-inf" for silence, a switch's or the mode's word, or a plain
+// number for plain parameters. Of the values whose shown number is nearest,
+// the one written with the fewest decimals (so "100" ms is exactly 0.25).
+// False, and value untouched, for a text that is none of these.
+bool valueOfText(int index, const char* text, float& value);
+
+// The curves and ranges behind the units, shared by the chain's settings and
+// the texts.
+inline constexpr float kPreDelayRangeMs = 400.0f;
+inline constexpr float kRoomScale = 0.28f;
+inline constexpr float kRoomOffset = 0.7f;
+inline constexpr float kHoldThreshold = 0.5f;
+inline constexpr int kMidiActivityHold = 8820;  // samples the MIDI light stays lit: 0.2 s at 44.1 kHz
+
+inline float preDelayMs(float value)
+{
+    return value * kPreDelayRangeMs;
+}
+
+inline float roomSizeFactor(float value)
+{
+    return value * kRoomScale + kRoomOffset;
+}
+
+inline float roomSizeOfFactor(float factor)
+{
+    return (factor - kRoomOffset) / kRoomScale;
+}
+
+// The high-pass resonance, 0 to 9.8, formed in double precision.
+inline float resonanceOf(float value)
+{
+    return static_cast<float>(static_cast<double>(value) * 9.8);
+}
+
+// The down-sampler's ratio, 1 down to 0.05, formed in double precision.
+inline float bitRotRatio(float value)
+{
+    return static_cast<float>(1.0 - static_cast<double>(value) * 0.95);
+}
+
+// The level, low-pass and high-pass curves, filled once for the process.
+float levelOf(float value);
+float lowPassCutoffOf(float value);
+float highPassCutoffOf(float value);

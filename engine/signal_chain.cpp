@@ -1,0 +1,147 @@
+// Processing: the engine's checks and events around the chain, which runs
+// in AVX2 where the processor has it and in SSE2 everywhere else.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/chain_avx2.h"
+#include "engine/chain_kernel.h"
+#include "engine/float_mode.h"
+#include "engine/engine.h"
+
+namespace {
+
+// Four float lanes of SSE2, which every x86-64 processor has.
+struct Sse2 {
+    using F = __m128;
+    static constexpr int width = 4;
+    static F zero() { return _mm_setzero_ps(); }
+    static F set1(float x) { return _mm_set1_ps(x); }
+    static F load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, F v) { _mm_storeu_ps(p, v); }
+    static F add(F a, F b) { return _mm_add_ps(a, b); }
+    static F sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F mul(F a, F b) { return _mm_mul_ps(a, b); }
+    // a where a > b, else b: a running peak's step.
+    static F max(F a, F b) { return _mm_max_ps(a, b); }
+    static F andMask(F a, F m) { return _mm_and_ps(a, m); }
+    static F orBits(F a, F b) { return _mm_or_ps(a, b); }
+    static float first(F v) { return _mm_cvtss_f32(v); }
+    static void transpose(F* r) { _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]); }
+    // Four left-right pairs into a vector of left and one of right samples.
+    static void deinterleave(const float* pairs, F& left, F& right)
+    {
+        const F a = _mm_loadu_ps(pairs), b = _mm_loadu_ps(pairs + 4);
+        left = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        right = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+};
+
+}  // namespace
+
+void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                     const EngineEvent* events, int eventCount, bool adding)
+{
+    const DenormalsOff denormalsOff;
+    applyPendingChanges();
+    if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
+        frames = 0;
+
+    // The call's peaks are the largest of its pieces'; a call of no frames shows 0.
+    float peaks[6] = {};
+    const auto piece = [&](std::int32_t from, std::int32_t to) {
+        const float* in[2] = {inputs[0] + from, inputs[1] + from};
+        float* out[2] = {outputs[0] + from, outputs[1] + from};
+        const ChainResult result = adding ? runPiece<true>(in, out, to - from) : runPiece<false>(in, out, to - from);
+        for (int i = 0; i < 6; ++i)
+            peaks[i] = std::max(peaks[i], result.peaks[i]);
+    };
+    // Each event acts before the frames from its own on.
+    std::int32_t done = 0;
+    for (int i = 0; events && i < eventCount; ++i) {
+        const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(events[i].frame, done, frames));
+        if (at > done)
+            piece(done, at);
+        done = at;
+        act(events[i]);
+    }
+    if (done < frames)
+        piece(done, frames);
+    inputPeakL = peaks[0];
+    inputPeakR = peaks[1];
+    dryPeakL = peaks[2];
+    dryPeakR = peaks[3];
+    wetPeakL = peaks[4];
+    wetPeakR = peaks[5];
+}
+
+void Engine::act(const EngineEvent& event)
+{
+    if (event.kind == EngineEvent::Kind::midi) {
+        wake();
+        handleMidi(event.midi, 3);
+    } else if (setParameter(event.index, event.value)) {
+        applyPendingChanges();
+    }
+}
+
+template <bool adding>
+ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames)
+{
+    // Counted down only while positive, so hours of blocks cannot overflow it;
+    // the read-out shows the same either way.
+    if (midiActivity.load(std::memory_order_relaxed) > 0)
+        midiActivity.fetch_sub(frames, std::memory_order_relaxed);
+
+    if (sleep.stage == Sleep::asleep && sleepThrough(inputs, outputs, frames, adding))
+        return {false, true, {}};
+
+    const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
+    const ChainResult result =
+        wideChain ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
+                  : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
+    noteQuiet(result.quiet && !result.nonFinite, frames);
+    if (result.nonFinite) {
+        recoverFromNonFinite();
+        // Not one non-finite sample reaches the host, even in this block.
+        for (int side = 0; side < 2; ++side)
+            for (std::int32_t i = 0; i < frames; ++i)
+                if (!std::isfinite(outputs[side][i]))
+                    outputs[side][i] = 0.0f;
+    }
+    return result;
+}
+
+// A non-finite value reached the tank, the comb states, the wet-path filters
+// or the output (a non-finite input, or a signal or setting large enough to
+// overflow): without this the tank and the filters would recirculate it for good. Everything on the wet path starts
+// again from silence, held or not; settings stay.
+void Engine::recoverFromNonFinite()
+{
+    for (int i = 0; i < kNumCombs; ++i) {
+        leftCombs[i] = comb();
+        rightCombs[i] = comb();
+    }
+    for (int i = 0; i < kNumAllpasses; ++i) {
+        leftAllpasses[i] = allpass();
+        rightAllpasses[i] = allpass();
+    }
+    attachTank();
+    update();
+    clearTank();
+
+    for (filter_downsample* d : {&bitRotL, &bitRotR})
+        d->held = 0.0f;
+    for (filter_2_pole_low_pass* p : {&lpFilterL, &lpFilterR})
+        filter_2_pole_low_pass_clear(p);
+    for (filter_multimode* m : {&hpFilterL, &hpFilterR}) {
+        m->low = m->high = m->band = m->notch = 0.0;
+        m->output = 0.0f;
+    }
+    for (delay* d : {&preDelayL, &preDelayR})
+        if (d->buffer)
+            std::memset(d->buffer, 0, (d->max_length + 1) * sizeof(float));
+}

@@ -1,0 +1,137 @@
+// clap.state: the engine's state through streams that move a few bytes per
+// call; anything but a whole state refused, changing nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "clap/abi/params.h"
+#include "clap/abi/presets.h"
+#include "clap/abi/state.h"
+#include "engine/parameters.h"
+#include "tests/clap/instance.h"
+#include "tests/clap/stream.h"
+#include "tests/clap/vst_reference.h"
+
+namespace claptest {
+namespace {
+
+struct ClapState : ::testing::Test {
+    ClapLibrary library{pluginPath()};
+    TestHost host;
+    void SetUp() override { ASSERT_TRUE(library.ok()) << library.error(); }
+    void TearDown() override { EXPECT_EQ(host.violations(), std::vector<std::string>{}); }
+};
+
+std::vector<std::uint8_t> save(Instance& instance, std::size_t step = SIZE_MAX)
+{
+    const auto* state = instance.extension<clap_plugin_state>(kClapExtState);
+    OutStream out(step);
+    if (!state || !state->save(instance.plugin(), out.stream()))
+        return {};
+    return out.bytes;
+}
+
+std::vector<double> values(Instance& instance)
+{
+    const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
+    std::vector<double> all(kNumParams);
+    for (int index = 0; index < kNumParams; ++index)
+        params->get_value(instance.plugin(), index, &all[index]);
+    return all;
+}
+
+TEST_F(ClapState, RoundTripThroughTricklingStreams)
+{
+    Instance original(library, host);
+    ASSERT_TRUE(original.ok());
+    const auto* load = original.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
+    ASSERT_TRUE(load->from_location(original.plugin(), kClapPresetLocationPlugin, nullptr, "4"));
+    original.render(Stereo(512), {512}, {{0, EventList().paramValue(0, kRoomSize, 0.3).paramValue(0, kBitRot, 0.6)}});
+    const std::vector<std::uint8_t> whole = save(original);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(save(original, 3), whole);
+
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, SIZE_MAX}) {
+        Instance copy(library, host);
+        ASSERT_TRUE(copy.ok());
+        const int rescans = host.count(HostCall::paramsRescan);
+        const auto* state = copy.extension<clap_plugin_state>(kClapExtState);
+        InStream in(whole, step);
+        ASSERT_TRUE(state->load(copy.plugin(), in.stream())) << step;
+        EXPECT_EQ(values(copy), values(original)) << step;
+        EXPECT_EQ(save(copy), whole) << step;
+        // The host hears that the values changed.
+        EXPECT_GT(host.count(HostCall::paramsRescan), rescans);
+        EXPECT_EQ(host.lastParamsRescan(), kClapParamRescanValues);
+    }
+}
+
+TEST_F(ClapState, ASaveWhileProcessingEqualsOneWhileStopped)
+{
+    Instance instance(library, host);
+    ASSERT_TRUE(instance.ok());
+    instance.render(burst(2048), {512}, {{0, EventList().paramValue(0, kWetLevel, 0.4)}});
+    const std::vector<std::uint8_t> processing = save(instance);
+    instance.deactivate();
+    EXPECT_EQ(save(instance), processing);
+}
+
+TEST_F(ClapState, DamagedStreamsAreRefusedAndChangeNothing)
+{
+    Instance source(library, host);
+    ASSERT_TRUE(source.ok());
+    const std::vector<std::uint8_t> whole = save(source);
+    ASSERT_GT(whole.size(), 16u);
+
+    auto changed = [&whole](std::size_t at, std::uint8_t value) {
+        std::vector<std::uint8_t> bytes = whole;
+        bytes[at] = value;
+        return bytes;
+    };
+    auto cut = [&whole](std::size_t size) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + size); };
+    std::vector<std::uint8_t> longer = whole;
+    longer.push_back(0);
+    std::vector<std::uint8_t> huge(1 << 20, 0x41);
+    std::vector<std::uint8_t> nanValue = whole;
+    const float nan = std::nanf("");
+    std::memcpy(nanValue.data() + whole.size() - 4, &nan, 4);
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        long failAt = -1;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one byte", cut(1)},
+        {"truncated", cut(whole.size() - 1)},
+        {"half", cut(whole.size() / 2)},
+        {"one byte longer", longer},
+        {"another magic", changed(0, 'X')},
+        {"a newer version", changed(4, 0x7F)},
+        {"a non-finite value", nanValue},
+        {"foreign and huge", huge},
+        {"a stream that fails", whole, static_cast<long>(whole.size() / 2)},
+    };
+    Instance target(library, host);
+    ASSERT_TRUE(target.ok());
+    const auto* load = target.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
+    ASSERT_TRUE(load->from_location(target.plugin(), kClapPresetLocationPlugin, nullptr, "7"));
+    const std::vector<std::uint8_t> before = save(target);
+    const auto* state = target.extension<clap_plugin_state>(kClapExtState);
+    for (const Case& c : cases) {
+        for (std::size_t step : {std::size_t{5}, SIZE_MAX}) {
+            InStream in(c.bytes, step, c.failAt);
+            EXPECT_FALSE(state->load(target.plugin(), in.stream())) << c.what << " step " << step;
+            EXPECT_EQ(save(target), before) << c.what;
+        }
+    }
+    EXPECT_FALSE(state->load(target.plugin(), nullptr));
+    OutStream failing(4, 10);
+    EXPECT_FALSE(state->save(target.plugin(), failing.stream()));
+    EXPECT_FALSE(state->save(target.plugin(), nullptr));
+}
+
+}  // namespace
+}  // namespace claptest
