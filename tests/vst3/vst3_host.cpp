@@ -1,6 +1,7 @@
 #include "tests/vst3/vst3_host.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,61 @@ tresult HostContext::createInstance(TUID, TUID, void** obj)
 {
     if (obj) *obj = nullptr;
     return kNotImplemented;
+}
+
+tresult HostApplicationOnly::getName(String128 name)
+{
+    toUtf16(name, 128, "Tarnwell test host");
+    return kResultOk;
+}
+
+tresult HostApplicationOnly::createInstance(TUID, TUID, void** obj)
+{
+    if (obj) *obj = nullptr;
+    return kNotImplemented;
+}
+
+tresult HostContext::registerEventHandler(IEventHandler* handler, FileDescriptor fd)
+{
+    if (!handler) return kInvalidArgument;
+    handlers.emplace_back(handler, fd);
+    return kResultOk;
+}
+
+tresult HostContext::unregisterEventHandler(IEventHandler* handler)
+{
+    const auto before = handlers.size();
+    std::erase_if(handlers, [handler](const auto& entry) { return entry.first == handler; });
+    return handlers.size() < before ? kResultOk : kInvalidArgument;
+}
+
+tresult HostContext::registerTimer(ITimerHandler* handler, TimerInterval)
+{
+    if (!handler) return kInvalidArgument;
+    timers.push_back(handler);
+    return kResultOk;
+}
+
+tresult HostContext::unregisterTimer(ITimerHandler* handler)
+{
+    const auto before = timers.size();
+    std::erase(timers, handler);
+    return timers.size() < before ? kResultOk : kInvalidArgument;
+}
+
+void HostContext::tick()
+{
+    const std::vector<ITimerHandler*> now = timers;
+    for (ITimerHandler* timer : now) timer->onTimer();
+}
+
+void HostContext::events()
+{
+    const auto now = handlers;
+    for (const auto& [handler, fd] : now) {
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, 0) > 0) handler->onFDIsSet(fd);
+    }
 }
 
 tresult RecordingHandler::beginEdit(ParamID id)

@@ -16,6 +16,7 @@
 
 #include "vst3/object.h"
 #include "vst3/vst3_edit.h"
+#include "vst3/vst3_view.h"
 
 namespace vst3test {
 
@@ -46,8 +47,36 @@ public:
     static void destroy(Derived*) {}
 };
 
-// The context handed to initialize.
-class HostContext final : public HostObject<HostContext, vst3::IHostApplication> {
+// The context handed to initialize, with the host's run loop as Linux hosts
+// offer it. Nothing runs by itself: the test calls tick() for the timers and
+// events() for the file descriptors.
+class HostContext final : public HostObject<HostContext, vst3::IHostApplication, vst3::IRunLoop> {
+public:
+    vst3::tresult VST3_API getName(vst3::String128 name) override;
+    vst3::tresult VST3_API createInstance(vst3::TUID, vst3::TUID, void** obj) override;
+
+    vst3::tresult VST3_API registerEventHandler(vst3::IEventHandler* handler, vst3::FileDescriptor fd) override;
+    vst3::tresult VST3_API unregisterEventHandler(vst3::IEventHandler* handler) override;
+    vst3::tresult VST3_API registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval ms) override;
+    vst3::tresult VST3_API unregisterTimer(vst3::ITimerHandler* handler) override;
+
+    // What initialize gets.
+    vst3::FUnknown* unknown() { return static_cast<vst3::IHostApplication*>(this); }
+
+    // Every registered timer once.
+    void tick();
+    // Every registered handler whose descriptor has something to read.
+    void events();
+    std::size_t timerCount() const { return timers.size(); }
+    std::size_t handlerCount() const { return handlers.size(); }
+
+private:
+    std::vector<vst3::ITimerHandler*> timers;
+    std::vector<std::pair<vst3::IEventHandler*, vst3::FileDescriptor>> handlers;
+};
+
+// A context that is only the host application, as hosts without a run loop give.
+class HostApplicationOnly final : public HostObject<HostApplicationOnly, vst3::IHostApplication> {
 public:
     vst3::tresult VST3_API getName(vst3::String128 name) override;
     vst3::tresult VST3_API createInstance(vst3::TUID, vst3::TUID, void** obj) override;
