@@ -5,10 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "engine/engine.h"
 #include "vst3/classes.h"
 #include "vst3/component_state.h"
 #include "vst3/parameter_ids.h"
+#include "vst3/engine_message.h"
 #include "vst3/text.h"
+#include "vst3/view.h"
 
 namespace vst3 {
 
@@ -255,9 +258,31 @@ tresult Controller::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
-IPlugView* Controller::createView(FIDString)
+IPlugView* Controller::createView(FIDString name)
 {
-    return nullptr;
+    return name && std::strcmp(name, kEditorViewType) == 0 ? createPanelView(*this) : nullptr;
+}
+
+void Controller::performEditFromPanel(int index, float value)
+{
+    if (!isParameter(index) || !std::isfinite(value)) return;
+    setParamNormalized(static_cast<ParamID>(index), value);
+    if (handler) handler->performEdit(static_cast<ParamID>(index), value);
+}
+
+void Controller::gestureFromPanel(int index, bool begin)
+{
+    if (!isParameter(index) || !handler) return;
+    if (begin) {
+        handler->beginEdit(static_cast<ParamID>(index));
+    } else {
+        handler->endEdit(static_cast<ParamID>(index));
+    }
+}
+
+Readout Controller::readout() const
+{
+    return engine ? engine->readout() : Readout{};
 }
 
 tresult Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
@@ -319,12 +344,16 @@ tresult Controller::connect(IConnectionPoint* other)
 
 tresult Controller::disconnect(IConnectionPoint*)
 {
+    engine = nullptr;
     return kResultTrue;
 }
 
-tresult Controller::notify(IMessage*)
+tresult Controller::notify(IMessage* message)
 {
-    return kResultFalse;
+    Engine* told = engineOf(message);
+    if (!told) return kResultFalse;
+    engine = told;
+    return kResultOk;
 }
 
 }  // namespace vst3

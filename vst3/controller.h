@@ -8,10 +8,13 @@
 
 #include "engine/parameters.h"
 #include "engine/program.h"
+#include "engine/readout.h"
 #include "engine/relaxed.h"
 #include "vst3/object.h"
 #include "vst3/vst3_edit.h"
 #include "vst3/vst3_view.h"
+
+class Engine;
 
 namespace vst3 {
 
@@ -66,6 +69,12 @@ public:
     // ITimerHandler: restarts asked for since the last tick reach the host.
     void VST3_API onTimer() override;
 
+    // The panel's side (user-interface thread): a value the user set, told
+    // to the host; a gesture's start or end; the processor's read-outs.
+    void performEditFromPanel(int index, float value);
+    void gestureFromPanel(int index, bool begin);
+    Readout readout() const;
+
 private:
     void selectProgram(int program);
     void restart(int32 flags);
@@ -80,6 +89,9 @@ private:
     Relaxed<float> controllerValues[3];
 
     IComponentHandler* handler = nullptr;
+    // The processor's engine, made known through the connection, for the
+    // panel's read-outs alone; null while not connected.
+    Engine* engine = nullptr;
     // The host's run loop, where it offers one. Hosts select a program with
     // a lock held (Ardour) or on the audio thread, where calling the host back
     // would hang or block: a restart waits for the run loop's next tick.

@@ -7,6 +7,7 @@
 
 #include "vst3/classes.h"
 #include "vst3/component_state.h"
+#include "vst3/engine_message.h"
 #include "vst3/parameter_ids.h"
 #include "vst3/text.h"
 
@@ -66,13 +67,18 @@ Processor::Processor()
     }
 }
 
-tresult Processor::initialize(FUnknown*)
+tresult Processor::initialize(FUnknown* context)
 {
+    if (context) context->addRef();
+    if (hostContext) hostContext->release();
+    hostContext = context;
     return kResultOk;
 }
 
 tresult Processor::terminate()
 {
+    if (hostContext) hostContext->release();
+    hostContext = nullptr;
     return kResultOk;
 }
 
@@ -345,9 +351,13 @@ void Processor::runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* e
         if (events[i].kind == EngineEvent::Kind::parameter) engine->setParameter(events[i].index, events[i].value);
 }
 
+// The controller learns where the engine is, for the panel's read-outs; a
+// host that makes no messages gets a panel without meters.
 tresult Processor::connect(IConnectionPoint* other)
 {
-    return other ? kResultTrue : kInvalidArgument;
+    if (!other) return kInvalidArgument;
+    sendEngine(hostContext, other, engine.get());
+    return kResultTrue;
 }
 
 tresult Processor::disconnect(IConnectionPoint*)

@@ -70,6 +70,7 @@ private:
     void runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* events, int count);
 
     std::unique_ptr<Engine> engine;
+    FUnknown* hostContext = nullptr;  // from initialize to terminate
     std::atomic<bool> bypassed{false};
     bool active = false;
 

@@ -55,10 +55,34 @@ tresult HostContext::getName(String128 name)
     return kResultOk;
 }
 
-tresult HostContext::createInstance(TUID, TUID, void** obj)
+// Messages are all a plug-in may ask the host to make.
+tresult HostContext::createInstance(TUID cid, TUID iid, void** obj)
 {
-    if (obj) *obj = nullptr;
-    return kNotImplemented;
+    if (!obj) return kInvalidArgument;
+    *obj = nullptr;
+    if (!IMessage::kIid.matches(cid)) return kNotImplemented;
+    auto* message = new HostMessage;
+    const tresult result = message->queryInterface(iid, obj);
+    message->release();
+    return result;
+}
+
+tresult HostMessage::setInt(AttrID key, int64 value)
+{
+    if (!key) return kInvalidArgument;
+    ints.emplace_back(key, value);
+    return kResultOk;
+}
+
+tresult HostMessage::getInt(AttrID key, int64& value)
+{
+    for (auto it = ints.rbegin(); key && it != ints.rend(); ++it) {
+        if (it->first == key) {
+            value = it->second;
+            return kResultOk;
+        }
+    }
+    return kResultFalse;
 }
 
 tresult HostApplicationOnly::getName(String128 name)

@@ -47,6 +47,28 @@ public:
     static void destroy(Derived*) {}
 };
 
+// A message made by the host for a plug-in, with its attributes; counted and
+// deleted like a plug-in's objects.
+class HostMessage final : public vst3::Object<HostMessage, vst3::IMessage, vst3::IAttributeList> {
+public:
+    vst3::FIDString VST3_API getMessageID() override { return id.c_str(); }
+    void VST3_API setMessageID(vst3::FIDString newId) override { id = newId ? newId : ""; }
+    vst3::IAttributeList* VST3_API getAttributes() override { return this; }
+
+    vst3::tresult VST3_API setInt(vst3::AttrID key, vst3::int64 value) override;
+    vst3::tresult VST3_API getInt(vst3::AttrID key, vst3::int64& value) override;
+    vst3::tresult VST3_API setFloat(vst3::AttrID, double) override { return vst3::kNotImplemented; }
+    vst3::tresult VST3_API getFloat(vst3::AttrID, double&) override { return vst3::kResultFalse; }
+    vst3::tresult VST3_API setString(vst3::AttrID, const vst3::TChar*) override { return vst3::kNotImplemented; }
+    vst3::tresult VST3_API getString(vst3::AttrID, vst3::TChar*, vst3::uint32) override { return vst3::kResultFalse; }
+    vst3::tresult VST3_API setBinary(vst3::AttrID, const void*, vst3::uint32) override { return vst3::kNotImplemented; }
+    vst3::tresult VST3_API getBinary(vst3::AttrID, const void*&, vst3::uint32&) override { return vst3::kResultFalse; }
+
+private:
+    std::string id;
+    std::vector<std::pair<std::string, vst3::int64>> ints;
+};
+
 // The context handed to initialize, with the host's run loop as Linux hosts
 // offer it. Nothing runs by itself: the test calls tick() for the timers and
 // events() for the file descriptors.
