@@ -39,7 +39,7 @@ TEST(Vst3Threads, ControllerAndProcessorOnTheirOwnThreads)
         done = true;
     });
     // The host's user-interface thread: the controller, and the state the
-    // processor saves while it runs.
+    // processor saves and loads while it runs.
     int rounds = 0;
     while (!done || rounds < 20) {
         for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i) {
@@ -54,6 +54,9 @@ TEST(Vst3Threads, ControllerAndProcessorOnTheirOwnThreads)
         EXPECT_EQ(plugin.component->getState(&state), kResultOk);
         state.rewind();
         EXPECT_EQ(plugin.controller->setComponentState(&state), kResultOk);
+        // Hosts restore a state while processing runs.
+        state.rewind();
+        EXPECT_EQ(plugin.component->setState(&state), kResultOk);
         plugin.processor->getTailSamples();
         ++rounds;
     }
