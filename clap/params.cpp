@@ -74,21 +74,7 @@ bool textToValue(const clap_plugin*, clap_id id, const char* text, double* value
     if (index < 0 || !text || !value)
         return false;
     float read = 0.0f;
-    bool known = valueOfText(index, text, read);
-    const char* label = kParameters[index].label;
-    const std::size_t length = std::strlen(text);
-    const std::size_t labelLength = label ? std::strlen(label) : 0;
-    if (!known && labelLength > 0 && length > labelLength + 1 &&
-        std::strcmp(text + length - labelLength, label) == 0 && text[length - labelLength - 1] == ' ') {
-        char bare[64];
-        const std::size_t bareLength = length - labelLength - 1;
-        if (bareLength < sizeof bare) {
-            std::memcpy(bare, text, bareLength);
-            bare[bareLength] = '\0';
-            known = valueOfText(index, bare, read);
-        }
-    }
-    if (!known)
+    if (!valueOfText(index, text, read))
         return false;
     *value = read;
     return true;

@@ -74,9 +74,7 @@ void pluginStopProcessing(const clap_plugin*) {}
 // Clears the tank and the filters' memories; the values stay.
 void pluginReset(const clap_plugin* plugin)
 {
-    TarnwellClap& self = TarnwellClap::of(plugin);
-    self.engine.setActive(false);
-    self.engine.setActive(true);
+    TarnwellClap::of(plugin).engine.reset();
 }
 
 std::int32_t pluginProcess(const clap_plugin* plugin, const clap_process* process)

@@ -14,14 +14,6 @@
 #include "clap/abi/state.h"
 #include "engine/engine.h"
 
-// The engine and whether it sleeps: after a sleep the host may stop calling
-// process until input or events come, which only an engine that truly rests
-// can bear.
-class ClapEngine : public Engine {
-public:
-    bool asleep() const { return sleep.stage == Sleep::asleep; }
-};
-
 class TarnwellClap {
 public:
     static const clap_plugin* create(const clap_host* host);
@@ -35,7 +27,7 @@ public:
 
     clap_plugin record;
     const clap_host* const host;
-    ClapEngine engine;
+    Engine engine;
 
     // The host's halves, asked for in init; null where it has none.
     const clap_host_thread_check* threadCheck = nullptr;

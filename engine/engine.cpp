@@ -103,6 +103,8 @@ void Engine::reset()
     applyPendingChanges();
     wake();
     recoverFromNonFinite();
+    // Bit Rot takes its next sample where a new instance would.
+    bitRotL.phase = bitRotR.phase = 0.0f;
 }
 
 void Engine::setSampleRate(double /*rate*/)

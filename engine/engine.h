@@ -97,12 +97,13 @@ public:
     // A MIDI message acted on at once, before the next processing call.
     void midi(const std::uint8_t* bytes, int size);
 
-    // Everything on the wet path starts again from silence, held or not:
-    // the tank, the combs' damping states, the filters, Bit Rot and the
+    // Everything on the wet path starts again as in a new instance, held or
+    // not: the tank, the combs' damping states, the filters, Bit Rot and the
     // pre-delay; the settings stay. Audio thread, or while stopped.
     void reset();
 
-    // While processing is stopped.
+    // While processing is stopped: each applies the changes made meanwhile.
+    // The engine computes for 44.1 kHz whatever the rate, and for any block.
     void setActive(bool active);
     void setSampleRate(double rate);
     void setBlockSize(std::int32_t frames);
@@ -135,7 +136,7 @@ public:
     void setmode(float value);
     float getmode();
 
-protected:
+private:
     void noteOn(int note);
     void noteOff();
     void keyReleased(int note);
@@ -235,7 +236,6 @@ protected:
     bool sleepThrough(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding);
     void wake();
 
-private:
     // Samples per run of a block: no longer than the shortest all-pass buffer,
     // so a unit's reads over a run return samples written before the run.
     static constexpr int kRun = 128;

@@ -74,11 +74,7 @@ TEST_F(ClapParamText, EveryTextReadsBackToItself)
 
             double back = -1.0;
             ASSERT_TRUE(read(index, shown, back)) << index << " '" << shown << "'";
-            // The engine reads a level's "0.000000" back as a value it shows as
-            // "-0.00000" (reported); everything else comes back as written.
-            if (shown != "0.000000 dB") {
-                EXPECT_EQ(text(index, back), shown) << index << " " << value;
-            }
+            EXPECT_EQ(text(index, back), shown) << index << " " << value;
             double bare = -1.0;
             ASSERT_TRUE(read(index, engineText, bare)) << index << " '" << engineText << "'";
             EXPECT_EQ(bare, back) << index << " '" << engineText << "'";

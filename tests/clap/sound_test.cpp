@@ -168,7 +168,7 @@ TEST_F(ClapSound, NotesHoldTheTank)
 
 // Disabled until the engine can clear the whole tank: switching it off and on
 // keeps the combs' damping memories, so the first frames after a reset differ.
-TEST_F(ClapSound, DISABLED_ResetClearsTheTankAndKeepsTheValues)
+TEST_F(ClapSound, ResetClearsTheTankAndKeepsTheValues)
 {
     const Stereo input = burst(8192);
     Instance fresh(library, host);

@@ -4,7 +4,7 @@
 # instructions on processors without them.
 # Run as: cmake -DNM=... -DOBJECTS=a.o|b.o|... -P check_avx2_isolation.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
-list(FILTER objects INCLUDE REGEX "_avx2\\.cpp\\.o$")
+list(FILTER objects INCLUDE REGEX "_avx2\\.cpp\\.o(bj)?$")
 if(NOT objects)
   message(FATAL_ERROR "no AVX2 object among ${OBJECTS}")
 endif()
@@ -18,9 +18,10 @@ foreach(object IN LISTS objects)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[0-9a-f]* *[A-Za-z] " "" name "${line}")
     # Harmless wherever the linker takes them from: the entry points, data
-    # (AddressSanitizer's markers, the exception personality), and the 32-bit
-    # build's program-counter helpers, two plain instructions alike in every object.
-    if(name MATCHES "^(chainAvx2Supported|runChainAvx2)\\(" OR name MATCHES "^(__(odr_)?asan|DW\\.ref\\.|__x86\\.get_pc_thunk\\.)")
+    # (AddressSanitizer's markers, the exception personality, mingw's pointers to
+    # external data), and the 32-bit build's program-counter helpers, two plain
+    # instructions alike in every object.
+    if(name MATCHES "^(chainAvx2Supported|runChainAvx2)\\(" OR name MATCHES "^(__(odr_)?asan|DW\\.ref\\.|\\.refptr\\.|__x86\\.get_pc_thunk\\.)")
       continue()
     endif()
     message(FATAL_ERROR "${object} defines ${name}")

@@ -1,20 +1,7 @@
 # Fails unless the plug-in exports exactly the entry points, the frame's data and
 # the module library's functions. Run as: cmake -DNM=... -DPLUGIN=... -P check_exports.cmake
-set(expected
-  main_macho VSTPluginMain main oome hostCanDos plugCanDos
-  gAudioSamplingRate gAudioSamplingRateReciprocal
-  csd_set_attr csd_get_attr csd_mem_alloc csd_mem_free
-  csd_fast_abs csd_fast_max csd_fast_min csd_fast_clip
-  csd_utilities_amplitude2decibels csd_utilities_decibels2amplitude
-  float2OnOff float2percent
-  table_init table_free table_fill table_lookup_clip table_lookup_clip_bipolar
-  delay_init delay_free delay_set_attr delay_get_attr delay_dsp delay_get_output
-  filter_multimode_init filter_multimode_free filter_multimode_set_attr
-  filter_multimode_get_attr filter_multimode_dsp filter_multimode_get_output
-  filter_2_pole_low_pass_init filter_2_pole_low_pass_free filter_2_pole_low_pass_set_attr
-  filter_2_pole_low_pass_get_attr filter_2_pole_low_pass_clear filter_2_pole_low_pass_dsp
-  filter_downsample_init filter_downsample_free filter_downsample_set_attr
-  filter_downsample_get_attr filter_downsample_dsp filter_downsample_get_output)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/plugin_exports.cmake)
+set(expected ${tarnwell_exported_functions} ${tarnwell_exported_data})
 
 execute_process(COMMAND ${NM} -D --defined-only ${PLUGIN}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)

@@ -1,7 +1,5 @@
 #include "tests/host/test_host.h"
 
-#include <dlfcn.h>
-
 namespace testhost {
 
 namespace {
@@ -49,22 +47,6 @@ VstIntPtr quietHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void
     case audioMasterGetBlockSize: return 512;
     default: return 0;
     }
-}
-
-PluginLibrary::PluginLibrary(const std::string& path)
-    : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (!handle) {
-        const char* text = dlerror();
-        message = text ? text : "dlopen failed";
-    }
-}
-
-PluginLibrary::~PluginLibrary() {
-    if (handle) dlclose(handle);
-}
-
-void* PluginLibrary::symbol(const char* name) const {
-    return handle ? dlsym(handle, name) : nullptr;
 }
 
 PluginLibrary::EntryPoint PluginLibrary::entryPoint() const {

@@ -91,7 +91,7 @@ public:
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     bool isLoaded() const { return handle != nullptr; }
-    const std::string& error() const { return message; }  // dlerror text when loading failed
+    const std::string& error() const { return message; }  // the system's reason when loading failed
 
     void* symbol(const char* name) const;  // null when not exported
     EntryPoint entryPoint() const;         // null when none of the three names is exported

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -116,6 +117,76 @@ TEST_F(RenderFiles, EachCaseHasItsStatusItsLineAndTouchesOnlyWhatItMay) {
         clear();
         layOut();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder where a batch can trip over itself: inputs that are each other's
+// outputs, inputs of one name in two folders, a sound file named like a picture.
+class RenderRuns : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) std::filesystem::remove_all(path(f));
+        for (const char* folder : {"src", "takes", "takes/sub"}) mkdir(path(folder).c_str(), 0755);
+        int n = 100;
+        for (const char* wav : {"src/x.wav", "a.wav", "takes/take2.wav", "takes/sub/take2.wav", "take1.wav", "in.wav"})
+            writeSound(path(wav), 44100, 1, testSignal(n += 10, 1));
+        for (const char* flac : {"src/x.flac", "a.flac", "take1.flac"})
+            writeSound(path(flac), 44100, 1, testSignal(n += 10, 1), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+        writeSound(path("sound.png"), 44100, 1, testSignal(n += 10, 1));
+        symlink("in.wav", path("inlink.png").c_str());
+        std::ofstream(path("old.png")) << "an earlier plot\n";
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", GAIN_PLUGIN, "--tail", "0"}, cases, [this] { reset(); });
+    }
+};
+
+const char kNothingWritten[] = "; nothing was written: use another --out-dir or --format";
+
+TEST_F(RenderRuns, ABatchNeverWritesOverItsOwnInputsNorTwiceToOneFile) {
+    run({
+        // Item 1: an output that is an input of the batch, whichever job comes first.
+        {{"-y", "--out-dir", "src", "--format", "flac"}, {"src/x.wav", "src/x.flac"}, 2,
+         {"tarnwell-render: 'src/x.flac' (the output for 'src/", kNothingWritten}},
+        {{"-y", "--out-dir", ".", "--format", "wav"}, {"a.flac", "a.wav"}, 2,
+         {"tarnwell-render: './a.wav' (the output for '", kNothingWritten}},
+        {{"-y", "--out-dir", "src/../src/", "--format", "flac"}, {"src/x.wav", "take1.wav", "./src/x.flac"}, 2,
+         {"tarnwell-render: 'src/../src/x.flac' (the output for '", kNothingWritten}},
+        // Item 2: two inputs, one output: refused up front, naming both.
+        {{"--out-dir", "wet2"}, {"takes/take2.wav", "takes/sub/take2.wav"}, 2,
+         {"tarnwell-render: '", "'takes/take2.wav'", "'takes/sub/take2.wav'",
+          "would both be written to 'wet2/take2.wav'; nothing was written"}, 1},
+        {{"-y", "--out-dir", "wet2", "--format", "flac"}, {"take1.wav", "take1.flac"}, 2,
+         {"'take1.wav'", "'take1.flac'", "would both be written to 'wet2/take1.flac'"}, 1},
+        {{"-y", "--out-dir", "wet2"}, {"in.wav", "./in.wav"}, 2, {"would both be written to 'wet2/in.wav'"}},
+        // Item 5: a missing --out-dir is made, and said so.
+        {{"--out-dir", "wet/"}, {"take1.wav", "a.wav"}, 0, {"note: made the folder 'wet/'"}, 1,
+         {"wet", "wet/take1.wav", "wet/a.wav"},
+         [this](const RunResult&) {
+             EXPECT_EQ(readSound(path("wet/take1.wav")).info.frames, 150);
+             EXPECT_EQ(readSound(path("wet/a.wav")).info.frames, 120);
+         }},
+        {{"-q", "--out-dir", "wet/deeper"}, {"take1.wav", "a.flac"}, 0, {}, 0,
+         {"wet", "wet/deeper", "wet/deeper/take1.wav", "wet/deeper/a.flac"}},
+        {{"--out-dir", "in.wav"}, {"take1.wav", "a.flac"}, 2, {"--out-dir 'in.wav' is not a folder"}},
+    });
+}
+
+// Item 4: the plot is neither the output nor an input (by any path).
+TEST_F(RenderRuns, ThePlotIsNeitherTheOutputNorAnInput) {
+    run({
+        {{"-y", "--format", "wav", "--plot", "same.png", "in.wav", "same.png"}, {}, 2,
+         {"tarnwell-render: --plot 'same.png' is the output file 'same.png': give the plot a name of its own"}},
+        {{"-y", "--format", "wav", "--plot", "./old.png", "in.wav", "old.png"}, {}, 2,
+         {"--plot './old.png' is the output file 'old.png'"}},
+        {{"-y", "--plot", "sound.png", "sound.png", "out.wav"}, {}, 2,
+         {"--plot 'sound.png' is the input file 'sound.png': give the plot a name of its own"}},
+        {{"-y", "--plot", "inlink.png", "in.wav", "out.wav"}, {}, 2, {"--plot 'inlink.png' is the input file 'in.wav'"}},
+        {{"-q", "-y", "--plot", "old.png", "in.wav", "out.wav"}, {}, 0, {}, 0, {"old.png", "out.wav"}},
+    });
 }
 
 }  // namespace

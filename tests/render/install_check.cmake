@@ -8,15 +8,20 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home")
 set(ENV{HOME} "${WORK}/home")
 set(manifest "${BUILD}/install_manifest.txt")
-if(EXISTS "${manifest}")
-  file(COPY_FILE "${manifest}" "${WORK}/saved_manifest.txt")
-endif()
+set(folders "${BUILD}/install_folders.txt")
+foreach(kept manifest folders)
+  if(EXISTS "${${kept}}")
+    file(COPY_FILE "${${kept}}" "${WORK}/saved_${kept}.txt")
+  endif()
+endforeach()
 
 function(restore_manifest)
-  file(REMOVE "${manifest}")
-  if(EXISTS "${WORK}/saved_manifest.txt")
-    file(COPY_FILE "${WORK}/saved_manifest.txt" "${manifest}")
-  endif()
+  foreach(kept manifest folders)
+    file(REMOVE "${${kept}}")
+    if(EXISTS "${WORK}/saved_${kept}.txt")
+      file(COPY_FILE "${WORK}/saved_${kept}.txt" "${${kept}}")
+    endif()
+  endforeach()
 endfunction()
 
 function(fail message)
@@ -48,15 +53,45 @@ function(expect_lists renderer)
   endif()
 endfunction()
 
-# A user install, then its uninstall.
+function(uninstall)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${manifest} -DFOLDERS=${folders} -P "${UNINSTALL}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    fail("uninstall failed: ${rc} ${out} ${err}")
+  endif()
+endfunction()
+
+# Every file and folder under a folder, as one sorted list.
+function(tree out folder)
+  file(GLOB_RECURSE all LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
+  list(SORT all)
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+# A user install into an empty home, then its uninstall: nothing is left, not
+# even the folders it made (~/.vst, ~/.lv2/Tarnwell.lv2, ~/.local/bin) (issue 24, item 16).
 install_to("${WORK}/home/.local")
 expect_file("${WORK}/home/.vst/Tarnwell.so")
 expect_file("${WORK}/home/.local/bin/tarnwell-render")
+expect_file("${WORK}/home/.lv2/Tarnwell.lv2/manifest.ttl")
+expect_file("${WORK}/home/.lv2/Tarnwell.lv2/tarnwell_dsp.so")
 expect_lists("${WORK}/home/.local/bin/tarnwell-render")
-execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${manifest} -P "${UNINSTALL}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR EXISTS "${WORK}/home/.vst/Tarnwell.so" OR EXISTS "${WORK}/home/.local/bin/tarnwell-render")
-  fail("uninstall left files behind: ${rc} ${out} ${err}")
+uninstall()
+tree(left "${WORK}/home")
+if(NOT left STREQUAL "")
+  fail("uninstall left behind in an empty home: ${left}")
+endif()
+
+# A home that has its own things: these and their folders stay, the made ones go.
+file(MAKE_DIRECTORY "${WORK}/home/.lv2/Other.lv2" "${WORK}/home/.local/bin")
+file(WRITE "${WORK}/home/.lv2/Other.lv2/manifest.ttl" "")
+tree(before "${WORK}/home")
+install_to("${WORK}/home/.local")
+install_to("${WORK}/home/.local")
+uninstall()
+tree(after "${WORK}/home")
+if(NOT before STREQUAL after)
+  fail("uninstall did not leave the home as it was:\n${before}\n${after}")
 endif()
 
 # A system install.

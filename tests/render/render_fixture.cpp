@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,7 +16,7 @@
 extern char** environ;
 
 RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    const std::string& input) {
+                    const std::string& input, const std::string& cwd) {
     char outName[] = "/tmp/tarnwell-render-out-XXXXXX";
     char errName[] = "/tmp/tarnwell-render-err-XXXXXX";
     const int outFd = mkstemp(outName);
@@ -35,6 +38,7 @@ RunResult runRender(const std::vector<std::string>& args, const std::vector<std:
     if (pid == 0) {
         const int inFd = open(input.c_str(), O_RDONLY);
         if (inFd < 0) _exit(126);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
         dup2(inFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
@@ -106,9 +110,30 @@ void RenderFolder::SetUp() {
 }
 
 void RenderFolder::TearDown() {
-    for (const auto& f : files())
-        if (unlink(path(f).c_str()) != 0) rmdir(path(f).c_str());
-    rmdir(dir.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+std::map<std::string, std::string> checksums(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> sums;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = fs::relative(it->path(), dir).string();
+        if (it->is_symlink()) {
+            sums[name] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            sums[name] = "folder";
+        } else {
+            uint64_t hash = 1469598103934665603ull;
+            for (unsigned char c : readText(it->path().string())) hash = (hash ^ c) * 1099511628211ull;
+            char text[24];
+            std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+            sums[name] = text;
+        }
+    }
+    return sums;
 }
 
 std::vector<std::string> RenderFolder::files() const {
@@ -122,4 +147,44 @@ std::vector<std::string> RenderFolder::files() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void runCommandTable(const std::string& dir, const std::vector<std::string>& common,
+                     const std::vector<CommandCase>& cases, const std::function<void()>& reset) {
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> variants;
+        if (c.inputs.empty()) {
+            variants.push_back(c.args);
+        } else {
+            for (const char* jobs : {"1", "2"})
+                for (bool reversed : {false, true}) {
+                    std::vector<std::string> args = c.args;
+                    args.insert(args.end(), {"-j", jobs});
+                    if (reversed) args.insert(args.end(), c.inputs.rbegin(), c.inputs.rend());
+                    else args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+                    variants.push_back(args);
+                }
+        }
+        for (const auto& variant : variants) {
+            reset();
+            std::vector<std::string> args = common;
+            args.insert(args.end(), variant.begin(), variant.end());
+            std::string name;
+            for (const auto& a : variant) name += a + " ";
+            auto before = checksums(dir);
+            const RunResult r = runRender(args, {}, "/dev/null", dir);
+            EXPECT_EQ(r.status, c.status) << name << "\n" << r.err;
+            for (const auto& line : c.lines)
+                EXPECT_NE(r.err.find(line), std::string::npos) << name << "\nwanted: " << line << "\ngot: " << r.err;
+            EXPECT_EQ(countLines(r.err), c.lineCount >= 0 ? c.lineCount : c.lines.empty() ? 0 : 1)
+                << name << "\n" << r.err;
+            auto after = checksums(dir);
+            for (const auto& changed : c.changed) {
+                before.erase(changed);
+                after.erase(changed);
+            }
+            EXPECT_EQ(after, before) << name;
+            if (c.check) c.check(r);
+        }
+    }
 }

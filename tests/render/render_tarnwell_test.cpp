@@ -147,9 +147,9 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted) {
     const RunResult r = runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air",
                                    path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "note: the input is at 48000 Hz; Tarnwell is tuned for 44100 Hz and its delays, room and "
-                     "filters scale with the rate, so here its reverb is shorter and brighter (--tuned-rate renders "
-                     "at 44100 Hz)\n");
+    EXPECT_EQ(r.err, "note: the input is at 48000 Hz and the plug-in runs at that rate; an effect tuned for "
+                     "44100 Hz, as Tarnwell is (its delays, room and filters scale with the rate), then sounds "
+                     "shorter and brighter (--tuned-rate renders at 44100 Hz)\n");
     const Sound s = readSound(path("out.wav"));
     EXPECT_EQ(s.info.samplerate, 48000);
     EXPECT_EQ(s.info.frames, 9600 + 24000);
@@ -418,6 +418,61 @@ TEST_F(RenderTarnwell, TunedRateGivesTheDesignedDecayAtAnotherRate) {
     EXPECT_NEAR(tuned.info.frames, 96000 / 10 + 10 * 96000, 2);
     EXPECT_LT(ringsFor(plain), 0.6 * ringsFor(designed));
     EXPECT_NEAR(ringsFor(tuned), ringsFor(designed), 0.02 * ringsFor(designed));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the file ends with half a second below -90 dBFS and the frame before is louder:
+// the automatic tail ended exactly when the output as written had died away.
+void endsWhereItDiedAway(const std::string& file) {
+    const Sound s = readSound(file);
+    ASSERT_TRUE(s.ok) << file;
+    const int64_t quiet = s.info.samplerate / 2, end = s.info.frames;
+    auto loud = [&](int64_t f) {
+        return std::max(std::fabs(s.samples[2 * f]), std::fabs(s.samples[2 * f + 1])) >= 3.1622777e-5f;
+    };
+    for (int64_t f = end - quiet; f < end; ++f) ASSERT_FALSE(loud(f)) << file << " " << f;
+    EXPECT_TRUE(loud(end - quiet - 1)) << file;
+}
+
+class RenderTarnwellRuns : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        // A click train 40 dB down.
+        std::vector<float> clicks(44100);
+        for (size_t i = 0; i < clicks.size(); i += 4410) clicks[i] = 0.01f;
+        writeSound(path("clicks.wav"), 44100, 1, clicks);
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kTarnwell, "-q", "-y", "-p", "Dark & Long"}, cases, [this] { reset(); });
+    }
+};
+
+// Issue 24, items 6 and 7: the automatic tail is judged on the output as written, after
+// --gain and --normalize; changes due after the sound has died do not keep it going.
+TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten) {
+    auto diedAway = [this](const RunResult&) { endsWhereItDiedAway(path("out.wav")); };
+    run({
+        {{"clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
+        {{"--normalize", "-1", "clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
+        {{"--gain", "30", "clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
+        {{"--normalize", "-40LUFS", "clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
+        {{"--at", "100", "RoomSize=0.5", "clicks.wav", "out.wav"}, {}, 0,
+         {"warning: 1 change falls after the end of the output ("}, 1, {"out.wav"},
+         [this](const RunResult& r) {
+             endsWhereItDiedAway(path("out.wav"));
+             EXPECT_LT(readSound(path("out.wav")).info.frames, 20 * 44100) << r.err;
+         }},
+    });
+    // Louder output rings on longer before it is below the floor.
+    reset();
+    ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", path("clicks.wav"), path("a.wav")}).status, 0);
+    ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--gain", "40", path("clicks.wav"),
+                         path("b.wav")}).status, 0);
+    EXPECT_GT(readSound(path("b.wav")).info.frames, readSound(path("a.wav")).info.frames + 44100);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <ebur128.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -35,7 +38,7 @@ TEST_F(RenderGain, StereoWavGetsInputPlusTailFramesAndTheGainAppliedExactly) {
     EXPECT_EQ(s.info.channels, 2);
     EXPECT_EQ(s.info.samplerate, 44100);
     EXPECT_EQ(s.info.frames, 3000 + 22050);
-    EXPECT_EQ(s.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(s.info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
     for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(s.samples[i], in[i] * 1.0f) << i;
     for (size_t i = in.size(); i < s.samples.size(); ++i) ASSERT_EQ(s.samples[i], 0.0f) << i;
 }
@@ -56,6 +59,10 @@ TEST_F(RenderGain, MonoInputFeedsBothChannels) {
 TEST_F(RenderGain, HostSendsTheOpeningOpcodesThenProgramThenSwitchesOffAndCloses) {
     writeSound(path("in.wav"), 48000, 1, testSignal(100, 1));
     ASSERT_EQ(render({"--block", "64", "--program", "2", path("in.wav")}).status, 0);
+    // Issue 20: another plug-in gets the same note on the rate as Tarnwell, not a check of its name.
+    const RunResult noted = runRender({"--plugin", kGain, "-y", path("in.wav"), path("out.wav")});
+    EXPECT_NE(noted.err.find("note: the input is at 48000 Hz and the plug-in runs at that rate"), std::string::npos)
+        << noted.err;
     EXPECT_EQ(readText(path("calls.log")),
               "open\nrate 48000\nblock 64\nmains 1\nprogram 2\nmains 0\nclose\n");
     EXPECT_EQ(readSound(path("out.wav")).info.samplerate, 48000);
@@ -114,8 +121,8 @@ TEST_F(RenderGain, OutputFormatFollowsExtensionOrOptions) {
         std::vector<std::string> options;
         int format;
     } cases[] = {
-        {"a.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"a.WAV", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"a.wav", {}, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
+        {"a.WAV", {}, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT},
         {"a.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {"a.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
         {"a.aif", {"--subtype", "pcm16"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
@@ -233,6 +240,11 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput) {
         {{"--plugin", kGain, "--program", "Quiet Pleas", in, out}, "no program named 'Quiet Pleas' (did you mean 'Quiet Please'?)"},
         {{"--plugin", kGain, "--param", "Gian=1", in, out}, "no parameter named 'Gian' (did you mean 'Gain'?)"},
         {{"--plugin", kGain, "--program"}, "--program: 1 required"},
+        // Issue 24, item 14: messages that say what to do.
+        {{"--plugin", kGain, "-p", "1", "-p", "2", in, out}, "--program takes one value: give it once"},
+        {{"--plugin", kGain, "--demo"}, "--demo needs OUTPUT: the file to write the demo render into"},
+        {{"--plugin", kGain, "--param", "Gain=2", in, out},
+         "0 to 2 x as the plug-in shows it; got '2' (a bare number is the plug-in's 0-to-1 value; write 2x for the value shown)"},
         {{"--plugin", kGain, "--program", "", in, out}, "--program needs a name or number"},
         {{"--plugin", kGain}, "no files given"},
         {{"--plugin", kGain, in, out, out}, "too many files"},
@@ -399,6 +411,184 @@ TEST_F(RenderGain, NamesMatchIgnoringCaseSpacesAndPunctuation) {
         ASSERT_EQ(r.status, 0) << name << r.err;
         EXPECT_EQ(readSound(path("out.wav")).samples[0], testSignal(100, 1)[0] * 0.5f) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Integrated loudness of a stereo file, measured here (not by the renderer).
+double loudnessOf(const std::string& file) {
+    const Sound s = readSound(file);
+    ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(s.info.samplerate), EBUR128_MODE_I);
+    ebur128_add_frames_float(state, s.samples.data(), static_cast<size_t>(s.info.frames));
+    double loudness = 0;
+    ebur128_loudness_global(state, &loudness);
+    ebur128_destroy(&state);
+    return loudness;
+}
+
+double peakDbOf(const std::string& file) {
+    float peak = 0;
+    for (float v : readSound(file).samples) peak = std::max(peak, std::fabs(v));
+    return 20 * std::log10(peak);
+}
+
+// The option a warning's hint says to type: "render again with --gain 4.6 in place of ..." gives
+// {"--gain", "4.6"}; "lower it with --gain -6.2, ..." the same.
+std::vector<std::string> hintedOption(const std::string& err) {
+    auto at = err.find(" with --");
+    if (at == std::string::npos) return {};
+    at += 6;
+    const auto space = err.find(' ', at);
+    const auto end = err.find_first_of(" ,\n", space + 1);
+    return {err.substr(at, space - at), err.substr(space + 1, end - space - 1)};
+}
+
+class RenderLevels : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        writeSound(path("in.wav"), 44100, 2, testSignal(1000, 2));
+        // Quiet noise, two seconds near -75 LUFS and one near -65: at the gain that brings the
+        // loud part to -23 LUFS the quiet part passes the loudness gate and lowers the loudness.
+        std::vector<float> quiet(3 * 44100);
+        uint32_t state = 99;
+        for (size_t i = 0; i < quiet.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            quiet[i] = (i < 2 * 44100 ? 2.4e-4f : 7.5e-4f) * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+        }
+        writeSound(path("quiet.wav"), 44100, 1, quiet);
+        // Sparse clicks: at -23 LUFS their peaks are far above full scale.
+        std::vector<float> clicks(2 * 44100);
+        for (size_t i = 0; i < clicks.size(); i += 4410) clicks[i] = 0.5f;
+        writeSound(path("clicks.wav"), 44100, 1, clicks);
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kGain, "-q", "-y"}, cases, [this] { reset(); });
+    }
+    // Renders again with the option the hint in `err` names in place of `replaced`: no warning
+    // then, and the peak below full scale.
+    void followHint(const std::string& err, std::vector<std::string> args, const std::string& replaced) {
+        const auto hint = hintedOption(err);
+        ASSERT_EQ(hint.size(), 2u) << err;
+        auto at = std::find(args.begin(), args.end(), replaced);
+        if (at != args.end()) args.erase(at, at + 2);
+        args.insert(args.begin(), hint.begin(), hint.end());
+        args.insert(args.begin(), {"--plugin", kGain, "-q", "-y"});
+        args.push_back(path("again.wav"));
+        const RunResult r = runRender(args);
+        EXPECT_EQ(r.status, 0) << hint[0] << " " << hint[1] << r.err;
+        EXPECT_EQ(r.err, "") << hint[0] << " " << hint[1];
+        EXPECT_LT(peakDbOf(path("again.wav")), 0.0) << hint[0] << " " << hint[1];
+    }
+};
+
+// Items 7, 9 and 10 of issue 24.
+TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork) {
+    run({
+        // A change after the input does not pad the output with silence; it is reported once.
+        {{"--at", "100", "Gain=0.5", "in.wav", "out.wav"}, {}, 0,
+         {"warning: 1 change falls after the end of the output (0.52 s) and had no effect\n"}, 1, {"out.wav"},
+         [this](const RunResult&) { EXPECT_EQ(readSound(path("out.wav")).info.frames, 1000 + 22050); }},
+        {{"--at", "100", "Gain=0.5", "--at", "0.01", "Gain=1", "--at", "2e3", "Gain=0", "in.wav", "out.wav"}, {}, 0,
+         {"warning: 2 changes fall after the end of the output (0.52 s)"}, 1, {"out.wav"}},
+        // The loudness is met on the output as written, within 0.1 LU.
+        {{"--normalize", "-23LUFS", "quiet.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
+         [this](const RunResult&) { EXPECT_NEAR(loudnessOf(path("out.wav")), -23.0, 0.1); }},
+        // Every hint is a command that works and does what it says.
+        {{"--gain", "200", "in.wav", "out.wav"}, {}, 0,
+         {"above full scale: players and converters will clip it; render again with --gain ",
+          " in place of --gain 200, or --normalize -1 in its place\n"}, 1, {"out.wav"},
+         [this](const RunResult& r) { followHint(r.err, {"--gain", "200", path("in.wav")}, "--gain"); }},
+        {{"--normalize", "-23LUFS", "clicks.wav", "out.wav"}, {}, 0,
+         {"render again with --normalize ", "LUFS in place of --normalize -23LUFS, or --normalize -1 for a peak at -1 dBFS\n"},
+         1, {"out.wav"},
+         [this](const RunResult& r) {
+             EXPECT_NEAR(loudnessOf(path("out.wav")), -23.0, 0.1);
+             followHint(r.err, {"--normalize", "-23LUFS", path("clicks.wav")}, "--normalize");
+         }},
+        {{"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", "in.wav", "out.wav"}, {}, 0,
+         {"were beyond full scale and are clipped", "render again with --gain "}, 1, {"out.wav"},
+         [this](const RunResult& r) {
+             followHint(r.err, {"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", path("in.wav")}, "--gain");
+         }},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+class RenderFormats : public RenderFolder {
+protected:
+    void reset() {
+        for (const auto& f : files()) unlink(path(f).c_str());
+        writeSound(path("in.wav"), 44100, 2, testSignal(1000, 2));
+        writeSound(path("hi.wav"), 192000, 1, testSignal(100, 1), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        writeSound(path("in48.wav"), 48000, 1, testSignal(4800, 1));
+        // A WAV whose header announces 1 s, cut after 30000 bytes.
+        writeSound(path("whole.wav"), 44100, 2, testSignal(44100, 2));
+        std::ofstream(path("short.wav"), std::ios::binary) << readText(path("whole.wav")).substr(0, 30000);
+        // A MIDI file cut inside its track, after a note-on and before its note-off.
+        const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 13,
+                                      0x00, 0x90, 60, 100, 0x83, 0x60};
+        std::ofstream(path("cut.mid"), std::ios::binary).write(reinterpret_cast<const char*>(midi), sizeof midi);
+    }
+    void run(const std::vector<CommandCase>& cases) {
+        runCommandTable(dir, {"--plugin", kGain, "-y"}, cases, [this] { reset(); });
+    }
+    std::string head(const std::string& file, size_t n) { return readText(path(file)).substr(0, n); }
+};
+
+// Items 3, 8, 13 and 15 of issue 24.
+TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles) {
+    run({
+        // A WAV that could pass 4 GiB (an hour's tail at 192 kHz) is RF64; one that cannot stays WAV.
+        {{"--max-tail", "3600", "hi.wav", "big.wav"}, {}, 0,
+         {"note: 'big.wav' could reach 5.53 GB, past the 4 GiB a WAV file can hold, so it is written as RF64",
+          "note: the input is at 192000 Hz"}, 2, {"big.wav"},
+         [this](const RunResult&) {
+             EXPECT_EQ(head("big.wav", 4), "RF64");
+             const Sound s = readSound(path("big.wav"));
+             EXPECT_TRUE(s.ok);
+             EXPECT_EQ(s.info.frames, 100 + 96000);
+             EXPECT_EQ(s.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+         }},
+        {{"-q", "--max-tail", "3600", "--subtype", "pcm16", "hi.wav", "mid.wav"}, {}, 0, {}, 0, {"mid.wav"},
+         [this](const RunResult&) { EXPECT_EQ(head("mid.wav", 4), "RIFF"); }},
+        {{"-q", "hi.wav", "small.wav"}, {}, 0, {}, 0, {"small.wav"},
+         [this](const RunResult&) { EXPECT_EQ(head("small.wav", 4), "RIFF"); }},
+        {{"--max-tail", "3600", "hi.wav", "big.aiff"}, {}, 2,
+         {"tarnwell-render: 'big.aiff' could reach 5.53 GB, past the 4 GiB an AIFF file can hold: use --format w64, rf64 or caf"}},
+        // Times no frame count can hold.
+        {{"--at", "1e15", "Gain=0.5", "in.wav", "out.wav"}, {}, 2,
+         {"tarnwell-render: --at 1e+15 s is beyond any frame at 44100 Hz: give a time from 0 to 1.04573e+14 s"}},
+        {{"--at", "1e400", "Gain=0.5", "in.wav", "out.wav"}, {}, 2, {"--at expects a time such as 3.5"}},
+        // Damaged input is rendered as far as it goes, and said so.
+        {{"-q", "short.wav", "out.wav"}, {}, 0,
+         {"warning: input 'short.wav' ends early: its header announces 1.00 s, the file holds 0.08 s (3739 frames)"}, 1,
+         {"out.wav"}},
+        {{"-q", "--normalize", "-1", "short.wav", "out.wav"}, {}, 0, {"ends early"}, 1, {"out.wav"}},
+        {{"-q", "--midi", "cut.mid", "in.wav", "out.wav"}, {}, 0,
+         {"warning: MIDI file 'cut.mid' is cut short: it is played as far as it goes (0.00 s), and the note left on "
+          "there is ended"}, 1, {"out.wav"}},
+        // Reproducible files, float WAV in the extensible header, .opus as Ogg Opus.
+        {{"-q", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav", "again.wav"},
+         [this](const RunResult&) {
+             ASSERT_EQ(runRender({"--plugin", kGain, "-q", path("in.wav"), path("again.wav")}).status, 0);
+             EXPECT_EQ(readText(path("out.wav")), readText(path("again.wav")));
+             const std::string h = head("out.wav", 22);
+             EXPECT_EQ(h.substr(12, 4), "fmt ");
+             EXPECT_EQ(static_cast<unsigned char>(h[16]), 40u) << "the fmt chunk with its extension";
+             EXPECT_EQ(h.substr(20, 2), "\xFE\xFF");
+             EXPECT_EQ(readSound(path("out.wav")).info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+         }},
+        {{"-q", "in48.wav", "out.opus"}, {}, 0, {}, 0, {"out.opus"},
+         [this](const RunResult&) {
+             EXPECT_EQ(readSound(path("out.opus")).info.format, SF_FORMAT_OGG | SF_FORMAT_OPUS);
+         }},
+    });
 }
 
 }  // namespace

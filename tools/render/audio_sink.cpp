@@ -1,6 +1,7 @@
 #include "tools/render/audio_sink.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <initializer_list>
 #include <unistd.h>
@@ -19,6 +20,7 @@ struct MajorFormat {
 
 const MajorFormat kFormats[] = {
     {"wav", {"wav", "wave"}, SF_FORMAT_WAV, SF_FORMAT_FLOAT, "WAV"},
+    {"opus", {"opus"}, SF_FORMAT_OGG, SF_FORMAT_OPUS, "Ogg"},
     {"aiff", {"aiff", "aif", "aifc"}, SF_FORMAT_AIFF, SF_FORMAT_FLOAT, "AIFF"},
     {"flac", {"flac"}, SF_FORMAT_FLAC, SF_FORMAT_PCM_24, "FLAC"},
     {"ogg", {"ogg", "oga"}, SF_FORMAT_OGG, SF_FORMAT_VORBIS, "Ogg"},
@@ -72,6 +74,15 @@ const MajorFormat* formatByExtension(const std::string& path) {
     return nullptr;
 }
 
+// Float samples in WAV go in the extensible header, whose fmt chunk carries the
+// extension size that readers such as sox expect of every non-PCM WAV.
+int extensible(int format) {
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE))
+        return SF_FORMAT_WAVEX | subtype;
+    return format;
+}
+
 bool fits(int format, int rate) {
     SF_INFO info {};
     info.samplerate = rate;
@@ -96,7 +107,7 @@ int chooseOutputFormat(const std::string& path, const std::string& format,
                               "'; use an extension such as .wav or .flac, or --format");
     }
     if (subtype.empty()) {
-        const int f = major->major | major->defaultSubtype;
+        const int f = extensible(major->major | major->defaultSubtype);
         if (!fits(f, rate))
             throw RenderError(std::string("the ") + major->label + " format cannot hold stereo at " +
                               std::to_string(rate) + " Hz");
@@ -107,7 +118,7 @@ int chooseOutputFormat(const std::string& path, const std::string& format,
     for (const auto& s : kSubtypes) {
         if (wanted != s.name) continue;
         known = true;
-        if (fits(major->major | s.subtype, rate)) return major->major | s.subtype;
+        if (fits(major->major | s.subtype, rate)) return extensible(major->major | s.subtype);
     }
     if (!known) throw RenderError("unknown sample type '" + subtype + "' (see --help)");
     throw RenderError(std::string("the ") + major->label + " format cannot hold " + wanted +
@@ -132,9 +143,38 @@ std::string describeFormat(int format) {
     std::string text;
     for (const auto& s : kSubtypes)
         if ((format & SF_FORMAT_SUBMASK) == s.subtype) { text = s.label; break; }
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX) return text + " WAV";
     for (const auto& f : kFormats)
         if ((format & SF_FORMAT_TYPEMASK) == f.major) return text + " " + f.label;
     return text;
+}
+
+int bytesPerSample(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 4;
+    }
+}
+
+int formatForLength(int format, int64_t frames, const std::string& output, std::string& note) {
+    const int64_t bytes = frames * 2 * bytesPerSample(format);
+    if (bytes <= kChunkLimit) return format;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f GB", bytes / 1e9);
+    const int major = format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
+        note = "note: '" + output + "' could reach " + size + ", past the 4 GiB a WAV file can hold, "
+               "so it is written as RF64 (WAV with 64-bit sizes)";
+        return SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+    }
+    if (major == SF_FORMAT_AIFF || major == SF_FORMAT_AU)
+        throw RenderError("'" + output + "' could reach " + size + ", past the 4 GiB " +
+                          (major == SF_FORMAT_AIFF ? "an AIFF" : "an AU") +
+                          " file can hold: use --format w64, rf64 or caf, or a shorter --tail or --max-tail");
+    return format;
 }
 
 AudioSink::AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate)
@@ -152,6 +192,8 @@ AudioSink::AudioSink(const std::string& path, const std::string& target, bool ov
         if (file_) temp_->releaseFd();
     }
     if (!file_) throw RenderError("cannot write '" + path + "': " + sf_strerror(nullptr));
+    // No PEAK chunk: its time stamp would make two identical renders differ.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Without clipping, integer formats would wrap samples beyond full scale.
     if (isIntegerFormat(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }

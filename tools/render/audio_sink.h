@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ bool isIntegerFormat(int format);
 
 // The usual extension of a --format name ("flac" for flac); throws RenderError for an unknown name.
 std::string formatExtension(const std::string& format);
+
+// The most audio bytes a file with 32-bit chunk sizes (WAV, AIFF, AU) holds, with room for its header.
+constexpr int64_t kChunkLimit = 0xFFFFFFFFll - 4096;
+
+// The format to write an output of at most `frames` stereo frames in: WAV that
+// could pass 4 GiB becomes RF64 (and `note` says so); AIFF and AU that could
+// are refused with a RenderError; any other format is kept.
+int formatForLength(int format, int64_t frames, const std::string& output, std::string& note);
 
 // A readable name such as "32-bit float WAV".
 std::string describeFormat(int format);

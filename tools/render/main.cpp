@@ -9,6 +9,7 @@
 
 #include "tarnwell_version.h"
 
+#include "tools/render/batch_check.h"
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/options.h"
@@ -45,7 +46,10 @@ int run(int argc, char** argv) {
         printList(plugin, options.json);
         return 0;
     }
+    // Nothing is written before the whole run is known to write only where it may.
+    checkOutputs(options);
     const std::vector<TimedMidi> midi = options.midi.empty() ? std::vector<TimedMidi>() : readMidiFile(options.midi);
+    makeOutDir(options);
     if (options.jobs.size() == 1) {
         renderJob(options, options.jobs[0], midi);
         return 0;

@@ -75,7 +75,7 @@ void describe(CLI::App& app, Options& o, Typed& t) {
                    "-90 dBFS), or a time such as 4, 2.5s, 2500ms (default auto)")->type_name("auto|TIME");
     app.add_option("--max-tail", t.maxTail, "the longest automatic tail (default 60s)")->type_name("TIME");
     app.add_option("--block", t.block, "frames per processing call (default 512)")->type_name("FRAMES");
-    app.add_option("--format", o.format, "wav aiff flac ogg caf w64 rf64 au (default: from OUTPUT's extension)")->type_name("NAME");
+    app.add_option("--format", o.format, "wav opus aiff flac ogg caf w64 rf64 au (default: from OUTPUT's extension)")->type_name("NAME");
     app.add_option("--subtype", o.subtype,
                    "float double pcm16 pcm24 pcm32 pcm8 vorbis opus ulaw alaw\n"
                    "(default: float; pcm24 for FLAC, vorbis for Ogg)")->type_name("NAME");
@@ -162,6 +162,7 @@ std::vector<Job> plan(const Typed& t, const Options& o) {
     if (t.demo) {
         if (!t.output.empty() && f.empty()) return {{"", t.output}};
         if (t.output.empty() && f.size() == 1) return {{"", f[0]}};
+        if (t.output.empty() && f.empty()) throw RenderError("--demo needs OUTPUT: the file to write the demo render into");
         throw RenderError("--demo renders the demo signal: give only OUTPUT");
     }
     if (!t.output.empty()) {
@@ -223,7 +224,11 @@ Options parseOptions(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        throw RenderError(e.what() + std::string(" (see --help)"));
+        const std::string what = e.what();
+        const auto colon = what.find(": At Most 1 required");
+        if (colon != std::string::npos)
+            throw RenderError(what.substr(0, colon) + " takes one value: give it once (see --help)");
+        throw RenderError(what + " (see --help)");
     }
     for (const auto& arg : app.remaining())
         if (arg != "--") unknownOption(arg, app);
@@ -262,6 +267,7 @@ Options parseOptions(int argc, char** argv) {
         return o;
     }
     o.jobs = plan(t, o);
+    o.outDir = t.outDir;
     o.parallelJobs = wholeNumber("-j", t.jobs, kMaxJobs, "renders at once");
     if (!o.plot.empty() && o.jobs.size() > 1) throw RenderError("--plot draws one render: give one INPUT");
     return o;

@@ -39,6 +39,7 @@ struct Options {
     std::string subtype;                // subtype name; empty: the format's default
     std::string plot;                   // picture path; empty: no plot
     std::vector<Job> jobs;
+    std::string outDir;                 // --out-dir as given; empty: none
     int parallelJobs = 1;               // -j: renders at once, one plug-in instance each
     bool tunedRate = false;             // render at 44100 Hz, resampling in and out
     bool overwrite = false;

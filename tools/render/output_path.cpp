@@ -14,6 +14,8 @@ namespace {
 // As many links as the kernel follows before it gives up (ELOOP).
 const int kMaxLinks = 40;
 
+}  // namespace
+
 std::string followLinks(const std::string& output) {
     std::string path = output;
     for (int hops = 0; hops < kMaxLinks; ++hops) {
@@ -27,8 +29,6 @@ std::string followLinks(const std::string& output) {
     }
     throw RenderError("cannot write '" + output + "': too many symbolic links");
 }
-
-}  // namespace
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');

@@ -13,3 +13,7 @@ std::string outputTarget(const std::string& output, const std::string& input, bo
 
 // The folder part of a path with its closing '/', or "" for a bare file name.
 std::string folderOf(const std::string& path);
+
+// The file a path names once its symbolic links are followed (the path itself
+// when it is no link, or a link that leads nowhere yet).
+std::string followLinks(const std::string& output);

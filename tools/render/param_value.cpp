@@ -99,7 +99,10 @@ public:
     float resolve() {
         double number = 0;
         if (parseNumber(text_, number)) {
-            if (number < 0.0 || number > 1.0) refuse();
+            if (number < 0.0 || number > 1.0)
+                refuse(numeric() && !label_.empty() ? " (a bare number is the plug-in's 0-to-1 value; write " + text_ +
+                                                          label_ + " for the value shown)"
+                                                    : "");
             return static_cast<float>(number);
         }
         std::string unit;
@@ -174,7 +177,7 @@ private:
         refuse();
     }
 
-    [[noreturn]] void refuse() {
+    [[noreturn]] void refuse(const std::string& why = "") {
         std::string accepted;
         const auto& grid = probe_.grid();
         if (numeric()) {
@@ -192,7 +195,7 @@ private:
                 accepted += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
         }
         throw RenderError("parameter '" + name_ + "' takes a value from 0 to 1" +
-                          (accepted.empty() ? "" : ", or " + accepted) + "; got '" + text_ + "'");
+                          (accepted.empty() ? "" : ", or " + accepted) + "; got '" + text_ + "'" + why);
     }
 
     Plugin& plugin_;

@@ -34,13 +34,13 @@ RenderResult renderThrough(Plugin& plugin, AudioSource& source, const std::vecto
         if (got == 0) {
             if (!inputEnd) inputEnd = position;
             const int64_t done = position - *inputEnd;
-            const bool pending = next < changes.size();
             if (tail.frames) {
                 if (done >= *tail.frames) break;
                 n = std::min(n, *tail.frames - done);
             } else {
                 const int64_t quietLeft = lastLoud + tail.quietFrames - position;
-                if (quietLeft <= 0 && !pending) break;
+                // Changes still due do not keep a silent output going: they are reported as undelivered.
+                if (quietLeft <= 0) break;
                 if (done >= tail.maxFrames) {
                     result.cut = true;
                     break;
@@ -55,7 +55,7 @@ RenderResult renderThrough(Plugin& plugin, AudioSource& source, const std::vecto
         }
         plugin.process(inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), got);
         for (int i = 0; i < got; ++i)
-            if (!(std::fabs(outLeft[i]) < kQuietLevel && std::fabs(outRight[i]) < kQuietLevel))
+            if (!(std::fabs(outLeft[i] * tail.gain) < kQuietLevel && std::fabs(outRight[i] * tail.gain) < kQuietLevel))
                 lastLoud = position + i + 1;
         sink.take({inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), got});
         position += got;

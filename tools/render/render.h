@@ -24,6 +24,7 @@ struct TailPolicy {
     std::optional<int64_t> frames;  // a fixed tail; empty: until the output has died away
     int64_t maxFrames = 0;          // the longest automatic tail
     int64_t quietFrames = 0;        // how long the output stays below the floor to have died away
+    float gain = 1.0f;              // the output's gain: the floor is judged on the output as written
 };
 
 // One processed block: what went in and what came out.
@@ -41,7 +42,7 @@ public:
 struct RenderResult {
     int64_t frames = 0;       // rendered in all
     int64_t inputFrames = 0;  // of them, the source's
-    bool cut = false;         // the automatic tail reached its longest
+    bool cut = false;         // the automatic tail reached its longest, still above the floor
     size_t undelivered = 0;   // changes due after the end
 };
 

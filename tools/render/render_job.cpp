@@ -31,8 +31,13 @@ const double kDemoRate = 44100.0;
 // How long the output stays below -90 dBFS before the automatic tail ends:
 // longer than the longest pre-delay, during which a wet-only output may be silent.
 const double kQuietSeconds = 0.5;
-// Where --normalize's suggestion puts the peak.
+// Where the suggestion for a peak beyond full scale puts it.
 const double kHeadroomDb = 1.0;
+// --normalize to a loudness: tries at a refined gain until the output as written is this
+// near the level; a miss by more than kLoudnessReported is warned of.
+const double kLoudnessTolerance = 0.05;
+const double kLoudnessReported = 0.1;
+const int kMaxLoudnessTries = 6;
 
 std::string seconds(double s) {
     char text[32];
@@ -68,15 +73,25 @@ public:
         const std::string target = outputTarget(job_.output, job_.input, o_.overwrite);
         const std::string plotTarget = o_.plot.empty() ? "" : outputTarget(o_.plot, job_.input, o_.overwrite);
 
+        // The longest the output can be: its format must be able to hold that (issue 24: >4 GiB).
+        {
+            const double tailSeconds = o_.tailSeconds ? *o_.tailSeconds : o_.maxTailSeconds;
+            const int64_t longest = source_->frames() + std::llround(tailSeconds * rate_) + 1;
+            std::string longNote;
+            format_ = formatForLength(format_, longest, job_.output, longNote);
+            if (!longNote.empty()) note(longNote);
+        }
         renderRate_ = o_.tunedRate ? kTunedRate : rate_;
         if (renderRate_ != rate_) tuneInput();
         auto plugin = load();
         resolve(*plugin);
         effectName_ = printableText(plugin->effectName());
-        if (renderRate_ != kTunedRate && effectName_ == "Tarnwell")
+        // Said of every plug-in alike: the renderer cannot tell which ones scale with the rate.
+        if (renderRate_ != kTunedRate)
             note("note: the input is at " + std::to_string(static_cast<int>(rate_)) +
-                 " Hz; Tarnwell is tuned for 44100 Hz and its delays, room and filters scale with the rate, "
-                 "so here its reverb is " + (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
+                 " Hz and the plug-in runs at that rate; an effect tuned for 44100 Hz, as Tarnwell is (its delays, "
+                 "room and filters scale with the rate), then sounds " +
+                 (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
                  " (--tuned-rate renders at 44100 Hz)");
 
         TailPolicy tail;
@@ -84,24 +99,43 @@ public:
         tail.maxFrames = std::llround(o_.maxTailSeconds * renderRate_);
         tail.quietFrames = std::llround(kQuietSeconds * renderRate_);
         // Opened first: a format the file cannot take is refused before any rendering.
-        AudioSink sink(job_.output, target, o_.overwrite, format_, static_cast<int>(rate_));
+        auto sink = std::make_unique<AudioSink>(job_.output, target, o_.overwrite, format_, static_cast<int>(rate_));
         double gainDb = o_.gainDb;
         if (o_.normalize) {
-            // The render is deterministic: measure once, then render again at the gain that meets the level.
-            LevelMeter meter(rate_);
-            OutputStage measure(1.0f, meter, nullptr, nullptr);
-            const RenderResult first = pass(*plugin, tail, measure);
-            gainDb = normalizingGain(meter.levels());
-            tail.frames = first.frames - first.inputFrames;
+            // The render is deterministic: measure once, then render at the gain that meets the level.
+            gainDb = 0;
+            const Levels first = measure(*plugin, tail, gainDb);
+            gainDb = normalizingGain(first, gainDb);
+            plugin = load();
+        }
+        // Written at that gain and measured as written; loudness gating moves with the level, so
+        // a loudness that misses is met by another try at a refined gain.
+        std::unique_ptr<PlotRecorder> recorder;
+        std::unique_ptr<LevelMeter> meter;
+        RenderResult result;
+        for (int attempt = 1;; ++attempt) {
+            if (!o_.plot.empty()) recorder = std::make_unique<PlotRecorder>(rate_);
+            meter = std::make_unique<LevelMeter>(rate_);
+            const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+            OutputStage out(gain, *meter, sink.get(), recorder.get());
+            tail.gain = gain;
+            result = pass(*plugin, tail, out);
+            if (!o_.normalize || o_.normalize->measure == Normalize::kPeak) break;
+            const double missedBy = o_.normalize->level - meter->levels().loudness;
+            if (std::fabs(missedBy) <= kLoudnessTolerance || attempt == kMaxLoudnessTries) {
+                if (std::fabs(missedBy) > kLoudnessReported) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, " reached %.1f LUFS, not %.1f LUFS, after %d tries",
+                                  meter->levels().loudness, o_.normalize->level, attempt);
+                    warn("warning: '" + job_.output + "'" + text);
+                }
+                break;
+            }
+            gainDb = normalizingGain(meter->levels(), gainDb);
+            sink = std::make_unique<AudioSink>(job_.output, target, o_.overwrite, format_, static_cast<int>(rate_));
             renderSource_->rewind();
             plugin = load();
         }
-
-        std::unique_ptr<PlotRecorder> recorder;
-        if (!o_.plot.empty()) recorder = std::make_unique<PlotRecorder>(rate_);
-        LevelMeter meter(rate_);
-        OutputStage out(static_cast<float>(std::pow(10.0, gainDb / 20.0)), meter, &sink, recorder.get());
-        const RenderResult result = pass(*plugin, tail, out);
 
         std::unique_ptr<TempFile> plot;
         if (recorder) {
@@ -109,9 +143,9 @@ public:
             plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder, atOutputRate(result.inputFrames),
                             effectName_ + " \xE2\x80\x94 " + programName_ + " \xE2\x80\x94 " + what);
         }
-        sink.commit();
+        sink->commit();
         if (plot) plot->commit();
-        report(result, meter.levels(), gainDb, *plugin);
+        report(result, meter->levels(), gainDb, *plugin);
     }
 
 private:
@@ -141,7 +175,15 @@ private:
             const int index = plugin.findParameter(name);
             params_.emplace_back(index, parameterValue(plugin, index, value));
         }
+        // A frame count holds up to INT64_MAX frames; times beyond it (at this rate) are refused.
+        const double latest = std::floor(static_cast<double>(INT64_MAX) / 2 / renderRate_);
         for (const auto& at : o_.at) {
+            if (!(at.seconds <= latest)) {
+                char text[160];
+                std::snprintf(text, sizeof text, "--at %g s is beyond any frame at %.0f Hz: give a time from 0 to %.6g s",
+                              at.seconds, renderRate_, latest);
+                throw RenderError(text);
+            }
             TimedChange c;
             c.frame = std::llround(at.seconds * renderRate_);
             c.param = plugin.findParameter(at.name);
@@ -215,15 +257,45 @@ private:
         }
     };
 
-    double normalizingGain(const Levels& levels) const {
+    // A measuring pass at a gain, judged as that output would be written; leaves the source rewound.
+    Levels measure(Plugin& plugin, TailPolicy tail, double gainDb) {
+        LevelMeter meter(rate_);
+        const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+        OutputStage stage(gain, meter, nullptr, nullptr);
+        tail.gain = gain;
+        pass(plugin, tail, stage);
+        renderSource_->rewind();
+        return meter.levels();
+    }
+
+    // The gain that moves `levels`, measured at `gainDb`, onto the --normalize level.
+    double normalizingGain(const Levels& levels, double gainDb) const {
         if (o_.normalize->measure == Normalize::kPeak) {
             if (levels.silent()) throw RenderError("cannot normalize '" + job_.output + "': the output is silent");
-            return o_.normalize->level - 20.0 * std::log10(levels.samplePeak);
+            return gainDb + o_.normalize->level - 20.0 * std::log10(levels.samplePeak);
         }
         if (!std::isfinite(levels.loudness))
             throw RenderError("cannot normalize '" + job_.output + "' to a loudness: the output is too short "
                               "or too quiet to measure (under 0.4 s, or below -70 LUFS)");
-        return o_.normalize->level - levels.loudness;
+        return gainDb + o_.normalize->level - levels.loudness;
+    }
+
+    // What to type to bring a peak of `peakDb` below full scale, as a whole option that works
+    // in place of the level option given (or added, when none was).
+    std::string lowerPeakHint(double peakDb, double gainDb) const {
+        const double cut = std::ceil((peakDb + kHeadroomDb) * 10.0) / 10.0;
+        char text[256];
+        if (o_.normalize && o_.normalize->measure == Normalize::kLoudness)
+            std::snprintf(text, sizeof text,
+                          "render again with --normalize %.1fLUFS in place of --normalize %gLUFS, "
+                          "or --normalize -1 for a peak at -1 dBFS",
+                          o_.normalize->level - cut, o_.normalize->level);
+        else if (o_.gainDb != 0)
+            std::snprintf(text, sizeof text, "render again with --gain %.1f in place of --gain %g, or --normalize -1 in its place",
+                          gainDb - cut, o_.gainDb);
+        else
+            std::snprintf(text, sizeof text, "lower it with --gain %.1f, or --normalize -1", gainDb - cut);
+        return text;
     }
 
     void report(const RenderResult& r, const Levels& levels, double gainDb, Plugin& plugin) {
@@ -234,12 +306,9 @@ private:
                                     seconds(o_.maxTailSeconds) + " (--max-tail)");
         }
         if (r.undelivered > 0)
-            warn("warning: " + std::to_string(r.undelivered) + " change" + (r.undelivered == 1 ? "" : "s") +
-                 " fall after the end of the render (" + seconds(r.frames / renderRate_) + ") and had no effect");
-        const double peakDb = 20.0 * std::log10(levels.samplePeak);
-        char advice[96];
-        std::snprintf(advice, sizeof advice, "lower it with --gain %.1f, or --normalize -1",
-                      gainDb - std::ceil((peakDb + kHeadroomDb) * 10.0) / 10.0);
+            warn("warning: " + std::to_string(r.undelivered) + (r.undelivered == 1 ? " change falls" : " changes fall") +
+                 " after the end of the output (" + seconds(r.frames / renderRate_) + ") and had no effect");
+        const std::string advice = lowerPeakHint(20.0 * std::log10(levels.samplePeak), gainDb);
         if (isIntegerFormat(format_) && levels.beyondFullScale > 0)
             warn("warning: " + std::to_string(levels.beyondFullScale) + " samples of '" + job_.output +
                  "' were beyond full scale and are clipped (peak " + decibels(levels.samplePeak, "dBFS") +

@@ -1,0 +1,46 @@
+# Fails unless a Windows binary imports only Windows' own DLLs and, where
+# EXPORTS names a list file, exports exactly its names.
+# Run as: cmake -DOBJDUMP=... -DDLL=... [-DEXPORTS=plugin_exports.cmake] -P check_dll.cmake
+
+# What every Windows system has: the kernel, windows and drawing, the C library.
+set(allowed kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll)
+
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${listing}")
+set(imports)
+foreach(line IN LISTS import_lines)
+  string(REGEX REPLACE "DLL Name: " "" name "${line}")
+  string(TOLOWER "${name}" name)
+  list(APPEND imports ${name})
+endforeach()
+set(foreign ${imports})
+list(REMOVE_ITEM foreign ${allowed})
+if(foreign)
+  message(FATAL_ERROR "${DLL} imports DLLs that Windows does not bring: ${foreign}")
+endif()
+message(STATUS "imports: ${imports}")
+
+if(EXPORTS)
+  include(${EXPORTS})
+  set(expected ${tarnwell_exported_functions} ${tarnwell_exported_data})
+  # The name table's lines: a tab, the index in brackets, the name.
+  string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+  set(exported)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\t\\[ *[0-9]+\\] ([A-Za-z_][A-Za-z0-9_]*)$")
+      list(APPEND exported ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(unexpected ${exported})
+  list(REMOVE_ITEM unexpected ${expected})
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${exported})
+  if(unexpected OR missing)
+    message(FATAL_ERROR "exports differ\n  not expected: ${unexpected}\n  missing: ${missing}")
+  endif()
+  message(STATUS "exports as expected: ${exported}")
+endif()
