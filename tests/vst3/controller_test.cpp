@@ -1,0 +1,276 @@
+// The controller: the parameter list, texts both ways, programs through the
+// program-change parameter and the program list, MIDI controller mapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/parameters.h"
+#include "engine/program.h"
+#include "tests/host/loaded_plugin.h"
+#include "tests/vst3/instance.h"
+#include "vst3/classes.h"
+#include "vst3/parameter_ids.h"
+
+using namespace vst3;
+using vst3test::Instance;
+
+namespace {
+
+// The format's, not the engine's table entry.
+using vst3::ParameterInfo;
+
+class Vst3Controller : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(module.ok()) << module.error();
+        ASSERT_TRUE(plugin.ok());
+    }
+    std::string text(ParamID id, double value)
+    {
+        String128 string = {};
+        EXPECT_EQ(plugin.controller->getParamStringByValue(id, value, string), kResultOk);
+        return vst3test::utf8(string);
+    }
+    vst3test::Module module{TARNWELL_VST3_BINARY};
+    Instance plugin{module};
+};
+
+ParameterInfo infoAt(IEditController* controller, int32 index)
+{
+    ParameterInfo info{};
+    EXPECT_EQ(controller->getParameterInfo(index, info), kResultOk);
+    return info;
+}
+
+TEST_F(Vst3Controller, ListsTheEighteenParametersInOrderThenItsOwn)
+{
+    const int32 count = plugin.controller->getParameterCount();
+    ASSERT_EQ(count, kNumParams + 2 + 3);
+    std::set<ParamID> ids;
+    int bypasses = 0;
+    for (int32 i = 0; i < count; ++i) {
+        const ParameterInfo info = infoAt(plugin.controller, i);
+        ids.insert(info.id);
+        EXPECT_LT(info.id, 0x80000000u);
+        EXPECT_NE(info.title[0], 0) << i;
+        EXPECT_EQ(info.unitId, kRootUnitId);
+        EXPECT_FALSE((info.flags & ParameterInfo::kCanAutomate) && (info.flags & ParameterInfo::kIsReadOnly));
+        bypasses += (info.flags & ParameterInfo::kIsBypass) != 0;
+        if (i >= kNumParams) continue;
+        SCOPED_TRACE(kParameters[i].name);
+        EXPECT_EQ(info.id, static_cast<ParamID>(i));
+        EXPECT_EQ(vst3test::utf8(info.title), kParameters[i].name);
+        EXPECT_EQ(vst3test::utf8(info.units), kParameters[i].label ? kParameters[i].label : "");
+        const bool stepped = kParameters[i].display == DisplayKind::onOff || i == kMode;
+        EXPECT_EQ(info.stepCount, stepped ? 1 : 0);
+        EXPECT_EQ(info.defaultNormalizedValue, static_cast<double>(kFactoryPrograms[0].values[i]));
+        EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
+        EXPECT_EQ(plugin.controller->getParamNormalized(info.id), info.defaultNormalizedValue);
+    }
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(bypasses, 1);
+
+    const ParameterInfo bypass = infoAt(plugin.controller, kNumParams);
+    EXPECT_EQ(bypass.id, kBypassId);
+    EXPECT_EQ(bypass.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+    EXPECT_EQ(bypass.stepCount, 1);
+
+    const ParameterInfo program = infoAt(plugin.controller, kNumParams + 1);
+    EXPECT_EQ(program.id, kProgramId);
+    EXPECT_EQ(program.flags, ParameterInfo::kIsList | ParameterInfo::kIsProgramChange);
+    EXPECT_EQ(program.stepCount, 9);
+
+    for (int32 i = kNumParams + 2; i < count; ++i) {
+        const ParameterInfo helper = infoAt(plugin.controller, i);
+        EXPECT_EQ(helper.flags, ParameterInfo::kIsHidden | ParameterInfo::kIsReadOnly);
+    }
+    ParameterInfo info;
+    EXPECT_EQ(plugin.controller->getParameterInfo(-1, info), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParameterInfo(count, info), kInvalidArgument);
+}
+
+// Every text the controller shows reads back to a value that shows the same,
+// and is the VST 2 plug-in's text in UTF-8.
+TEST_F(Vst3Controller, TextsAreTheVst2TextsAndReadBack)
+{
+    testhost::LoadedPlugin vst(TARNWELL_VST_PATH);
+    ASSERT_TRUE(vst.ok()) << vst.error();
+    for (int index = 0; index < kNumParams; ++index) {
+        SCOPED_TRACE(kParameters[index].name);
+        for (int step = 0; step <= 200; ++step) {
+            const float value = static_cast<float>(step) / 200.0f;
+            const std::string shown = text(static_cast<ParamID>(index), value);
+
+            vst.setParameter(index, value);
+            char vstText[64] = {};
+            vst.dispatch(effGetParamDisplay, index, 0, vstText);
+            std::string expected = vstText;
+            if (const auto at = expected.find('\xB0'); at != std::string::npos) expected.replace(at, 1, "\xE2\x88\x9E");
+            while (!expected.empty() && expected.front() == ' ') expected.erase(0, 1);
+            std::string trimmed = shown;
+            while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+            EXPECT_EQ(trimmed, expected) << value;
+
+            std::u16string wide = vst3test::utf16(shown);
+            ParamValue back = -1.0;
+            ASSERT_EQ(plugin.controller->getParamValueByString(static_cast<ParamID>(index), wide.data(), back),
+                      kResultOk)
+                << shown;
+            EXPECT_EQ(text(static_cast<ParamID>(index), back), shown) << value;
+        }
+    }
+}
+
+TEST_F(Vst3Controller, SilenceShowsAsMinusInfinityInUtf8)
+{
+    EXPECT_EQ(text(kWetLevel, 0.0), "-\xE2\x88\x9E");
+    std::u16string wide = u"-∞";
+    ParamValue value = 1.0;
+    ASSERT_EQ(plugin.controller->getParamValueByString(kWetLevel, wide.data(), value), kResultOk);
+    EXPECT_EQ(value, 0.0);
+}
+
+TEST_F(Vst3Controller, RefusesTextsThatAreNoValue)
+{
+    for (const char16_t* bad : {u"", u"loud", u"1.2.3"}) {
+        std::u16string wide = bad;
+        ParamValue value = 0.5;
+        EXPECT_EQ(plugin.controller->getParamValueByString(kRoomSize, wide.data(), value), kResultFalse);
+        EXPECT_EQ(value, 0.5);
+    }
+    std::u16string wide = u"0.5";
+    ParamValue value;
+    EXPECT_EQ(plugin.controller->getParamValueByString(4711, wide.data(), value), kResultFalse);
+    String128 string;
+    EXPECT_EQ(plugin.controller->getParamStringByValue(4711, 0.5, string), kInvalidArgument);
+}
+
+TEST_F(Vst3Controller, PlainValuesAreTheNormalizedOnes)
+{
+    for (ParamID id : {ParamID{kRoomSize}, kBypassId, kProgramId})
+        for (double v : {0.0, 0.3, 1.0}) {
+            EXPECT_EQ(plugin.controller->normalizedParamToPlain(id, v), v);
+            EXPECT_EQ(plugin.controller->plainParamToNormalized(id, v), v);
+        }
+}
+
+TEST_F(Vst3Controller, ListsTheTenProgramsInOneUnit)
+{
+    auto* units = plugin.as<IUnitInfo>(plugin.controller);
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->getUnitCount(), 1);
+    UnitInfo unit;
+    ASSERT_EQ(units->getUnitInfo(0, unit), kResultOk);
+    EXPECT_EQ(unit.id, kRootUnitId);
+    EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+    EXPECT_NE(unit.name[0], 0);
+    ASSERT_EQ(units->getProgramListCount(), 1);
+    ProgramListInfo list;
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(list.id, unit.programListId);
+    EXPECT_EQ(list.programCount, kNumPrograms);
+    EXPECT_NE(list.name[0], 0);
+    for (int p = 0; p < kNumPrograms; ++p) {
+        String128 name;
+        ASSERT_EQ(units->getProgramName(list.id, p, name), kResultOk);
+        EXPECT_EQ(vst3test::utf8(name), kFactoryPrograms[p].name);
+        EXPECT_EQ(text(kProgramId, p / 9.0), kFactoryPrograms[p].name);
+    }
+    String128 name;
+    EXPECT_EQ(units->getProgramName(list.id, kNumPrograms, name), kInvalidArgument);
+    EXPECT_EQ(units->getProgramName(list.id + 1, 0, name), kInvalidArgument);
+    EXPECT_EQ(units->getProgramListInfo(1, list), kInvalidArgument);
+}
+
+TEST_F(Vst3Controller, ProgramParameterLoadsAProgramAndTellsTheHost)
+{
+    for (int p = kNumPrograms - 1; p >= 0; --p) {
+        SCOPED_TRACE(p);
+        plugin.handler.calls.clear();
+        // As Ardour computes it, in single precision, and a hair below.
+        const float sent = std::nextafter(static_cast<float>(p) / 9.0f, 0.0f);
+        ASSERT_EQ(plugin.controller->setParamNormalized(kProgramId, sent), kResultOk);
+        EXPECT_EQ(plugin.controller->getParamNormalized(kProgramId), p / 9.0);
+        for (int i = 0; i < kNumParams; ++i)
+            EXPECT_EQ(plugin.controller->getParamNormalized(i), kFactoryPrograms[p].values[i]) << i;
+        // The host hears of it from its own run loop, not from inside its call.
+        EXPECT_TRUE(plugin.handler.calls.empty());
+        plugin.context.tick();
+        plugin.context.tick();
+        ASSERT_EQ(plugin.handler.calls.size(), 1u);
+        EXPECT_EQ(plugin.handler.calls[0].kind, vst3test::RecordingHandler::Call::restart);
+        EXPECT_EQ(plugin.handler.calls[0].id, static_cast<ParamID>(kParamValuesChanged));
+    }
+}
+
+TEST_F(Vst3Controller, WithoutARunLoopTheHostIsNotCalledBackFromItsOwnCall)
+{
+    vst3test::HostApplicationOnly context;
+    void* obj = nullptr;
+    ASSERT_EQ(module.factory()->createInstance(vst3::kControllerCid.bytes, IEditController::kIid.bytes, &obj),
+              kResultOk);
+    auto* controller = static_cast<IEditController*>(obj);
+    ASSERT_EQ(controller->initialize(&context), kResultOk);
+    vst3test::RecordingHandler handler;
+    controller->setComponentHandler(&handler);
+    controller->setParamNormalized(kProgramId, 1.0);
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_EQ(controller->getParamNormalized(kRoomSize), kFactoryPrograms[9].values[kRoomSize]);
+    controller->setComponentHandler(nullptr);
+    controller->terminate();
+    controller->release();
+}
+
+TEST_F(Vst3Controller, TimerLastsFromInitializeToTerminate)
+{
+    vst3test::HostContext context;
+    void* obj = nullptr;
+    ASSERT_EQ(module.factory()->createInstance(vst3::kControllerCid.bytes, IEditController::kIid.bytes, &obj),
+              kResultOk);
+    auto* controller = static_cast<IEditController*>(obj);
+    ASSERT_EQ(controller->initialize(context.unknown()), kResultOk);
+    EXPECT_EQ(context.timerCount(), 1u);
+    controller->terminate();
+    EXPECT_EQ(context.timerCount(), 0u);
+    controller->release();
+}
+
+TEST_F(Vst3Controller, ProgramsKeepTheirEdits)
+{
+    plugin.controller->setParamNormalized(kProgramId, 3 / 9.0);
+    plugin.controller->setParamNormalized(kRoomSize, 0.125);
+    plugin.controller->setParamNormalized(kProgramId, 0.0);
+    plugin.controller->setParamNormalized(kProgramId, 3 / 9.0);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kRoomSize), 0.125);
+}
+
+TEST_F(Vst3Controller, MapsControllers1And123And126ToHiddenParameters)
+{
+    auto* mapping = plugin.as<IMidiMapping>(plugin.controller);
+    ASSERT_NE(mapping, nullptr);
+    std::set<ParamID> listed;
+    for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i) {
+        const ParameterInfo info = infoAt(plugin.controller, i);
+        if (info.flags & ParameterInfo::kIsHidden) listed.insert(info.id);
+    }
+    std::set<ParamID> mapped;
+    for (int16 channel = 0; channel < 16; ++channel) {
+        for (CtrlNumber number = 0; number < kCountCtrlNumber; ++number) {
+            ParamID id = kNoParamId;
+            const tresult result = mapping->getMidiControllerAssignment(0, channel, number, id);
+            const bool expected = number == 1 || number == 123 || number == 126;
+            ASSERT_EQ(result, expected ? kResultTrue : kResultFalse) << number;
+            if (expected) {
+                EXPECT_TRUE(listed.count(id)) << number;
+                mapped.insert(id);
+            }
+        }
+    }
+    EXPECT_EQ(mapped, listed);
+    ParamID id;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(1, 0, 1, id), kResultFalse);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The processor through its binary interface: buses and formats, changes and
+// notes at their frames equal to the VST 2 plug-in cut there, output
+// independent of block size, bypass, the parameter flush and the tail.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "engine/parameters.h"
+#include "tests/vst3/instance.h"
+#include "vst3/parameter_ids.h"
+
+using namespace vst3;
+using vst3test::Instance;
+using vst3test::Stereo;
+
+namespace {
+
+// The format's, not the engine's table entry.
+using vst3::ParameterInfo;
+
+constexpr std::int32_t kBlock = 512;
+constexpr std::size_t kFrames = 40000;
+
+class Vst3Processor : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(module.ok()) << module.error(); }
+    vst3test::Module module{TARNWELL_VST3_BINARY};
+    Stereo input = vst3test::testSignal(kFrames);
+};
+
+TEST_F(Vst3Processor, HasOneStereoInOneStereoOutAndOneEventInput)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    struct Case {
+        MediaType type;
+        BusDirection direction;
+        int32 count;
+        int32 channels;
+    } cases[] = {{kAudio, kInput, 1, 2}, {kAudio, kOutput, 1, 2}, {kEvent, kInput, 1, 16}, {kEvent, kOutput, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.direction);
+        ASSERT_EQ(plugin.component->getBusCount(c.type, c.direction), c.count);
+        BusInfo info;
+        if (c.count == 0) {
+            EXPECT_EQ(plugin.component->getBusInfo(c.type, c.direction, 0, info), kInvalidArgument);
+            continue;
+        }
+        ASSERT_EQ(plugin.component->getBusInfo(c.type, c.direction, 0, info), kResultOk);
+        EXPECT_EQ(info.channelCount, c.channels);
+        EXPECT_EQ(info.busType, kMain);
+        EXPECT_NE(info.name[0], 0);
+        EXPECT_EQ(plugin.component->getBusInfo(c.type, c.direction, 1, info), kInvalidArgument);
+        if (c.type == kAudio) {
+            SpeakerArrangement arrangement = 0;
+            ASSERT_EQ(plugin.processor->getBusArrangement(c.direction, 0, arrangement), kResultOk);
+            EXPECT_EQ(std::popcount(arrangement), c.channels);
+        }
+    }
+}
+
+TEST_F(Vst3Processor, AcceptsStereoInStereoOutOnly)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    struct Case {
+        std::vector<SpeakerArrangement> ins, outs;
+        tresult expected;
+    } cases[] = {
+        {{kStereo}, {kStereo}, kResultTrue},  {{kMono}, {kMono}, kResultFalse},
+        {{kMono}, {kStereo}, kResultFalse},   {{kStereo}, {kMono}, kResultFalse},
+        {{}, {kStereo}, kResultFalse},        {{kStereo, kStereo}, {kStereo}, kResultFalse},
+        {{kStereo}, {}, kResultFalse},        {{kSpeakerL | kSpeakerR | kSpeakerM}, {kStereo}, kResultFalse},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(plugin.processor->setBusArrangements(c.ins.data(), static_cast<int32>(c.ins.size()),
+                                                       c.outs.data(), static_cast<int32>(c.outs.size())),
+                  c.expected);
+        for (BusDirection direction : {kInput, kOutput}) {
+            SpeakerArrangement arrangement = 0;
+            ASSERT_EQ(plugin.processor->getBusArrangement(direction, 0, arrangement), kResultOk);
+            EXPECT_EQ(arrangement, kStereo);
+        }
+    }
+}
+
+TEST_F(Vst3Processor, ProcessesSingleFloatsWithoutLatencyOrContext)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    EXPECT_EQ(plugin.processor->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(plugin.processor->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(plugin.processor->getLatencySamples(), 0u);
+    auto* requirements = plugin.as<IProcessContextRequirements>(plugin.component);
+    ASSERT_NE(requirements, nullptr);
+    EXPECT_EQ(requirements->getProcessContextRequirements(), 0u);
+}
+
+TEST_F(Vst3Processor, DefaultsSoundAsTheVst2PlugIn)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    const Stereo reference = vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock));
+    EXPECT_EQ(vst3test::firstDifference(plugin.render(input, kBlock), reference), -1);
+}
+
+// A change at frame 300 of the second block acts there: the same as the VST 2
+// plug-in given the change between a call that ends at that frame and the next.
+TEST_F(Vst3Processor, ParameterChangesActAtTheirFrames)
+{
+    const std::size_t at = kBlock + 300;
+    struct Case {
+        int index;
+        float value;
+    } cases[] = {{kRoomSize, 0.95f}, {kPreDelay, 0.6f}, {kLPFilter, 0.15f}, {kHPFilter, 0.7f},
+                 {kBitRot, 0.8f},    {kBitRotSw, 1.0f}, {kWetLevel, 0.2f},  {kDrySw, 0.0f},
+                 {kMode, 1.0f},      {kInLevel, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kParameters[c.index].name);
+        Instance plugin(module);
+        ASSERT_TRUE(plugin.ok());
+        const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+            if (frame == kBlock) plugin.changes.add(static_cast<ParamID>(c.index), 300, c.value);
+        });
+        const Stereo reference =
+            vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock, {at}), [&](std::size_t frame, auto& vst) {
+                if (frame == at) vst.setParameter(c.index, c.value);
+            });
+        EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
+    }
+}
+
+TEST_F(Vst3Processor, NotesAndMappedControllersActAtTheirFrames)
+{
+    const std::size_t noteOn = kBlock + 300, noteOff = 4 * kBlock + 100, wheel = 6 * kBlock + 17;
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    auto* mapping = plugin.as<IMidiMapping>(plugin.controller);
+    ASSERT_NE(mapping, nullptr);
+    ParamID wheelId = kNoParamId;
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 3, kCtrlModWheel, wheelId), kResultTrue);
+
+    const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+        if (frame == 0) {
+            plugin.changes.add(kMHoldSw, 0, 1.0f);
+            plugin.changes.add(kMSizeSw, 0, 1.0f);
+            plugin.changes.add(kMLevelSw, 0, 1.0f);
+        }
+        if (frame + kBlock > noteOn && frame <= noteOn) plugin.events.noteOn(noteOn - frame, 60, 100.0f / 127.0f, 2);
+        if (frame + kBlock > noteOff && frame <= noteOff) plugin.events.noteOff(noteOff - frame, 60, 2);
+        if (frame + kBlock > wheel && frame <= wheel) plugin.changes.add(wheelId, wheel - frame, 90.0 / 127.0);
+    });
+    const Stereo reference = vst3test::renderVst2(
+        input, vst3test::callStarts(kFrames, kBlock, {noteOn, noteOff, wheel}), [&](std::size_t frame, auto& vst) {
+            if (frame == 0) {
+                vst.setParameter(kMHoldSw, 1.0f);
+                vst.setParameter(kMSizeSw, 1.0f);
+                vst.setParameter(kMLevelSw, 1.0f);
+            }
+            if (frame == noteOn) vst.midi(0x92, 60, 100);
+            if (frame == noteOff) vst.midi(0x82, 60, 0);
+            if (frame == wheel) vst.midi(0xB3, 1, 90);
+        });
+    EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
+}
+
+// Hosts send a program as N / 9 together with the parameters set after it; the
+// program comes first whatever the order of the queues.
+TEST_F(Vst3Processor, ProgramChangesActAtTheirFramesBeforeTheParametersSetWithThem)
+{
+    const std::size_t at = 2 * kBlock + 300;
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+        if (frame == 2 * kBlock) {
+            plugin.changes.add(kWetLevel, 300, 0.3f);
+            plugin.changes.add(kProgramId, 300, static_cast<double>(4.0f / 9.0f));
+        }
+    });
+    const Stereo reference =
+        vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock, {at}), [&](std::size_t frame, auto& vst) {
+            if (frame == at) {
+                vst.setProgram(4);
+                vst.setParameter(kWetLevel, 0.3f);
+            }
+        });
+    EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
+}
+
+TEST_F(Vst3Processor, OutputDoesNotDependOnTheBlockSize)
+{
+    const std::size_t change = 1000;
+    auto renderIn = [&](std::int32_t block, std::int32_t maxBlock) {
+        Instance plugin(module, 4096);
+        plugin.setup(maxBlock);
+        return plugin.render(input, block, [&](std::size_t frame) {
+            if (frame == 0) plugin.changes.add(kProgramId, 0, 5.0 / 9.0);
+            if (frame <= change && change < frame + static_cast<std::size_t>(block))
+                plugin.changes.add(kRoomSize, static_cast<int32>(change - frame), 0.4);
+        });
+    };
+    const Stereo reference = renderIn(kBlock, 4096);
+    for (auto [block, maxBlock] : {std::pair{1, 4096}, {37, 4096}, {4096, 4096}, {8192, 8192}, {3000, 16384}}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(vst3test::firstDifference(renderIn(block, maxBlock), reference), -1);
+    }
+}
+
+TEST_F(Vst3Processor, ProcessesInPlace)
+{
+    Instance separate(module), inPlace(module);
+    const Stereo reference = separate.render(input, kBlock);
+    Stereo buffer = input;
+    for (std::size_t at = 0; at < kFrames; at += kBlock)
+        inPlace.process(buffer, buffer, at, static_cast<int32>(std::min<std::size_t>(kBlock, kFrames - at)));
+    EXPECT_EQ(vst3test::firstDifference(buffer, reference), -1);
+}
+
+TEST_F(Vst3Processor, ParameterFlushWithoutBuffersApplies)
+{
+    Instance flushed(module);
+    ASSERT_TRUE(flushed.ok());
+    flushed.changes.add(kWetLevel, 0, 0.25);
+    flushed.changes.add(kProgramId, 0, 2.0 / 9.0);
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.inputParameterChanges = &flushed.changes;
+    EXPECT_EQ(flushed.processor->process(data), kResultOk);
+    flushed.changes.clear();
+
+    const Stereo reference = vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock), [](std::size_t f, auto& vst) {
+        if (f == 0) {
+            vst.setProgram(2);
+            vst.setParameter(kWetLevel, 0.25f);
+        }
+    });
+    EXPECT_EQ(vst3test::firstDifference(flushed.render(input, kBlock), reference), -1);
+}
+
+TEST_F(Vst3Processor, MissingChannelsAreSilenceInAndNothingOut)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    std::vector<float> left(5000, 0.25f);
+    float* one[1] = {left.data()};
+    AudioBusBuffers mono{};
+    mono.numChannels = 1;
+    mono.channelBuffers32 = one;
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 5000;
+    for (auto [ins, outs] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+        data.numInputs = ins;
+        data.inputs = ins ? &mono : nullptr;
+        data.numOutputs = outs;
+        data.outputs = outs ? &mono : nullptr;
+        EXPECT_EQ(plugin.processor->process(data), kResultOk);
+    }
+    for (float v : left) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(Vst3Processor, BypassPassesTheInputThroughFromItsFrame)
+{
+    const ParamID bypass = kBypassId;
+    Instance plugin(module), normal(module);
+    const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+        if (frame == kBlock) plugin.changes.add(bypass, 300, 1.0);
+    });
+    const Stereo processed = normal.render(input, kBlock);
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        const Stereo& expected = i < kBlock + 300 ? processed : input;
+        ASSERT_EQ(out.left[i], expected.left[i]) << i;
+        ASSERT_EQ(out.right[i], expected.right[i]) << i;
+    }
+}
+
+TEST_F(Vst3Processor, TailIsHowLongTheOutputRingsOrInfiniteWhileHeld)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    const uint32 tail = plugin.processor->getTailSamples();
+    EXPECT_GT(tail, 0u);
+    EXPECT_LT(tail, 60u * 44100u);
+
+    // After the input stops the output falls below -90 dBFS within the tail.
+    Stereo burst = vst3test::testSignal(8000 + tail + kBlock);
+    std::fill(burst.left.begin() + 6000, burst.left.end(), 0.0f);
+    std::fill(burst.right.begin() + 6000, burst.right.end(), 0.0f);
+    const Stereo out = plugin.render(burst, kBlock);
+    for (std::size_t i = 6000 + tail; i < out.frames(); ++i) {
+        ASSERT_LT(std::fabs(out.left[i]), 3.2e-5f) << i;
+        ASSERT_LT(std::fabs(out.right[i]), 3.2e-5f) << i;
+    }
+
+    Stereo one = vst3test::silence(kBlock), out1 = one;
+    plugin.changes.add(kMode, 0, 1.0);
+    plugin.process(one, out1, 0, kBlock);
+    EXPECT_EQ(plugin.processor->getTailSamples(), kInfiniteTail);
+}
+
+}  // namespace

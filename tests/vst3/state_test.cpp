@@ -1,0 +1,184 @@
+// The component's state: saved and loaded bit for bit, read by the controller,
+// through streams that deliver little at a time, and damaged states refused
+// without a change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/parameters.h"
+#include "engine/state.h"
+#include "tests/vst3/instance.h"
+#include "vst3/parameter_ids.h"
+
+using namespace vst3;
+using vst3test::Instance;
+using vst3test::MemoryStream;
+using vst3test::Stereo;
+
+namespace {
+
+// The format's, not the engine's table entry.
+using vst3::ParameterInfo;
+
+constexpr std::size_t kStateBytes = kStateSize + 4;
+
+class Vst3State : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(module.ok()) << module.error(); }
+
+    static std::vector<std::uint8_t> stateOf(Instance& plugin)
+    {
+        MemoryStream stream;
+        EXPECT_EQ(plugin.component->getState(&stream), kResultOk);
+        return stream.data;
+    }
+    static std::vector<double> controllerValues(Instance& plugin)
+    {
+        std::vector<double> values;
+        for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i) {
+            ParameterInfo info;
+            plugin.controller->getParameterInfo(i, info);
+            values.push_back(plugin.controller->getParamNormalized(info.id));
+        }
+        return values;
+    }
+    // An instance whose state is far from the defaults, its sound not moved
+    // on: the changes come in a call of no frames.
+    void edit(Instance& plugin)
+    {
+        plugin.changes.add(kProgramId, 0, 6.0 / 9.0);
+        plugin.changes.add(kRoomSize, 0, 0.3125);
+        plugin.changes.add(kHPReson, 0, 0.75);
+        ProcessData flush{};
+        flush.symbolicSampleSize = kSample32;
+        flush.inputParameterChanges = &plugin.changes;
+        EXPECT_EQ(plugin.processor->process(flush), kResultOk);
+        plugin.changes.clear();
+    }
+
+    vst3test::Module module{TARNWELL_VST3_BINARY};
+};
+
+TEST_F(Vst3State, RoundTripsBitForBitAndSoundsTheSame)
+{
+    Instance saved(module), loaded(module);
+    edit(saved);
+    const std::vector<std::uint8_t> state = stateOf(saved);
+    ASSERT_EQ(state.size(), kStateBytes);
+
+    MemoryStream stream(state);
+    ASSERT_EQ(loaded.component->setState(&stream), kResultOk);
+    EXPECT_EQ(stateOf(loaded), state);
+    stream.rewind();
+    ASSERT_EQ(loaded.controller->setComponentState(&stream), kResultOk);
+    EXPECT_EQ(loaded.controller->getParamNormalized(kProgramId), 6.0 / 9.0);
+    EXPECT_EQ(loaded.controller->getParamNormalized(kRoomSize), 0.3125);
+    EXPECT_EQ(loaded.controller->getParamNormalized(kHPReson), 0.75);
+
+    const Stereo input = vst3test::testSignal(20000);
+    EXPECT_EQ(vst3test::firstDifference(loaded.render(input, 512), saved.render(input, 512)), -1);
+}
+
+TEST_F(Vst3State, BypassIsPartOfTheState)
+{
+    Instance saved(module), loaded(module);
+    Stereo block = vst3test::silence(64), out = block;
+    saved.changes.add(kBypassId, 0, 1.0);
+    saved.process(block, out, 0, 64);
+    MemoryStream stream(stateOf(saved));
+    ASSERT_EQ(loaded.component->setState(&stream), kResultOk);
+    stream.rewind();
+    ASSERT_EQ(loaded.controller->setComponentState(&stream), kResultOk);
+    EXPECT_EQ(loaded.controller->getParamNormalized(kBypassId), 1.0);
+    const Stereo input = vst3test::testSignal(2048);
+    EXPECT_EQ(vst3test::firstDifference(loaded.render(input, 512), input), -1);
+}
+
+TEST_F(Vst3State, TheEngineStateAloneLoadsWithBypassOff)
+{
+    Instance saved(module), loaded(module);
+    edit(saved);
+    std::vector<std::uint8_t> state = stateOf(saved);
+    state.resize(kStateSize);
+    MemoryStream stream(state);
+    ASSERT_EQ(loaded.component->setState(&stream), kResultOk);
+    std::vector<std::uint8_t> expected = state;
+    expected.insert(expected.end(), {0, 0, 0, 0});
+    EXPECT_EQ(stateOf(loaded), expected);
+}
+
+TEST_F(Vst3State, StreamsThatDeliverLittleAtATimeAndStreamsWithAHeader)
+{
+    Instance saved(module);
+    edit(saved);
+    const std::vector<std::uint8_t> state = stateOf(saved);
+    for (std::int32_t chunk : {1, 7, 1000}) {
+        Instance loaded(module);
+        MemoryStream stream(state);
+        stream.chunk = chunk;
+        ASSERT_EQ(loaded.component->setState(&stream), kResultOk) << chunk;
+        stream.rewind();
+        ASSERT_EQ(loaded.controller->setComponentState(&stream), kResultOk) << chunk;
+        EXPECT_EQ(stateOf(loaded), state);
+    }
+    // Written from the stream's position on, which is left at the end.
+    MemoryStream withHeader({'H', 'D', 'R'});
+    withHeader.position = 3;
+    ASSERT_EQ(saved.component->getState(&withHeader), kResultOk);
+    EXPECT_EQ(withHeader.position, static_cast<std::int64_t>(3 + state.size()));
+    EXPECT_TRUE(std::equal(state.begin(), state.end(), withHeader.data.begin() + 3));
+}
+
+void putFloat(std::vector<std::uint8_t>& bytes, std::size_t at, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+TEST_F(Vst3State, DamagedStatesAreRefusedAndChangeNothing)
+{
+    Instance saved(module);
+    edit(saved);
+    const std::vector<std::uint8_t> good = stateOf(saved);
+    const std::size_t lastValue = kStateSize - 4, bypassAt = kStateSize;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    } cases[] = {
+        {"empty", [](auto& s) { s.clear(); }},
+        {"one byte short", [](auto& s) { s.pop_back(); }},
+        {"engine state one byte short", [](auto& s) { s.resize(kStateSize - 1); }},
+        {"one byte too many", [](auto& s) { s.push_back(0); }},
+        {"another magic", [](auto& s) { s[0] ^= 0x20; }},
+        {"a newer version", [](auto& s) { s[4] = 99; }},
+        {"program out of range", [](auto& s) { s[8] = kNumPrograms; }},
+        {"a name without its end", [](auto& s) { std::memset(s.data() + 12, 'A', kProgramNameSize); }},
+        {"value not a number", [&](auto& s) { putFloat(s, lastValue, std::nanf("")); }},
+        {"value infinite", [&](auto& s) { putFloat(s, lastValue, INFINITY); }},
+        {"value beyond 1", [&](auto& s) { putFloat(s, lastValue, 1.5f); }},
+        {"bypass neither 0 nor 1", [&](auto& s) { putFloat(s, bypassAt, 0.5f); }},
+        {"bypass not a number", [&](auto& s) { putFloat(s, bypassAt, std::nanf("")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance loaded(module);
+        const std::vector<std::uint8_t> before = stateOf(loaded);
+        const std::vector<double> controllerBefore = controllerValues(loaded);
+        std::vector<std::uint8_t> damaged = good;
+        c.damage(damaged);
+        MemoryStream stream(damaged);
+        EXPECT_EQ(loaded.component->setState(&stream), kResultFalse);
+        stream.rewind();
+        EXPECT_EQ(loaded.controller->setComponentState(&stream), kResultFalse);
+        EXPECT_EQ(stateOf(loaded), before);
+        EXPECT_EQ(controllerValues(loaded), controllerBefore);
+    }
+    Instance loaded(module);
+    EXPECT_EQ(loaded.component->setState(nullptr), kResultFalse);
+    EXPECT_EQ(loaded.controller->setComponentState(nullptr), kResultFalse);
+    EXPECT_EQ(loaded.component->getState(nullptr), kInvalidArgument);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+#include "vst3/controller.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/engine.h"
+#include "vst3/classes.h"
+#include "vst3/component_state.h"
+#include "vst3/parameter_ids.h"
+#include "vst3/engine_message.h"
+#include "vst3/text.h"
+#include "vst3/view.h"
+
+namespace vst3 {
+
+namespace {
+
+// The parameters in the order hosts list them: the engine's, then ours.
+constexpr int32 kParameterCount = kNumParams + 2 + static_cast<int32>(std::size(kMidiControllerParameters));
+
+ParamID idAt(int32 index)
+{
+    if (index < kNumParams) return static_cast<ParamID>(index);
+    if (index == kNumParams) return kBypassId;
+    if (index == kNumParams + 1) return kProgramId;
+    return kMidiControllerParameters[index - kNumParams - 2].id;
+}
+
+// Bypass shows and reads as the effect's own switches do.
+constexpr int kSwitchLike = kPreDelaySw;
+
+int midiSlotOf(ParamID id)
+{
+    for (std::size_t i = 0; i < std::size(kMidiControllerParameters); ++i)
+        if (kMidiControllerParameters[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+FUnknown* createController()
+{
+    auto* controller = new (std::nothrow) Controller;
+    return controller ? static_cast<IEditController*>(controller) : nullptr;
+}
+
+Controller::Controller()
+{
+    for (int p = 0; p < kNumPrograms; ++p) {
+        std::strncpy(programNames[p], kFactoryPrograms[p].name, kProgramNameSize - 1);
+        for (int i = 0; i < kNumParams; ++i) programValues[p][i] = kFactoryPrograms[p].values[i];
+    }
+    for (int i = 0; i < kNumParams; ++i) values[i] = kFactoryPrograms[0].values[i];
+}
+
+// How often pending restarts are passed on.
+constexpr TimerInterval kRestartTickMs = 30;
+
+tresult Controller::initialize(FUnknown* context)
+{
+    runLoop = queryAs<IRunLoop>(context);
+    if (runLoop && runLoop->registerTimer(this, kRestartTickMs) != kResultOk) {
+        runLoop->release();
+        runLoop = nullptr;
+    }
+    return kResultOk;
+}
+
+tresult Controller::terminate()
+{
+    if (runLoop) {
+        runLoop->unregisterTimer(this);
+        runLoop->release();
+        runLoop = nullptr;
+    }
+    handler = nullptr;
+    return kResultOk;
+}
+
+tresult Controller::setComponentState(IBStream* state)
+{
+    EngineState parsed;
+    bool bypassOn;
+    if (!readComponentState(readStream(state, kComponentStateSize + 1), parsed, bypassOn)) return kResultFalse;
+    for (int p = 0; p < kNumPrograms; ++p) {
+        std::memcpy(programNames[p], parsed.programs[p].name, kProgramNameSize);
+        for (int i = 0; i < kNumParams; ++i) programValues[p][i] = parsed.programs[p].values[i];
+    }
+    for (int i = 0; i < kNumParams; ++i) values[i] = parsed.values[i];
+    program = parsed.program;
+    bypass = bypassOn ? 1.0f : 0.0f;
+    return kResultOk;
+}
+
+// Everything the controller shows is the component's state.
+tresult Controller::setState(IBStream*)
+{
+    return kResultOk;
+}
+
+tresult Controller::getState(IBStream*)
+{
+    return kResultOk;
+}
+
+int32 Controller::getParameterCount()
+{
+    return kParameterCount;
+}
+
+tresult Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= kParameterCount) return kInvalidArgument;
+    info = {};
+    info.id = idAt(paramIndex);
+    info.unitId = kRootUnitId;
+    if (paramIndex < kNumParams) {
+        const ::ParameterInfo& parameter = kParameters[paramIndex];
+        toUtf16(info.title, parameter.name);
+        toUtf16(info.shortTitle, parameter.name);
+        toUtf16(info.units, parameter.label ? parameter.label : "");
+        info.stepCount = unitsKindOf(paramIndex).steps;
+        info.defaultNormalizedValue = defaultValue(paramIndex);
+        info.flags = ParameterInfo::kCanAutomate;
+    } else if (info.id == kBypassId) {
+        toUtf16(info.title, "Bypass");
+        toUtf16(info.shortTitle, "Bypass");
+        info.stepCount = 1;
+        info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+    } else if (info.id == kProgramId) {
+        toUtf16(info.title, "Program");
+        toUtf16(info.shortTitle, "Program");
+        info.stepCount = kProgramSteps;
+        info.flags = ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+    } else {
+        char title[32];
+        std::snprintf(title, sizeof title, "MIDI CC %d", midiControllerOf(info.id));
+        toUtf16(info.title, title);
+        toUtf16(info.shortTitle, title);
+        info.stepCount = 127;
+        info.flags = ParameterInfo::kIsHidden | ParameterInfo::kIsReadOnly;
+    }
+    return kResultOk;
+}
+
+tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
+{
+    if (!string) return kInvalidArgument;
+    if (!std::isfinite(valueNormalized)) return kInvalidArgument;
+    char text[kDisplayTextSize];
+    if (isEngineParameter(id)) {
+        displayTextOf(static_cast<int>(id), static_cast<float>(valueNormalized), text);
+        toUtf16(string, 128, text);
+    } else if (id == kBypassId) {
+        displayTextOf(kSwitchLike, valueNormalized >= 0.5 ? 1.0f : 0.0f, text);
+        toUtf16(string, 128, text);
+    } else if (id == kProgramId) {
+        toUtf16(string, 128, programNames[programOfValue(valueNormalized)]);
+    } else if (midiControllerOf(id) >= 0) {
+        std::snprintf(text, sizeof text, "%d", midiValueOf(valueNormalized));
+        toUtf16(string, 128, text);
+    } else {
+        return kInvalidArgument;
+    }
+    return kResultOk;
+}
+
+tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    char text[512];
+    if (!toUtf8(text, sizeof text, string, 128)) return kResultFalse;
+    float value = 0.0f;
+    if (isEngineParameter(id)) {
+        if (!valueOfText(static_cast<int>(id), text, value)) return kResultFalse;
+    } else if (id == kBypassId) {
+        if (!valueOfText(kSwitchLike, text, value)) return kResultFalse;
+    } else if (id == kProgramId) {
+        int found = -1;
+        for (int p = 0; p < kNumPrograms && found < 0; ++p)
+            if (std::strcmp(text, programNames[p]) == 0) found = p;
+        if (found < 0) return kResultFalse;
+        value = static_cast<float>(found) / kProgramSteps;
+    } else {
+        return kResultFalse;
+    }
+    valueNormalized = value;
+    return kResultOk;
+}
+
+// Plain values are the normalized ones: hosts that set plain values (Ardour)
+// and automation written for the other formats mean the same.
+ParamValue Controller::normalizedParamToPlain(ParamID, ParamValue valueNormalized)
+{
+    return valueNormalized;
+}
+
+ParamValue Controller::plainParamToNormalized(ParamID, ParamValue plainValue)
+{
+    return plainValue;
+}
+
+ParamValue Controller::getParamNormalized(ParamID id)
+{
+    if (isEngineParameter(id)) return values[id];
+    if (id == kBypassId) return bypass;
+    if (id == kProgramId) return static_cast<double>(program.load()) / kProgramSteps;
+    const int slot = midiSlotOf(id);
+    return slot >= 0 ? static_cast<double>(controllerValues[slot]) : 0.0;
+}
+
+tresult Controller::setParamNormalized(ParamID id, ParamValue value)
+{
+    if (!std::isfinite(value)) return kInvalidArgument;
+    const auto single = static_cast<float>(value);
+    if (isEngineParameter(id)) {
+        // As in the engine: a parameter's change is the current program's too.
+        values[id] = single;
+        programValues[program.load()][id] = single;
+    } else if (id == kBypassId) {
+        bypass = value >= 0.5 ? 1.0f : 0.0f;
+    } else if (id == kProgramId) {
+        selectProgram(programOfValue(value));
+    } else if (int slot = midiSlotOf(id); slot >= 0) {
+        controllerValues[slot] = single;
+    } else {
+        return kInvalidArgument;
+    }
+    return kResultOk;
+}
+
+void Controller::selectProgram(int index)
+{
+    program = index;
+    for (int i = 0; i < kNumParams; ++i) values[i] = programValues[index][i].load();
+    restart(kParamValuesChanged);
+}
+
+void Controller::restart(int32 flags)
+{
+    // Never from inside the host's own call: Ardour 7 hangs when told of a
+    // program's values from within the call that selects it. Without a run
+    // loop the host is not told; it reads the values when it next asks.
+    pendingRestart.fetch_or(flags, std::memory_order_relaxed);
+}
+
+void Controller::onTimer()
+{
+    const int32 flags = pendingRestart.exchange(0, std::memory_order_relaxed);
+    if (flags != 0 && handler) handler->restartComponent(flags);
+}
+
+tresult Controller::setComponentHandler(IComponentHandler* newHandler)
+{
+    // The host keeps its handler alive while the controller lives.
+    handler = newHandler;
+    return kResultOk;
+}
+
+IPlugView* Controller::createView(FIDString name)
+{
+    return name && std::strcmp(name, kEditorViewType) == 0 ? createPanelView(*this) : nullptr;
+}
+
+void Controller::performEditFromPanel(int index, float value)
+{
+    if (!isParameter(index) || !std::isfinite(value)) return;
+    setParamNormalized(static_cast<ParamID>(index), value);
+    if (handler) handler->performEdit(static_cast<ParamID>(index), value);
+}
+
+void Controller::gestureFromPanel(int index, bool begin)
+{
+    if (!isParameter(index) || !handler) return;
+    if (begin) {
+        handler->beginEdit(static_cast<ParamID>(index));
+    } else {
+        handler->endEdit(static_cast<ParamID>(index));
+    }
+}
+
+Readout Controller::readout() const
+{
+    return engine ? engine->readout() : Readout{};
+}
+
+tresult Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex != 0) return kInvalidArgument;
+    info = {};
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    toUtf16(info.name, "Tarnwell");
+    info.programListId = kProgramListId;
+    return kResultOk;
+}
+
+tresult Controller::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+{
+    if (listIndex != 0) return kInvalidArgument;
+    info = {};
+    info.id = kProgramListId;
+    toUtf16(info.name, "Programs");
+    info.programCount = kNumPrograms;
+    return kResultOk;
+}
+
+tresult Controller::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
+{
+    if (listId != kProgramListId || programIndex < 0 || programIndex >= kNumPrograms || !name)
+        return kInvalidArgument;
+    toUtf16(name, 128, programNames[programIndex]);
+    return kResultOk;
+}
+
+tresult Controller::selectUnit(UnitID unitId)
+{
+    return unitId == kRootUnitId ? kResultOk : kResultFalse;
+}
+
+tresult Controller::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& unitId)
+{
+    unitId = kRootUnitId;
+    return kResultOk;
+}
+
+tresult Controller::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber number, ParamID& id)
+{
+    if (busIndex != 0 || channel < 0 || channel > 15) return kResultFalse;
+    for (const MidiControllerParameter& entry : kMidiControllerParameters) {
+        if (entry.controller == number) {
+            id = entry.id;
+            return kResultTrue;
+        }
+    }
+    return kResultFalse;
+}
+
+tresult Controller::connect(IConnectionPoint* other)
+{
+    return other ? kResultTrue : kInvalidArgument;
+}
+
+tresult Controller::disconnect(IConnectionPoint*)
+{
+    engine = nullptr;
+    return kResultTrue;
+}
+
+tresult Controller::notify(IMessage* message)
+{
+    Engine* told = engineOf(message);
+    if (!told) return kResultFalse;
+    engine = told;
+    return kResultOk;
+}
+
+}  // namespace vst3
