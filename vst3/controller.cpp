@@ -1,5 +1,6 @@
 #include "vst3/controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,7 @@ ParamValue Controller::getParamNormalized(ParamID id)
 tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 {
     if (!std::isfinite(value)) return kInvalidArgument;
+    value = std::clamp(value, 0.0, 1.0);
     const auto single = static_cast<float>(value);
     if (isEngineParameter(id)) {
         // As in the engine: a parameter's change is the current program's too.

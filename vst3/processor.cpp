@@ -219,6 +219,8 @@ void Processor::gather(ProcessData& data, int32 frames)
                 int32 offset = 0;
                 ParamValue value = 0.0;
                 if (queue->getPoint(p, offset, value) != kResultOk || !std::isfinite(value)) continue;
+                // Normalized values lie in 0..1; one beyond would make a state that cannot be loaded.
+                value = std::clamp(value, 0.0, 1.0);
                 if (isEngineParameter(id)) {
                     add(offset, {0, 0, Change::parameter, static_cast<int>(id), static_cast<float>(value), {}});
                 } else if (id == kProgramId) {

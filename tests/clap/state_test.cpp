@@ -67,6 +67,21 @@ TEST_F(ClapState, RoundTripThroughTricklingStreams)
     }
 }
 
+// A host that sends a value beyond the range still gets a state it can load.
+TEST_F(ClapState, ValuesBeyondTheRangeSaveAsTheirEnds)
+{
+    Instance original(library, host);
+    ASSERT_TRUE(original.ok());
+    original.render(Stereo(512), {512}, {{0, EventList().paramValue(0, kRoomSize, 1.5).paramValue(0, kWetLevel, -2.0)}});
+    EXPECT_EQ(values(original)[kRoomSize], 1.0);
+    EXPECT_EQ(values(original)[kWetLevel], 0.0);
+    const std::vector<std::uint8_t> whole = save(original);
+    Instance copy(library, host);
+    ASSERT_TRUE(copy.ok());
+    InStream in(whole, SIZE_MAX);
+    EXPECT_TRUE(copy.extension<clap_plugin_state>(kClapExtState)->load(copy.plugin(), in.stream()));
+}
+
 TEST_F(ClapState, ASaveWhileProcessingEqualsOneWhileStopped)
 {
     Instance instance(library, host);

@@ -80,6 +80,20 @@ TEST_F(Vst3State, RoundTripsBitForBitAndSoundsTheSame)
     EXPECT_EQ(vst3test::firstDifference(loaded.render(input, 512), saved.render(input, 512)), -1);
 }
 
+// A host that sends a value beyond the range still gets a state it can load.
+TEST_F(Vst3State, ValuesBeyondTheRangeSaveAsTheirEnds)
+{
+    Instance saved(module), loaded(module);
+    saved.changes.add(kRoomSize, 0, 1.5);
+    saved.changes.add(kWetLevel, 0, -2.0);
+    Stereo block = vst3test::silence(64), out = block;
+    saved.process(block, out, 0, 64);
+    MemoryStream stream(stateOf(saved));
+    EXPECT_EQ(loaded.component->setState(&stream), kResultOk);
+    EXPECT_EQ(saved.controller->setParamNormalized(kRoomSize, 1.5), kResultOk);
+    EXPECT_EQ(saved.controller->getParamNormalized(kRoomSize), 1.0);
+}
+
 TEST_F(Vst3State, BypassIsPartOfTheState)
 {
     Instance saved(module), loaded(module);
