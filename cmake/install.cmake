@@ -2,11 +2,13 @@
 # level after the targets exist.
 #
 # Linux hosts look for VST 2 plug-ins in ~/.vst, /usr/local/lib/vst and
-# /usr/lib/vst, and for LV2 bundles in ~/.lv2, /usr/local/lib/lv2 and
-# /usr/lib/lv2. A prefix inside the installing user's home (for example
+# /usr/lib/vst, for LV2 bundles in ~/.lv2, /usr/local/lib/lv2 and
+# /usr/lib/lv2, and for VST 3 bundles in ~/.vst3, /usr/local/lib/vst3 and
+# /usr/lib/vst3. A prefix inside the installing user's home (for example
 # `cmake --install build --prefix ~/.local`) is a user install: Tarnwell.so goes
-# to ~/.vst and the bundle to ~/.lv2/Tarnwell.lv2. Any other prefix is a system
-# install: <prefix>/lib/vst and <prefix>/lib/lv2. TARNWELL_VST_DIR chooses the
+# to ~/.vst and the bundles to ~/.lv2/Tarnwell.lv2 and ~/.vst3/Tarnwell.vst3.
+# Any other prefix is a system install: <prefix>/lib/vst, <prefix>/lib/lv2 and
+# <prefix>/lib/vst3. TARNWELL_VST_DIR chooses the
 # VST 2 folder outright. The renderer goes to <prefix>/bin and finds the plug-in
 # in either place. The folders are decided when installing, because --prefix is
 # given then.
@@ -30,6 +32,8 @@ set(tarnwell_plan [[
   include("@PROJECT_SOURCE_DIR@/cmake/plugin_folder.cmake")
   tarnwell_plugin_folder(tarnwell_vst_dir vst "@TARNWELL_VST_DIR@")
   tarnwell_plugin_folder(tarnwell_lv2_dir lv2 "")
+  tarnwell_plugin_folder(tarnwell_vst3_dir vst3 "")
+  set(tarnwell_vst3_binary_dir "${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/@CMAKE_SYSTEM_PROCESSOR@-linux")
   set(tarnwell_bin_dir "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
   cmake_path(NORMAL_PATH tarnwell_bin_dir)
   string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_bin_dir "${tarnwell_bin_dir}")
@@ -37,7 +41,8 @@ set(tarnwell_plan [[
   if(EXISTS "@tarnwell_install_folders@")
     file(STRINGS "@tarnwell_install_folders@" tarnwell_made)
   endif()
-  foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_bin_dir}")
+  foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_vst3_binary_dir}"
+                 "${tarnwell_bin_dir}")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
       cmake_path(GET folder PARENT_PATH folder)
@@ -62,6 +67,11 @@ if(lv2_libraries)
     file(INSTALL DESTINATION "${tarnwell_lv2_dir}/Tarnwell.lv2" TYPE MODULE FILES ${tarnwell_lv2_libraries})
     file(INSTALL DESTINATION "${tarnwell_lv2_dir}/Tarnwell.lv2" TYPE FILE FILES ${tarnwell_lv2_descriptions})
   ]])
+endif()
+
+# Tarnwell.vst3: the bundle, its library in the folder of the machine.
+if(TARGET tarnwell_vst3)
+  install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_binary_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_vst3>\")")
 endif()
 
 # Uninstalling: removes what the installs of this build wrote (install_manifest.txt),

@@ -3,7 +3,8 @@
 # it finds the installed plug-in on its own; it prints plain paths, and the
 # uninstall script removes what it wrote. The build's own install manifest (of
 # the user's real install) is put back as it was.
-# Run as: cmake -DBUILD=<build dir> -DWORK=<scratch dir> -DUNINSTALL=<uninstall.cmake> -P install_check.cmake
+# Run as: cmake -DBUILD=<build dir> -DWORK=<scratch dir> -DUNINSTALL=<uninstall.cmake>
+#   [-DVST3_BINARY=<machine>-linux/Tarnwell.so] -P install_check.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home")
 set(ENV{HOME} "${WORK}/home")
@@ -69,12 +70,15 @@ function(tree out folder)
 endfunction()
 
 # A user install into an empty home, then its uninstall: nothing is left, not
-# even the folders it made (~/.vst, ~/.lv2/Tarnwell.lv2, ~/.local/bin) (issue 24, item 16).
+# even the folders it made (~/.vst, ~/.lv2/Tarnwell.lv2, ~/.vst3/Tarnwell.vst3, ~/.local/bin).
 install_to("${WORK}/home/.local")
 expect_file("${WORK}/home/.vst/Tarnwell.so")
 expect_file("${WORK}/home/.local/bin/tarnwell-render")
 expect_file("${WORK}/home/.lv2/Tarnwell.lv2/manifest.ttl")
 expect_file("${WORK}/home/.lv2/Tarnwell.lv2/tarnwell_dsp.so")
+if(VST3_BINARY)
+  expect_file("${WORK}/home/.vst3/Tarnwell.vst3/Contents/${VST3_BINARY}")
+endif()
 expect_lists("${WORK}/home/.local/bin/tarnwell-render")
 uninstall()
 tree(left "${WORK}/home")
@@ -98,6 +102,9 @@ endif()
 install_to("${WORK}/usr/")
 expect_file("${WORK}/usr/lib/vst/Tarnwell.so")
 expect_file("${WORK}/usr/bin/tarnwell-render")
+if(VST3_BINARY)
+  expect_file("${WORK}/usr/lib/vst3/Tarnwell.vst3/Contents/${VST3_BINARY}")
+endif()
 if(EXISTS "${WORK}/home/.vst/Tarnwell.so")
   fail("a system install wrote into the home folder")
 endif()
