@@ -92,7 +92,7 @@ public:
         XFlush(display);
     }
 
-    unsigned long nativeHandle() const override { return window; }
+    std::uintptr_t nativeHandle() const override { return window; }
 
 private:
     // Whether the window's pixels are the image's: 8 bits each of red, green
