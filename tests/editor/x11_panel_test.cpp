@@ -342,14 +342,11 @@ TEST_P(X11PanelAtScale, OpensAChildWindowThatTakesTheMouse)
     cairo_surface_mark_dirty(png);
     EXPECT_EQ(cairo_surface_write_to_png(png, s == 1 ? PANEL_SCREENSHOT : PANEL_SCREENSHOT_2X), CAIRO_STATUS_SUCCESS);
     CBitmap* background = new CBitmap(10001);
-    cairo_surface_t* bg = background->getSurface(s);
-    cairo_surface_flush(bg);
+    const ImageView bg = background->getPicture(s);
     int same = 0, total = 0;
     for (int y = 130 * s; y < height; ++y)
         for (int x = 0; x < 95 * s; ++x) {
-            const uint32_t want =
-                reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bg) +
-                                                  y * cairo_image_surface_get_stride(bg))[x] & 0xffffff;
+            const uint32_t want = bg.pixels[y * bg.width + x] & 0xffffff;
             same += (XGetPixel(shot, x, y) & 0xffffff) == want;
             ++total;
         }
