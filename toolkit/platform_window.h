@@ -24,4 +24,7 @@ public:
     virtual void resize(const CRect& size) = 0;
     // The platform's own handle of the window (an X11 Window id on Linux).
     virtual unsigned long nativeHandle() const = 0;
+    // A descriptor that becomes readable when events wait (the window's X
+    // connection), for hosts that watch descriptors; -1 where there is none.
+    virtual int eventDescriptor() const { return -1; }
 };

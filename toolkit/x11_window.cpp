@@ -76,6 +76,7 @@ public:
     }
 
     unsigned long nativeHandle() const override { return window; }
+    int eventDescriptor() const override { return ConnectionNumber(display); }
 
 private:
     void handle(const XEvent& e)
