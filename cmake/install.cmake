@@ -7,9 +7,11 @@
 # `cmake --install build --prefix ~/.local`) is a user install: Tarnwell.so goes
 # to ~/.vst and the bundle to ~/.lv2/Tarnwell.lv2. Any other prefix is a system
 # install: <prefix>/lib/vst and <prefix>/lib/lv2. TARNWELL_VST_DIR chooses the
-# VST 2 folder outright. The renderer goes to <prefix>/bin and finds the plug-in
-# in either place. The folders are decided when installing, because --prefix is
-# given then.
+# VST 2 folder outright. CLAP hosts look in ~/.clap, /usr/lib/clap and
+# $CLAP_PATH: Tarnwell.clap goes to ~/.clap or <prefix>/lib/clap by the same
+# rule. The renderer goes to <prefix>/bin and finds the plug-in in either
+# place. The folders are decided when installing, because --prefix is given
+# then.
 include(GNUInstallDirs)
 set(TARNWELL_VST_DIR "" CACHE PATH
   "Folder Tarnwell.so is installed into; empty: ~/.vst for a prefix in your home, <prefix>/lib/vst otherwise")
@@ -30,6 +32,7 @@ set(tarnwell_plan [[
   include("@PROJECT_SOURCE_DIR@/cmake/plugin_folder.cmake")
   tarnwell_plugin_folder(tarnwell_vst_dir vst "@TARNWELL_VST_DIR@")
   tarnwell_plugin_folder(tarnwell_lv2_dir lv2 "")
+  tarnwell_plugin_folder(tarnwell_clap_dir clap "")
   set(tarnwell_bin_dir "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
   cmake_path(NORMAL_PATH tarnwell_bin_dir)
   string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_bin_dir "${tarnwell_bin_dir}")
@@ -37,7 +40,7 @@ set(tarnwell_plan [[
   if(EXISTS "@tarnwell_install_folders@")
     file(STRINGS "@tarnwell_install_folders@" tarnwell_made)
   endif()
-  foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_bin_dir}")
+  foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_clap_dir}" "${tarnwell_bin_dir}")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
       cmake_path(GET folder PARENT_PATH folder)
@@ -63,6 +66,9 @@ if(lv2_libraries)
     file(INSTALL DESTINATION "${tarnwell_lv2_dir}/Tarnwell.lv2" TYPE FILE FILES ${tarnwell_lv2_descriptions})
   ]])
 endif()
+
+# Tarnwell.clap, one file.
+install(CODE "file(INSTALL DESTINATION \"\${tarnwell_clap_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_clap>\")")
 
 # Uninstalling: removes what the installs of this build wrote (install_manifest.txt),
 # then the folders they made, where these are empty.
