@@ -29,19 +29,24 @@ std::vector<PushedEvent> parameterEventsOf(const OutputEvents& events)
 
 MainLoop::MainLoop(TestHost& testHost, const clap_plugin* instance) : host(testHost), plugin(instance) {}
 
-void MainLoop::runFor(int milliseconds)
+void MainLoop::runFor(int milliseconds, int ticks)
 {
     using Clock = std::chrono::steady_clock;
     const auto* timers = static_cast<const clap_plugin_timer_support*>(
         plugin->get_extension(plugin, kClapExtTimerSupport));
     const auto* fds = static_cast<const clap_plugin_posix_fd_support*>(
         plugin->get_extension(plugin, kClapExtPosixFdSupport));
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::milliseconds(milliseconds);
+    const auto latest = start + std::chrono::seconds(10);
+    const int enough = timerCount + ticks;
+    for (auto now = start; (now < end || timerCount < enough) && now < latest; now = Clock::now()) {
         // Timers registered since the last round are due one period on.
         const auto registered = host.timers();
+        if (registered.empty() && now >= end)
+            break;
         std::erase_if(due, [&](const auto& entry) { return registered.count(entry.first) == 0; });
-        auto next = end;
+        auto next = std::max(end, now);
         for (const auto& [id, period] : registered) {
             auto [at, added] = due.try_emplace(id, now + std::chrono::milliseconds(period));
             next = std::min(next, at->second);

@@ -35,8 +35,10 @@ public:
     MainLoop(TestHost& host, const clap_plugin* plugin);
 
     // Runs the loop on the calling thread, the host's main thread, for about
-    // the given time.
-    void runFor(int milliseconds);
+    // the given time, and on until the timers have fired at least ticks times
+    // in it (10 s at most): a loaded machine slows the timers, not the test's
+    // outcome.
+    void runFor(int milliseconds, int ticks = 0);
 
     const std::vector<PushedEvent>& flushed() const { return told; }
     void forget() { told.clear(); }

@@ -38,6 +38,23 @@ std::size_t threadCount()
     return count;
 }
 
+// Where two frames of the given width differ: nothing when they are the same.
+std::string differences(const Pixels& a, const Pixels& b, int width)
+{
+    if (a.size() != b.size())
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    std::size_t count = 0, first = 0;
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) {
+            ++count;
+            first = i;
+        }
+    if (count == 0)
+        return "";
+    return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first % width) + ", " +
+           std::to_string(first / width) + ")";
+}
+
 // What a change to the VST 2 panel's effect is: a program, or parameter values.
 struct VstPanelSettings {
     int program = 0;
@@ -237,7 +254,7 @@ TEST_P(ClapPanelAtScale, ShowsTheVst2PanelsPixels)
     const ScaleCase c = GetParam();
     open(c.size, c.scale);
     EXPECT_EQ(size(), c.size);
-    loop.runFor(200);
+    loop.runFor(200, 6);
     const auto children = window->children();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(x11test::windowSize(display, children[0]), c.size);
@@ -250,7 +267,7 @@ TEST_P(ClapPanelAtScale, ShowsTheVst2PanelsPixels)
 
     const auto* presets = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
     ASSERT_TRUE(presets->from_location(plugin(), kClapPresetLocationPlugin, nullptr, "6"));
-    loop.runFor(200);
+    loop.runFor(200, 6);
     const Pixels clap = shown();
     gui->destroy(plugin());
     created = false;
@@ -260,7 +277,7 @@ TEST_P(ClapPanelAtScale, ShowsTheVst2PanelsPixels)
     const Pixels vst = vstPanel(display, static_cast<float>(c.scale), {6, {}}, vstSize);
     EXPECT_EQ(vstSize, c.size);
     ASSERT_EQ(vst.size(), static_cast<std::size_t>(c.size.first) * c.size.second);
-    EXPECT_TRUE(clap == vst) << "the CLAP panel's pixels differ from the VST 2 panel's";
+    EXPECT_EQ(differences(clap, vst, c.size.first), "") << "the CLAP panel against the VST 2 panel";
 }
 
 // From 1.5 on the panel draws the twice-as-large artwork.
@@ -274,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, ClapPanelAtScale,
 TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
 {
     open({604, 215}, 1.0);
-    loop.runFor(100);
+    loop.runFor(100, 3);
     const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
     OutputEvents out;
     EventList flushed;
@@ -283,7 +300,7 @@ TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
     ASSERT_TRUE(instance.activate(44100.0, 1, 512));
     Stereo silence(256);
     instance.render(silence, {256}, {{0, EventList().paramValue(10, kHPFilter, 0.5).paramValue(20, kMode, 1.0)}});
-    loop.runFor(200);
+    loop.runFor(200, 6);
     const Pixels clap = shown();
 
     std::pair<int, int> vstSize;
@@ -291,7 +308,7 @@ TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
         display, 1.0f, {0, {{kBitRotSw, 1.0f}, {kRoomSize, 0.9f}, {kPreDelay, 0.75f}, {kHPFilter, 0.5f}, {kMode, 1.0f}}},
         vstSize);
     ASSERT_EQ(vst.size(), clap.size());
-    EXPECT_TRUE(clap == vst) << "the controls do not show the host's values";
+    EXPECT_EQ(differences(clap, vst, 604), "") << "the controls do not show the host's values";
     EXPECT_EQ(out.size(), 0u) << "the panel told the host of the host's own changes";
 }
 
@@ -302,19 +319,19 @@ TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
 {
     const std::size_t threadsBefore = threadCount();
     open({604, 215}, 1.0);
-    loop.runFor(200);
+    loop.runFor(200, 6);
     EXPECT_EQ(threadCount(), threadsBefore) << "the panel started a thread";
 
     const double knobBefore = value(kPreDelay);
     moveTo(130, 60);
     button(true);
-    loop.runFor(100);
+    loop.runFor(100, 3);
     for (int y = 55; y >= 20; y -= 5) {
         moveTo(130, y);
         loop.runFor(33);
     }
     button(false);
-    loop.runFor(100);
+    loop.runFor(100, 3);
     EXPECT_NEAR(value(kPreDelay), knobBefore + 0.2, 1e-5);
     EXPECT_GT(loop.fdCalls(), 0) << "the X connection was never reported";
 
@@ -338,9 +355,9 @@ TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
     const int flushesAsked = host.count(HostCall::paramsRequestFlush);
     moveTo(330, 95);  // Bit Rot's switch
     button(true);
-    loop.runFor(100);
+    loop.runFor(100, 3);
     button(false);
-    loop.runFor(100);
+    loop.runFor(100, 3);
     EXPECT_GT(host.count(HostCall::paramsRequestFlush), flushesAsked);
     EXPECT_EQ(value(kBitRotSw), 1.0);
     Stereo audio(64);
@@ -365,12 +382,12 @@ TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
 TEST_F(ClapPanel, AScaleChangeWhileOpenAsksTheHostToResize)
 {
     open({604, 215}, 1.0);
-    loop.runFor(100);
+    loop.runFor(100, 3);
     ASSERT_TRUE(gui->set_scale(plugin(), 2.0));
     ASSERT_TRUE(gui->set_scale(plugin(), 2.0));
     EXPECT_EQ(host.count(HostCall::guiRequestResize), 1);
     EXPECT_EQ(size(), std::make_pair(1208, 430));
-    loop.runFor(100);
+    loop.runFor(100, 3);
     const auto children = window->children();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(x11test::windowSize(display, children[0]), std::make_pair(1208, 430));
