@@ -5,6 +5,7 @@
 // the controls. Skips without an X server (scripts/test runs one).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "engine/parameters.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/main_loop.h"
+#include "tests/clap/vst_reference.h"
 #include "tests/host/loaded_plugin.h"
 #include "tests/toolkit/scoped_variable.h"
 // Last: Xlib's macros clash with names above.
@@ -375,6 +377,57 @@ TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
     instance.process(in, outs, 64, EventList(), &pushed);
     EXPECT_EQ(pushed.size(), 0u) << "told twice";
     EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// The panel worked on the main thread while the audio thread processes with
+// the host's automation, as during playback: the host hears the whole gesture
+// from process, the panel follows the automation, and ThreadSanitizer finds no
+// race between the two.
+TEST_F(ClapPanel, WorkedDuringProcessing)
+{
+    open({604, 215}, 1.0);
+    ASSERT_TRUE(instance.activate(44100.0, 1, 512));
+    ASSERT_TRUE(instance.startProcessing());
+    loop.runFor(100, 3);
+
+    std::atomic<bool> stop{false};
+    OutputEvents pushed;
+    std::thread driver([&] {
+        instance.audio().run([&] {
+            const Stereo input = burst(512, 512);
+            Stereo output(512);
+            const float* in[2] = {input.left.data(), input.right.data()};
+            float* out[2] = {output.left.data(), output.right.data()};
+            for (int block = 0; !stop; ++block) {
+                EventList automation;
+                automation.paramValue(block % 512, kRoomSize, (block % 11) / 10.0);
+                instance.processHere(in, out, 512, automation, &pushed);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    });
+    const double before = value(kPreDelay);
+    moveTo(130, 60);
+    button(true);
+    loop.runFor(100, 3);
+    for (int y = 55; y >= 20; y -= 5) {
+        moveTo(130, y);
+        loop.runFor(33);
+    }
+    button(false);
+    loop.runFor(100, 3);
+    stop = true;
+    driver.join();
+
+    EXPECT_NEAR(value(kPreDelay), before + 0.2, 1e-5);
+    std::vector<PushedEvent> told = parameterEventsOf(pushed);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.front().type, kClapEventParamGestureBegin);
+    EXPECT_EQ(told.back().type, kClapEventParamGestureEnd);
+    EXPECT_EQ(told[told.size() - 2].value, value(kPreDelay));
+    for (const PushedEvent& event : told)
+        EXPECT_EQ(event.id, static_cast<clap_id>(kPreDelay));
+    EXPECT_EQ(pushed.problems(), std::vector<std::string>{});
 }
 
 // The host's scale changes while the panel is open: the panel takes the new
