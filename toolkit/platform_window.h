@@ -27,4 +27,7 @@ public:
     // The platform's own handle of the window (an X11 Window id on Linux, an
     // HWND on Windows).
     virtual std::uintptr_t nativeHandle() const = 0;
+    // A descriptor that becomes readable when events wait (the window's X
+    // connection), for hosts that watch descriptors; -1 where there is none.
+    virtual int eventDescriptor() const { return -1; }
 };

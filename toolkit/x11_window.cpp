@@ -93,6 +93,7 @@ public:
     }
 
     std::uintptr_t nativeHandle() const override { return window; }
+    int eventDescriptor() const override { return ConnectionNumber(display); }
 
 private:
     // Whether the window's pixels are the image's: 8 bits each of red, green
