@@ -6,8 +6,10 @@
 // that a plug-in loaded before the Watch is caught too. The per-thread state
 // lives in Windows' own thread slots: mingw's thread_local allocates on first
 // use, which would come back here.
-#include <tlhelp32.h>
+// windows.h first: the tool-help declarations need its types.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cerrno>
