@@ -22,6 +22,8 @@ if(WIN32)
   # once their Windows targets exist.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tarnwell-${PROJECT_VERSION}-windows-x64)
+  # No link time in the DLL's header, so that two builds give the same file.
+  target_link_options(Tarnwell PRIVATE -Wl,--no-insert-timestamp)
   install(TARGETS Tarnwell LIBRARY DESTINATION VST2)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
   include(CPack)
