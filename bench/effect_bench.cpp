@@ -207,10 +207,10 @@ double floorTurn(TarnwellProbe& effect, const std::vector<float>& left, const st
 {
     const DenormalsOff denormalsOff;
     const double start = monotonicNs();
-    WetFilters<bitRot> filters(effect);
+    WetFilters<bitRot> filters(effect.getEngine());
     for (size_t i = 0; i < left.size(); ++i)
         filters.step(&left[i], &right[i], &out[2 * (i % 64)]);
-    filters.store(effect);
+    filters.store(effect.getEngine());
     benchmark::DoNotOptimize(out.data());
     return (monotonicNs() - start) / static_cast<double>(left.size());
 }

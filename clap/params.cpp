@@ -80,9 +80,9 @@ bool textToValue(const clap_plugin*, clap_id id, const char* text, double* value
     return true;
 }
 
-void paramFlush(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events*)
+void paramFlush(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out)
 {
-    TarnwellClap::of(plugin).flush(in);
+    TarnwellClap::of(plugin).flush(in, out);
 }
 
 }  // namespace

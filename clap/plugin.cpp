@@ -27,6 +27,9 @@ bool pluginInit(const clap_plugin* plugin)
     self.hostPresetLoad = hostExtension<clap_host_preset_load>(host, kClapExtPresetLoad);
     if (!self.hostPresetLoad)
         self.hostPresetLoad = hostExtension<clap_host_preset_load>(host, kClapExtPresetLoadCompat);
+    self.hostGui = hostExtension<clap_host_gui>(host, kClapExtGui);
+    self.hostTimers = hostExtension<clap_host_timer_support>(host, kClapExtTimerSupport);
+    self.hostFds = hostExtension<clap_host_posix_fd_support>(host, kClapExtPosixFdSupport);
     return true;
 }
 
@@ -105,7 +108,7 @@ const void* pluginExtension(const clap_plugin*, const char* id)
     for (const Extension& extension : kExtensions)
         if (std::strcmp(extension.id, id) == 0)
             return extension.vtable;
-    return nullptr;
+    return panelExtension(id);
 }
 
 void pluginOnMainThread(const clap_plugin* plugin)
@@ -138,12 +141,19 @@ bool TarnwellClap::onMainThread() const
 
 void TarnwellClap::valuesChangedByPlugin()
 {
+    panelStale.store((std::uint32_t{1} << kNumParams) - 1);
     valuesChanged.store(true);
     tailMayChange.store(true);
     if (onMainThread())
         pluginOnMainThread(&record);
     else
         host->request_callback(host);
+}
+
+void TarnwellClap::requestFlush()
+{
+    if (hostParams && !flushRequested.exchange(true))
+        hostParams->request_flush(host);
 }
 
 int parameterIndexOf(clap_id id)

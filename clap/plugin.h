@@ -5,14 +5,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "clap/abi/core.h"
+#include "clap/abi/gui.h"
 #include "clap/abi/host_support.h"
 #include "clap/abi/params.h"
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
+#include "clap/panel_edits.h"
 #include "engine/engine.h"
+
+// The panel while the host has it created (clap/clap_panel.h); builds
+// without the panel have none.
+class ClapPanel;
+struct ClapPanelDeleter {
+    void operator()(ClapPanel* panel) const;
+};
 
 class TarnwellClap {
 public:
@@ -34,6 +44,9 @@ public:
     const clap_host_params* hostParams = nullptr;
     const clap_host_tail* hostTail = nullptr;
     const clap_host_preset_load* hostPresetLoad = nullptr;
+    const clap_host_gui* hostGui = nullptr;
+    const clap_host_timer_support* hostTimers = nullptr;
+    const clap_host_posix_fd_support* hostFds = nullptr;
 
     bool active = false;
 
@@ -47,15 +60,31 @@ public:
     // Parameter values the host does not know yet: rescan on the main thread.
     std::atomic<bool> valuesChanged{false};
 
+    // Main thread only.
+    std::unique_ptr<ClapPanel, ClapPanelDeleter> panel;
+    // The user's changes on the panel, for the host.
+    PanelEdits panelEdits;
+    // A flush was asked of the host and the edits have not been told since.
+    std::atomic<bool> flushRequested{false};
+    // Parameters changed by other means than the panel (the host's events, a
+    // preset, a state), a bit per index, for the panel to show on its next idle.
+    std::atomic<std::uint32_t> panelStale{0};
+    static_assert(kNumParams <= 32);
+
     // True where the host says this is its main thread, or cannot say.
     bool onMainThread() const;
     // The host's view of the values brought up to date, now on the main
     // thread or from on_main_thread.
     void valuesChangedByPlugin();
 
+    // The main thread: asks the host for a flush (or process) to tell it the panel's edits.
+    void requestFlush();
+
     std::int32_t process(const clap_process* process);
-    void flush(const clap_input_events* in);
+    void flush(const clap_input_events* in, const clap_output_events* out);
     void tellTailChanges();
+    void tellPanelEdits(const clap_output_events* out);
+    void noteHostChange(const EngineEvent& event);
 };
 
 // The plug-in halves of the extensions.
@@ -64,6 +93,9 @@ extern const clap_plugin_state kTarnwellState;
 extern const clap_plugin_latency kTarnwellLatency;
 extern const clap_plugin_tail kTarnwellTail;
 extern const clap_plugin_preset_load kTarnwellPresetLoad;
+// The panel's extensions (gui, timer-support, posix-fd-support); null in
+// builds without the panel.
+const void* panelExtension(const char* id);
 struct clap_plugin_audio_ports;
 struct clap_plugin_note_ports;
 extern const clap_plugin_audio_ports kTarnwellAudioPorts;

@@ -37,6 +37,7 @@ std::int32_t TarnwellClap::process(const clap_process* call)
     if (frames > static_cast<std::uint32_t>(INT32_MAX))
         return kClapProcessError;
 
+    tellPanelEdits(call->out_events);
     const clap_input_events* list = call->in_events;
     const std::uint32_t count = list && list->size && list->get ? list->size(list) : 0;
     std::uint32_t next = 0;
@@ -55,8 +56,10 @@ std::int32_t TarnwellClap::process(const clap_process* call)
                 break;
             }
             EngineEvent translated;
-            if (engineEventOf(*event, at - start, translated))
+            if (engineEventOf(*event, at - start, translated)) {
                 events.push_back(translated);
+                noteHostChange(translated);
+            }
         }
         const float* pieceIn[2] = {in[0] + start, in[1] + start};
         float* pieceOut[2] = {outputs[0] + start, outputs[1] + start};
@@ -71,14 +74,17 @@ std::int32_t TarnwellClap::process(const clap_process* call)
     return engine.asleep() ? kClapProcessSleep : kClapProcessContinue;
 }
 
-void TarnwellClap::flush(const clap_input_events* in)
+void TarnwellClap::flush(const clap_input_events* in, const clap_output_events* out)
 {
+    tellPanelEdits(out);
     const std::uint32_t count = in && in->size && in->get ? in->size(in) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const clap_event_header* event = in->get(in, i);
         EngineEvent translated;
-        if (event && engineEventOf(*event, 0, translated) && translated.kind == EngineEvent::Kind::parameter)
+        if (event && engineEventOf(*event, 0, translated) && translated.kind == EngineEvent::Kind::parameter) {
             engine.setParameter(translated.index, translated.value);
+            noteHostChange(translated);
+        }
     }
     tailMayChange.store(true);
     // While active, flush runs on the audio thread: the tail is told from there.
@@ -96,4 +102,16 @@ void TarnwellClap::tellTailChanges()
         if (hostTail)
             hostTail->changed(host);
     }
+}
+
+void TarnwellClap::tellPanelEdits(const clap_output_events* out)
+{
+    flushRequested.store(false);
+    panelEdits.tell(out, engine);
+}
+
+void TarnwellClap::noteHostChange(const EngineEvent& event)
+{
+    if (event.kind == EngineEvent::Kind::parameter)
+        panelStale.fetch_or(std::uint32_t{1} << event.index, std::memory_order_relaxed);
 }

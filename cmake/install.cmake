@@ -8,10 +8,11 @@
 # `cmake --install build --prefix ~/.local`) is a user install: Tarnwell.so goes
 # to ~/.vst and the bundles to ~/.lv2/Tarnwell.lv2 and ~/.vst3/Tarnwell.vst3.
 # Any other prefix is a system install: <prefix>/lib/vst, <prefix>/lib/lv2 and
-# <prefix>/lib/vst3. TARNWELL_VST_DIR chooses the
-# VST 2 folder outright. The renderer goes to <prefix>/bin and finds the plug-in
-# in either place. The folders are decided when installing, because --prefix is
-# given then.
+# <prefix>/lib/vst3. TARNWELL_VST_DIR chooses the VST 2 folder outright. CLAP
+# hosts look in ~/.clap, /usr/lib/clap and $CLAP_PATH: Tarnwell.clap goes to
+# ~/.clap or <prefix>/lib/clap by the same rule. The renderer goes to
+# <prefix>/bin and finds the plug-in in either place. The folders are decided
+# when installing, because --prefix is given then.
 include(GNUInstallDirs)
 set(TARNWELL_VST_DIR "" CACHE PATH
   "Folder Tarnwell.so is installed into; empty: ~/.vst for a prefix in your home, <prefix>/lib/vst otherwise")
@@ -34,6 +35,7 @@ set(tarnwell_plan [[
   tarnwell_plugin_folder(tarnwell_lv2_dir lv2 "")
   tarnwell_plugin_folder(tarnwell_vst3_dir vst3 "")
   set(tarnwell_vst3_binary_dir "${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/@CMAKE_SYSTEM_PROCESSOR@-linux")
+  tarnwell_plugin_folder(tarnwell_clap_dir clap "")
   set(tarnwell_bin_dir "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
   cmake_path(NORMAL_PATH tarnwell_bin_dir)
   string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_bin_dir "${tarnwell_bin_dir}")
@@ -42,7 +44,7 @@ set(tarnwell_plan [[
     file(STRINGS "@tarnwell_install_folders@" tarnwell_made)
   endif()
   foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_vst3_binary_dir}"
-                 "${tarnwell_bin_dir}")
+                 "${tarnwell_clap_dir}" "${tarnwell_bin_dir}")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
       cmake_path(GET folder PARENT_PATH folder)
@@ -73,6 +75,9 @@ endif()
 if(TARGET tarnwell_vst3)
   install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_binary_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_vst3>\")")
 endif()
+
+# Tarnwell.clap, one file.
+install(CODE "file(INSTALL DESTINATION \"\${tarnwell_clap_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_clap>\")")
 
 # Uninstalling: removes what the installs of this build wrote (install_manifest.txt),
 # then the folders they made, where these are empty.

@@ -1,12 +1,12 @@
 #include "dsp/csd.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/portable_maths.h"
 #include "dsp/truncate.h"
 
 float gAudioSamplingRate = 44100.0f;
@@ -63,13 +63,13 @@ float csd_fast_clip(float x, float lo, float hi)
 float csd_utilities_amplitude2decibels(float x)
 {
     if (x >= 0.0f)
-        return static_cast<float>(20.0 * std::log10(static_cast<double>(x)));
+        return static_cast<float>(20.0 * portable_log10(static_cast<double>(x)));
     return 0.0f; // negative or not a number
 }
 
 float csd_utilities_decibels2amplitude(float x)
 {
-    return static_cast<float>(std::pow(10.0, static_cast<double>(x) / 20.0));
+    return static_cast<float>(portable_pow(10.0, static_cast<double>(x) / 20.0));
 }
 
 void float2OnOff(float value, char* text)

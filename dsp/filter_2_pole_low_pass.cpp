@@ -1,6 +1,6 @@
 #include "dsp/filter_2_pole_low_pass.h"
 
-#include <cmath>
+#include "dsp/portable_maths.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ void compute_omega(filter_2_pole_low_pass* p)
 
 void compute_coefficients(filter_2_pole_low_pass* p)
 {
-    p->a1 = 2.0 * std::cos(p->omega) * std::exp(p->omega * 0.5 * p->decay);
-    p->a2 = std::exp(p->omega * p->decay);
+    p->a1 = 2.0 * portable_cos(p->omega) * portable_exp(p->omega * 0.5 * p->decay);
+    p->a2 = portable_exp(p->omega * p->decay);
     p->gain = 1.0 - p->a1 + p->a2;
 }
 

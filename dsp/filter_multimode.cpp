@@ -1,7 +1,6 @@
 #include "dsp/filter_multimode.h"
 
-#include <cmath>
-
+#include "dsp/portable_maths.h"
 #include "dsp/truncate.h"
 
 namespace {
@@ -11,7 +10,7 @@ constexpr double kPi = 3.141592653589793;
 void compute_freq(filter_multimode* m)
 {
     const double rate = gAudioSamplingRate;
-    m->freq = 2.0 * std::sin(static_cast<double>(m->cutoff) * kPi / (rate + rate));
+    m->freq = 2.0 * portable_sin(static_cast<double>(m->cutoff) * kPi / (rate + rate));
     if (m->freq > 0.25)
         m->freq = 0.25;
 }
@@ -21,7 +20,7 @@ void compute_damp(filter_multimode* m)
     double a = 2.0 / m->freq - 0.5 * m->freq;
     if (a > 2.0)
         a = 2.0;
-    const double b = 2.0 * (1.0 - std::pow(m->q, 0.25));
+    const double b = 2.0 * (1.0 - portable_pow(m->q, 0.25));
     // b is not a number for a negative q: the comparison fails and a is taken.
     m->damp = a >= b ? b : a;
 }

@@ -1,7 +1,8 @@
 #include "dsp/table.h"
 
 #include <climits>
-#include <cmath>
+
+#include "dsp/portable_maths.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ void table_fill(table* t, int type, float lo, float hi)
     switch (type) {
     case TABLE_CURVE_EXPONENTIAL: {
         const float r = hi / lo;
-        const double ln_r = std::log(static_cast<double>(r));
+        const double ln_r = portable_log(static_cast<double>(r));
         for (int i = 0; i < n; ++i) {
             const double x = static_cast<float>(i) / last;
-            data[i] = static_cast<float>(lo * std::pow(2.0, x * ln_r / std::log(2.0)));
+            data[i] = static_cast<float>(lo * portable_pow(2.0, x * ln_r / portable_log(2.0)));
         }
         break;
     }
@@ -63,7 +64,7 @@ void table_fill(table* t, int type, float lo, float hi)
         const double h = hi == 0.0f ? 1.0 : hi;
         for (int i = 1; i < n; ++i) {
             const double x = static_cast<float>(i) / last;
-            data[i] = static_cast<float>(h * std::log10(x * 0.9 + 0.1) + h);
+            data[i] = static_cast<float>(h * portable_log10(x * 0.9 + 0.1) + h);
         }
         break;
     }
@@ -73,7 +74,7 @@ void table_fill(table* t, int type, float lo, float hi)
         const double w = lo * hi;
         for (int i = 1; i < n; ++i) {
             const double x = static_cast<float>(i) / last;
-            const float v = static_cast<float>(20.0 * std::log10(x) / w + 1.0);
+            const float v = static_cast<float>(20.0 * portable_log10(x) / w + 1.0);
             data[i] = csd_fast_clip(v, 0.0f, 1.0f);
         }
         break;
@@ -81,19 +82,19 @@ void table_fill(table* t, int type, float lo, float hi)
     case TABLE_CURVE_HALF_SINE:
         for (int i = 0; i < n; ++i) {
             const float x = static_cast<float>(i) / last;
-            data[i] = static_cast<float>(std::sin(static_cast<double>(x - 0.5f) * kPi));
+            data[i] = static_cast<float>(portable_sin(static_cast<double>(x - 0.5f) * kPi));
         }
         break;
     case TABLE_CURVE_QUARTER_SINE:
         for (int i = 0; i < n; ++i) {
             const double x = static_cast<float>(i) / last;
-            data[i] = static_cast<float>(std::sin(x * kPi * 0.5));
+            data[i] = static_cast<float>(portable_sin(x * kPi * 0.5));
         }
         break;
     case TABLE_CURVE_QUARTER_COSINE:
         for (int i = 0; i < n; ++i) {
             const double x = static_cast<float>(i) / last;
-            data[i] = static_cast<float>(std::cos(x * kPi * 0.5));
+            data[i] = static_cast<float>(portable_cos(x * kPi * 0.5));
         }
         break;
     default:

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/portable_maths.h"
+
 namespace {
 constexpr int kBudget = kNumberTextSize - 1;
 
@@ -48,7 +50,7 @@ void formatNumber(float value, char* text)
     // Fraction, right to left, filling the budget.
     const int n = kBudget - count;
     char* fraction = text + integerLength;
-    double m = std::fmod(v, 1.0) * std::pow(10.0, n);
+    double m = std::fmod(v, 1.0) * portable_pow(10.0, n);
     for (int i = n - 1; i >= 0; --i) {
         fraction[i] = m <= 0 ? '0' : static_cast<char>('0' + static_cast<int>(std::fmod(m, 10.0)));
         m = m / 10.0;
@@ -58,5 +60,5 @@ void formatNumber(float value, char* text)
 
 float decibelsOf(float gain)
 {
-    return gain <= 0.0f ? -INFINITY : static_cast<float>(20.0 * std::log10(static_cast<double>(gain)));
+    return gain <= 0.0f ? -INFINITY : static_cast<float>(20.0 * portable_log10(static_cast<double>(gain)));
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dsp/csd.h"
+#include "dsp/portable_maths.h"
 #include "dsp/table.h"
 #include "engine/number_text.h"
 #include "engine/program.h"
@@ -98,15 +99,15 @@ DisplayKind kindOf(int index)
 // The position of a cutoff on an exponential curve from low to high.
 double cutoffPosition(Curve& curve, float low, float high, float hertz)
 {
-    const double x = std::log(hertz / static_cast<double>(low)) / std::log(static_cast<double>(high) / low);
+    const double x = portable_log(hertz / static_cast<double>(low)) / portable_log(static_cast<double>(high) / low);
     return curve.positionOf(hertz, static_cast<int>(std::floor(x * (kCurvePoints - 1))));
 }
 
 // The position of a level in decibels on the log-fader curve, h log10(0.9 x + 0.1) + h with h = 1.
 double levelPosition(float decibels)
 {
-    const double gain = std::pow(10.0, decibels / 20.0);
-    const double x = (std::pow(10.0, gain - 1.0) - 0.1) / 0.9;
+    const double gain = portable_pow(10.0, decibels / 20.0);
+    const double x = (portable_pow(10.0, gain - 1.0) - 0.1) / 0.9;
     return levelCurve.positionOf(gain, static_cast<int>(std::floor(x * (kCurvePoints - 1))));
 }
 

@@ -4,16 +4,17 @@
 // twice-as-large pictures where s is 1.5 or more.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "toolkit/crect.h"
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 class CBitmap;
+class Image;
 
 class CDrawContext {
 public:
-    CDrawContext(cairo_surface_t* target, double scale);
-    ~CDrawContext();
+    CDrawContext(Image& target, double scale);
 
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
@@ -27,9 +28,15 @@ public:
     static int imageScaleFor(double scale) { return scale >= 1.5 ? 2 : 1; }
 
 private:
-    void addRect(const CRect& panelRect);
+    // Calls paint(x0, x1) for each run of pixels of row y between left and
+    // right that the clip lets through, each pixel once.
+    template <typename Paint>
+    void forEachSpan(int y, int left, int right, Paint paint);
 
-    cairo_t* cr;
+    Image& target;
     double scale;
     int imageScale;
+    bool clipped = false;
+    std::vector<CRect> clip;  // window pixels
+    std::vector<std::pair<int, int>> runs;  // scratch: the clip's runs on one row, first to last
 };

@@ -1,7 +1,5 @@
 #include "toolkit/cframe.h"
 
-#include <cairo.h>
-
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/cbitmap.h"
 #include "toolkit/cdrawcontext.h"
@@ -18,12 +16,8 @@ CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* owner)
 
 void CFrame::makeOffscreen()
 {
-    context.reset();
-    if (offscreen)
-        cairo_surface_destroy(offscreen);
     const CRect w = getWindowSize();
-    offscreen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w.width() > 0 ? w.width() : 0,
-                                           w.height() > 0 ? w.height() : 0);
+    offscreen = Image(w.width(), w.height());
     context = std::make_unique<CDrawContext>(offscreen, scale);
     damage.assign(1, CRect(0, 0, size.width(), size.height()));
 }
@@ -46,8 +40,6 @@ CFrame::~CFrame()
         delete v;
     if (background)
         background->forget();
-    context.reset();
-    cairo_surface_destroy(offscreen);
 }
 
 void CFrame::setBackground(CBitmap* bitmap)
@@ -122,7 +114,6 @@ int CFrame::redrawChanged()
     if (modalView)
         modalView->draw(context.get());
     context->setClip(nullptr, 0);
-    cairo_surface_flush(offscreen);
     shown.swap(damage);
     damage.clear();
     return count;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "toolkit/crect.h"
+#include "toolkit/image.h"
 
-typedef struct _cairo_surface cairo_surface_t;
 class AEffGUIEditor;
 class CBitmap;
 class CDrawContext;
@@ -61,8 +61,8 @@ public:
     void setScale(double scale);
     // The size of the image and the window: the panel's at the frame's scale.
     CRect getWindowSize() const { return toWindow(CRect(0, 0, size.width(), size.height()), scale); }
-    // The offscreen image (ARGB, premultiplied, window pixels) that views draw into.
-    cairo_surface_t* getOffscreen() const { return offscreen; }
+    // The offscreen image (window pixels) that views draw into.
+    const Image& getOffscreen() const { return offscreen; }
     // The platform window showing the frame, or null when offscreen.
     PlatformWindow* getPlatformWindow() const { return window.get(); }
 
@@ -80,7 +80,7 @@ private:
     CView* mouseView = nullptr;
     std::vector<CRect> damage;  // to redraw on the next idle
     std::vector<CRect> shown;   // redrawn, to show in the window
-    cairo_surface_t* offscreen = nullptr;
+    Image offscreen;
     std::unique_ptr<CDrawContext> context;
     std::unique_ptr<PlatformWindow> window;
 };

@@ -4,6 +4,8 @@
 // of its own.
 #pragma once
 
+#include <cstdint>
+
 #include "toolkit/crect.h"
 
 class CFrame;
@@ -22,6 +24,10 @@ public:
     virtual void show(const CRect& rect) = 0;
     // Takes a new size, when the frame's scale changes.
     virtual void resize(const CRect& size) = 0;
-    // The platform's own handle of the window (an X11 Window id on Linux).
-    virtual unsigned long nativeHandle() const = 0;
+    // The platform's own handle of the window (an X11 Window id on Linux, an
+    // HWND on Windows).
+    virtual std::uintptr_t nativeHandle() const = 0;
+    // A descriptor that becomes readable when events wait (the window's X
+    // connection), for hosts that watch descriptors; -1 where there is none.
+    virtual int eventDescriptor() const { return -1; }
 };

@@ -12,5 +12,5 @@ double parsePositive(const char* text);
 
 constexpr double kMinScale = 1.0;
 // Far beyond any screen, and small enough that the window's size still fits
-// the host's 16-bit rectangle and a cairo image.
+// the host's 16-bit rectangle and a 32-bit image in memory.
 constexpr double kMaxScale = 4.0;

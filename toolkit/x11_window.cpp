@@ -1,10 +1,13 @@
 // The frame's window on X11: a child of the host's window on a Display
 // connection of its own, so that several panels (and the host's toolkit) never
 // share or steal each other's events. Events are read in the frame's idle.
+// The frame's image goes to the window as it is: that needs the 24- or 32-bit
+// true-colour visual that every current X server gives windows.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
-#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "toolkit/cframe.h"
 #include "toolkit/cview.h"
@@ -32,16 +35,17 @@ int buttonsOf(unsigned int state, unsigned int pressed)
 
 class X11Window : public PlatformWindow {
 public:
-    X11Window(Display* d, Window w, CFrame* f, const CRect& r) : display(d), window(w), frame(f)
+    X11Window(Display* d, Window w, CFrame* f) : display(d), window(w), frame(f), gc(XCreateGC(d, w, 0, nullptr))
     {
         XWindowAttributes a;
         XGetWindowAttributes(display, window, &a);
-        surface = cairo_xlib_surface_create(display, window, a.visual, r.width(), r.height());
+        visual = a.visual;
+        depth = a.depth;
     }
 
     ~X11Window() override
     {
-        cairo_surface_destroy(surface);
+        XFreeGC(display, gc);
         XDestroyWindow(display, window);
         XCloseDisplay(display);
     }
@@ -57,27 +61,49 @@ public:
 
     void show(const CRect& r) override
     {
-        cairo_t* cr = cairo_create(surface);
-        cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
-        cairo_clip(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, frame->getOffscreen(), 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        const Image& image = frame->getOffscreen();
+        const CRect part(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image.width()),
+                         std::min(r.bottom, image.height()));
+        if (part.isEmpty() || !sameLayout())
+            return;
+        // The image's words as they are, in this machine's byte order; Xlib
+        // reorders them for a server of the other order.
+        XImage* x = XCreateImage(display, visual, depth, ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(image.pixels())),
+                                 image.width(), image.height(), 32, image.width() * 4);
+        if (!x)
+            return;
+        if (x->bits_per_pixel != 32) {
+            x->data = nullptr;
+            XDestroyImage(x);
+            return;
+        }
+        const std::uint32_t one = 1;
+        x->byte_order = *reinterpret_cast<const unsigned char*>(&one) ? LSBFirst : MSBFirst;
+        XPutImage(display, window, gc, x, part.left, part.top, part.left, part.top, part.width(), part.height());
+        x->data = nullptr;  // the frame's
+        XDestroyImage(x);
         XFlush(display);
     }
 
     void resize(const CRect& r) override
     {
         XResizeWindow(display, window, r.width(), r.height());
-        cairo_xlib_surface_set_size(surface, r.width(), r.height());
         XFlush(display);
     }
 
-    unsigned long nativeHandle() const override { return window; }
+    std::uintptr_t nativeHandle() const override { return window; }
+    int eventDescriptor() const override { return ConnectionNumber(display); }
 
 private:
+    // Whether the window's pixels are the image's: 8 bits each of red, green
+    // and blue where the image has them.
+    bool sameLayout() const
+    {
+        return (depth == 24 || depth == 32) && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+               visual->blue_mask == 0xff;
+    }
+
     void handle(const XEvent& e)
     {
         switch (e.type) {
@@ -111,7 +137,9 @@ private:
     Display* display;
     Window window;
     CFrame* frame;
-    cairo_surface_t* surface = nullptr;
+    GC gc;
+    Visual* visual = nullptr;
+    int depth = 0;
 };
 
 }  // namespace
@@ -130,5 +158,5 @@ PlatformWindow* PlatformWindow::create(void* systemWindow, CFrame* frame, const 
                                         InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
     XMapWindow(display, window);
     XSync(display, False);
-    return new X11Window(display, window, frame, size);
+    return new X11Window(display, window, frame);
 }

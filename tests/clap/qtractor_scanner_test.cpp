@@ -39,8 +39,8 @@ TEST(QtractorScanner, ListsTarnwellWithItsPortsParametersAndFlags)
     ASSERT_TRUE(std::regex_search(result.output, found,
                                   std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|18:0\\|([^|]*)\\|([^|]*)\\|0\\|")))
         << "Tarnwell is not listed";
-    // EXT: the plug-in keeps its state; RT: it is real-time safe.
-    EXPECT_EQ(found[1].str(), "EXT,RT");
+    // GUI: it has a panel; EXT: it keeps its state; RT: it is real-time safe.
+    EXPECT_EQ(found[1].str(), "GUI,EXT,RT");
     EXPECT_EQ(found[2].str(), pluginPath());
 }
 

@@ -118,7 +118,7 @@ TEST_P(EditorAtScale, AfterOpenEveryControlShowsItsParameter)
         EXPECT_EQ(editor->getMeter(m)->litSegments(), 0);
     EXPECT_EQ(editor->getSplash()->getValue(), 0.0f);
 
-    cairo_surface_t* s = frame()->getOffscreen();
+    const Image& s = frame()->getOffscreen();
     CBitmap* bg = bitmap(10001);
     CBitmap* knob = bitmap(10002);
     CBitmap* sw = bitmap(10003);
@@ -372,15 +372,15 @@ TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
     EXPECT_EQ(host.count(audioMasterSizeWindow), 0u);  // nothing open to resize
 
     open();
-    EXPECT_EQ(cairo_image_surface_get_width(frame()->getOffscreen()), 1208);
+    EXPECT_EQ(frame()->getOffscreen().width(), 1208);
     EXPECT_EQ(hostScale(effect, 1.0f), 1);
     EXPECT_EQ(hostScale(effect, 1.0f), 1);
     ASSERT_EQ(host.count(audioMasterSizeWindow), 1u);
     const testhost::HostCall& resize = host.calls().back();
     EXPECT_EQ(resize.index, 604);
     EXPECT_EQ(resize.value, 215);
-    EXPECT_EQ(cairo_image_surface_get_width(frame()->getOffscreen()), 604);
-    EXPECT_EQ(cairo_image_surface_get_height(frame()->getOffscreen()), 215);
+    EXPECT_EQ(frame()->getOffscreen().width(), 604);
+    EXPECT_EQ(frame()->getOffscreen().height(), 215);
 }
 
 }  // namespace

@@ -23,38 +23,12 @@
 
 // Last: Xlib's macros (None, Bool, Status) clash with names above.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+
+#include "tests/toolkit/x11_screen.h"
 
 namespace {
 
-// A host's editor window, on the test's own connection.
-struct HostWindow {
-    HostWindow(Display* d, int x, int y, int width, int height) : display(d)
-    {
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0);
-        XMapRaised(display, window);
-        XSync(display, False);
-    }
-    ~HostWindow()
-    {
-        XDestroyWindow(display, window);
-        XSync(display, False);
-    }
-    std::vector<Window> children() const
-    {
-        Window root, parent, *list = nullptr;
-        unsigned int n = 0;
-        XQueryTree(display, window, &root, &parent, &list, &n);
-        std::vector<Window> out(list, list + n);
-        if (list)
-            XFree(list);
-        return out;
-    }
-    Display* display;
-    Window window;
-};
+using x11test::HostWindow;
 
 // An X server of the test's own at 192 dpi, for as long as the object lives.
 // Xvfb picks a free display and writes its number and a newline to a pipe,
@@ -151,17 +125,7 @@ protected:
         if (display)
             XCloseDisplay(display);
     }
-    // A connection with XTEST, or null.
-    static Display* open(const char* name)
-    {
-        Display* d = XOpenDisplay(name);
-        int a, b, c, e;
-        if (d && !XTestQueryExtension(d, &a, &b, &c, &e)) {
-            XCloseDisplay(d);
-            d = nullptr;
-        }
-        return d;
-    }
+    static Display* open(const char* name) { return x11test::openWithXTest(name); }
 
     AEffect* instantiate()
     {
@@ -180,19 +144,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(33));
         }
     }
-    void moveTo(const HostWindow& w, int x, int y)
-    {
-        int rx, ry;
-        Window child;
-        XTranslateCoordinates(display, w.window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-        XFlush(display);
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XFlush(display);
-    }
+    void moveTo(const HostWindow& w, int x, int y) { x11test::movePointer(display, w.window, x, y); }
+    void button(bool down) { x11test::pressButton(display, down); }
     void click(AEffect* effect, const HostWindow& w, int x, int y)
     {
         moveTo(w, x, y);
@@ -217,12 +170,7 @@ protected:
         testhost::dispatch(effect, effEditGetRect, 0, 0, &r);
         return r ? std::make_pair(r->right - r->left, r->bottom - r->top) : std::make_pair(0, 0);
     }
-    std::pair<int, int> windowSize(Window window) const
-    {
-        XWindowAttributes a;
-        XGetWindowAttributes(display, window, &a);
-        return {a.width, a.height};
-    }
+    std::pair<int, int> windowSize(Window window) const { return x11test::windowSize(display, window); }
     // Opens the panel at the size it asks for, clicks the bit-rot switch at
     // its place at scale, and closes it again.
     void opensAtScaleAndTakesAClick(AEffect* effect, int scale, const char* what)
@@ -331,32 +279,28 @@ TEST_P(X11PanelAtScale, OpensAChildWindowThatTakesTheMouse)
     // at this scale.
     idleFor({effect}, 100);
     const int width = 604 * s, height = 215 * s;
-    XImage* shot = XGetImage(display, children[0], 0, 0, width, height, AllPlanes, ZPixmap);
-    ASSERT_NE(shot, nullptr);
+    const std::vector<std::uint32_t> shot = x11test::capture(display, children[0], width, height);
+    ASSERT_EQ(shot.size(), static_cast<std::size_t>(width) * height);
     cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     unsigned char* data = cairo_image_surface_get_data(png);
     const int stride = cairo_image_surface_get_stride(png);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = XGetPixel(shot, x, y) & 0xffffff;
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] = shot[y * width + x];
     cairo_surface_mark_dirty(png);
     EXPECT_EQ(cairo_surface_write_to_png(png, s == 1 ? PANEL_SCREENSHOT : PANEL_SCREENSHOT_2X), CAIRO_STATUS_SUCCESS);
     CBitmap* background = new CBitmap(10001);
-    cairo_surface_t* bg = background->getSurface(s);
-    cairo_surface_flush(bg);
+    const ImageView bg = background->getPicture(s);
     int same = 0, total = 0;
     for (int y = 130 * s; y < height; ++y)
         for (int x = 0; x < 95 * s; ++x) {
-            const uint32_t want =
-                reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bg) +
-                                                  y * cairo_image_surface_get_stride(bg))[x] & 0xffffff;
-            same += (XGetPixel(shot, x, y) & 0xffffff) == want;
+            const uint32_t want = bg.pixels[y * bg.width + x] & 0xffffff;
+            same += shot[y * width + x] == want;
             ++total;
         }
     EXPECT_GT(same, total * 99 / 100);
     background->forget();
     cairo_surface_destroy(png);
-    XDestroyImage(shot);
 
     // Close and reopen: one fresh child again.
     testhost::dispatch(effect, effEditClose);

@@ -1,5 +1,6 @@
 # cmake --install puts Tarnwell.so into ~/.vst for a prefix in the home folder,
-# into <prefix>/lib/vst otherwise, and tarnwell-render into <prefix>/bin, where
+# into <prefix>/lib/vst otherwise, Tarnwell.clap into ~/.clap or
+# <prefix>/lib/clap by the same rule, and tarnwell-render into <prefix>/bin, where
 # it finds the installed plug-in on its own; it prints plain paths, and the
 # uninstall script removes what it wrote. The build's own install manifest (of
 # the user's real install) is put back as it was.
@@ -70,9 +71,11 @@ function(tree out folder)
 endfunction()
 
 # A user install into an empty home, then its uninstall: nothing is left, not
-# even the folders it made (~/.vst, ~/.lv2/Tarnwell.lv2, ~/.vst3/Tarnwell.vst3, ~/.local/bin).
+# even the folders it made (~/.vst, ~/.lv2/Tarnwell.lv2, ~/.vst3/Tarnwell.vst3, ~/.clap,
+# ~/.local/bin).
 install_to("${WORK}/home/.local")
 expect_file("${WORK}/home/.vst/Tarnwell.so")
+expect_file("${WORK}/home/.clap/Tarnwell.clap")
 expect_file("${WORK}/home/.local/bin/tarnwell-render")
 expect_file("${WORK}/home/.lv2/Tarnwell.lv2/manifest.ttl")
 expect_file("${WORK}/home/.lv2/Tarnwell.lv2/tarnwell_dsp.so")
@@ -109,5 +112,13 @@ if(EXISTS "${WORK}/home/.vst/Tarnwell.so")
   fail("a system install wrote into the home folder")
 endif()
 expect_lists("${WORK}/usr/bin/tarnwell-render")
+expect_file("${WORK}/usr/lib/clap/Tarnwell.clap")
+if(EXISTS "${WORK}/home/.clap")
+  fail("a system install wrote Tarnwell.clap into the home folder")
+endif()
+uninstall()
+if(EXISTS "${WORK}/usr/lib/clap")
+  fail("uninstall left the CLAP folder it made: ${WORK}/usr/lib/clap")
+endif()
 restore_manifest()
 file(REMOVE_RECURSE "${WORK}")

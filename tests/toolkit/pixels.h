@@ -1,16 +1,20 @@
 // Pixel checks for panel tests: what a rectangle of the frame's offscreen
 // image must hold when it shows given parts of bitmaps over the background,
 // at a whole scale: scale 2 must show the bitmaps' twice-as-large pictures,
-// pixel for pixel, at twice the position.
+// pixel for pixel, at twice the position. The expected pixels are composited
+// by cairo, whose frames the panel showed before it had a compositor of its
+// own: the panel's stay the same bytes.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "toolkit/cbitmap.h"
 #include "toolkit/crect.h"
+#include "toolkit/image.h"
 
 namespace pixels {
 
@@ -21,19 +25,23 @@ struct Layer {
     int offsetX, offsetY;
 };
 
-// The bitmap's picture at scale as plain window pixels, sharing its data.
+// An image's pixels as a cairo image, sharing them; cairo only reads them.
+inline cairo_surface_t* surfaceOf(const ImageView& image)
+{
+    return cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels)), CAIRO_FORMAT_ARGB32, image.width,
+        image.height, image.width * 4);
+}
+
+// The bitmap's picture at scale as plain window pixels.
 inline cairo_surface_t* picture(CBitmap* bitmap, int scale)
 {
-    cairo_surface_t* s = bitmap->getSurface(scale);
-    cairo_surface_flush(s);
-    return cairo_image_surface_create_for_data(cairo_image_surface_get_data(s), CAIRO_FORMAT_ARGB32,
-                                               cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
-                                               cairo_image_surface_get_stride(s));
+    return surfaceOf(bitmap->getPicture(scale));
 }
 
 // True when rect of surface (panel pixels) equals the background with the
 // layers drawn over it in order, byte for byte.
-inline bool shows(cairo_surface_t* surface, const CRect& rect, CBitmap* background, std::initializer_list<Layer> layers,
+inline bool shows(const Image& image, const CRect& rect, CBitmap* background, std::initializer_list<Layer> layers,
                   int scale = 1)
 {
     const CRect window = toWindow(rect, scale);
@@ -56,26 +64,22 @@ inline bool shows(cairo_surface_t* surface, const CRect& rect, CBitmap* backgrou
     }
     cairo_destroy(cr);
     cairo_surface_flush(expected);
-    cairo_surface_flush(surface);
 
-    const unsigned char* got = cairo_image_surface_get_data(surface);
-    const int gotStride = cairo_image_surface_get_stride(surface);
     const unsigned char* want = cairo_image_surface_get_data(expected);
     const int wantStride = cairo_image_surface_get_stride(expected);
-    bool same = cairo_image_surface_get_width(surface) >= window.right &&
-                cairo_image_surface_get_height(surface) >= window.bottom;
+    bool same = image.width() >= window.right && image.height() >= window.bottom;
     for (int y = 0; y < window.height() && same; ++y)
-        same = std::memcmp(got + (window.top + y) * gotStride + window.left * 4, want + y * wantStride,
+        same = std::memcmp(image.pixels() + (window.top + y) * image.width() + window.left, want + y * wantStride,
                            window.width() * 4) == 0;
     cairo_surface_destroy(expected);
     return same;
 }
 
 // The common case: rect shows image index of a strip of images imageHeight high.
-inline bool showsStripImage(cairo_surface_t* surface, const CRect& rect, CBitmap* background, CBitmap* strip,
+inline bool showsStripImage(const Image& image, const CRect& rect, CBitmap* background, CBitmap* strip,
                             int index, int imageHeight, int scale = 1)
 {
-    return shows(surface, rect, background, {{strip, rect, 0, index * imageHeight}}, scale);
+    return shows(image, rect, background, {{strip, rect, 0, index * imageHeight}}, scale);
 }
 
 }  // namespace pixels

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
+#include "toolkit/cdrawcontext.h"
+#include "toolkit/composite.h"
 #include "toolkit/ccontrollistener.h"
 #include "toolkit/cframe.h"
 #include "toolkit/chorizontalslider.h"
@@ -39,16 +42,30 @@ TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeedsAndItsPictureAtTwiceT
         CBitmap* b = new CBitmap(s.resource);
         EXPECT_EQ(b->getWidth(), s.width) << s.resource;
         EXPECT_EQ(b->getHeight(), s.height) << s.resource;
-        ASSERT_NE(b->getSurface(), nullptr) << s.resource;
-        EXPECT_EQ(b->getSurface(1), b->getSurface()) << s.resource;
-        cairo_surface_t* twice = b->getSurface(2);
-        ASSERT_NE(twice, b->getSurface()) << s.resource;
-        EXPECT_EQ(cairo_image_surface_get_width(twice), 2 * s.width) << s.resource;
-        EXPECT_EQ(cairo_image_surface_get_height(twice), 2 * s.height) << s.resource;
-        double sx = 0, sy = 0;
-        cairo_surface_get_device_scale(twice, &sx, &sy);
-        EXPECT_EQ(sx, 2.0) << s.resource;
-        EXPECT_EQ(sy, 2.0) << s.resource;
+        const ImageView plain = b->getPicture(1), twice = b->getPicture(2);
+        ASSERT_NE(plain.pixels, nullptr) << s.resource;
+        EXPECT_EQ(plain.width, s.width) << s.resource;
+        EXPECT_EQ(plain.height, s.height) << s.resource;
+        ASSERT_NE(twice.pixels, plain.pixels) << s.resource;
+        EXPECT_EQ(twice.width, 2 * s.width) << s.resource;
+        EXPECT_EQ(twice.height, 2 * s.height) << s.resource;
+        // Decoded when the plug-in was built: the same pixels as cairo reads
+        // from the committed PNG.
+        for (const auto& [picture, suffix] : {std::pair{plain, ""}, std::pair{twice, "@2x"}}) {
+            const std::string png = std::string(TARNWELL_RESOURCES) + "/bmp" + std::to_string(s.resource) + suffix + ".png";
+            cairo_surface_t* read = cairo_image_surface_create_from_png(png.c_str());
+            ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS) << png;
+            const bool opaque = cairo_image_surface_get_format(read) == CAIRO_FORMAT_RGB24;
+            int differ = 0;
+            for (int y = 0; y < picture.height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(read) +
+                                                                         y * cairo_image_surface_get_stride(read));
+                for (int x = 0; x < picture.width; ++x)
+                    differ += picture.pixels[y * picture.width + x] != (opaque ? row[x] | 0xff000000u : row[x]);
+            }
+            EXPECT_EQ(differ, 0) << png;
+            cairo_surface_destroy(read);
+        }
         b->forget();
     }
 }
@@ -59,8 +76,8 @@ TEST(CBitmap, AnUnknownResourceIsEmpty)
         CBitmap* b = new CBitmap(number);
         EXPECT_EQ(b->getWidth(), 0);
         EXPECT_EQ(b->getHeight(), 0);
-        EXPECT_EQ(b->getSurface(), nullptr);
-        EXPECT_EQ(b->getSurface(2), nullptr);
+        EXPECT_EQ(b->getPicture(1).pixels, nullptr);
+        EXPECT_EQ(b->getPicture(2).pixels, nullptr);
         b->forget();
     }
 }
@@ -101,7 +118,7 @@ protected:
         frame->addView(view);
         return view;
     }
-    cairo_surface_t* image() const { return frame->getOffscreen(); }
+    const Image& image() const { return frame->getOffscreen(); }
     CBitmap* background = nullptr;
     CFrame* frame = nullptr;
 };
@@ -259,6 +276,42 @@ TEST_P(Panel, IdleRedrawsExactlyTheViewsThatChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Panel, ::testing::Values(1, 2));
+
+TEST(Composite, OverRoundsAsPremultipliedEightBitChannelsAndStopsAt255)
+{
+    struct Case {
+        std::uint32_t src, dst, out;
+    };
+    const Case cases[] = {
+        {0xff102030, 0x80808080, 0xff102030},  // opaque: the source
+        {0x00000000, 0x80406080, 0x80406080},  // transparent: the destination
+        {0x80402000, 0xffffffff, 0xffbf9f7f},  // 255 * 127 / 255 rounds to 127
+        {0x40201000, 0xff102030, 0xff2c2824},  // 16 * 191: t = 3136, 12.25 rounds to 12
+        {0x10ff0000, 0xffff0000, 0xffff0000},  // a channel above its alpha stops at 255
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(over(c.src, c.dst), c.out) << std::hex << c.src << " over " << c.dst;
+}
+
+// Clip rectangles that overlap still let each pixel be painted once: a
+// translucent picture drawn twice as dark would show it.
+TEST(Composite, OverlappingClipRectanglesPaintEachPixelOnce)
+{
+    for (int scale : {1, 2}) {
+        CBitmap* background = new CBitmap(10001);
+        CBitmap* knob = new CBitmap(10002);
+        Image image(604 * scale, 215 * scale);
+        CDrawContext context(image, scale);
+        context.drawBitmap(background, CRect(0, 0, 604, 215), CPoint());
+        const CRect clip[] = {CRect(110, 40, 125, 78), CRect(112, 40, 150, 60), CRect(112, 55, 150, 78)};
+        context.setClip(clip, 3);
+        const CRect dest(110, 40, 150, 78);
+        context.drawBitmap(knob, dest, CPoint(0, 38 * 5));
+        EXPECT_TRUE(pixels::shows(image, dest, background, {{knob, dest, 0, 38 * 5}}, scale)) << scale;
+        knob->forget();
+        background->forget();
+    }
+}
 
 // Records what the controls report and the gestures around it.
 struct Recorder : CControlListener {
@@ -517,8 +570,8 @@ TEST_P(Gestures, AHostScaleChangeWhileOpenRedrawsAtItAndResizesOnce)
     const testhost::HostCall& resize = host.calls().back();
     EXPECT_EQ(resize.index, 604 * other);
     EXPECT_EQ(resize.value, 215 * other);
-    EXPECT_EQ(cairo_image_surface_get_width(frame()->getOffscreen()), 604 * other);
-    EXPECT_EQ(cairo_image_surface_get_height(frame()->getOffscreen()), 215 * other);
+    EXPECT_EQ(frame()->getOffscreen().width(), 604 * other);
+    EXPECT_EQ(frame()->getOffscreen().height(), 215 * other);
 
     knob->setValue(0.9f);
     frame()->idle();

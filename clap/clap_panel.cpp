@@ -1,0 +1,132 @@
+#include "clap/clap_panel.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "clap/plugin.h"
+#include "toolkit/cframe.h"
+#include "toolkit/platform_window.h"
+
+namespace {
+
+// About 30 Hz, as VST 2 hosts idle their editors.
+constexpr std::uint32_t kIdlePeriodMs = 33;
+
+}  // namespace
+
+ClapPanel::ClapPanel(TarnwellClap& owner) : plugin(owner), editor(nullptr, *this) {}
+
+ClapPanel::~ClapPanel()
+{
+    close();
+}
+
+bool ClapPanel::setScale(double scale)
+{
+    if (!std::isfinite(scale) || scale <= 0.0)
+        return false;
+    std::uint32_t width, height;
+    size(width, height);
+    editor.setScaleFactor(static_cast<float>(scale));
+    std::uint32_t newWidth, newHeight;
+    size(newWidth, newHeight);
+    // An open panel has taken the new size; the host's window must follow.
+    if (editor.isOpen() && plugin.hostGui && (newWidth != width || newHeight != height))
+        plugin.hostGui->request_resize(plugin.host, newWidth, newHeight);
+    return true;
+}
+
+void ClapPanel::size(std::uint32_t& width, std::uint32_t& height)
+{
+    ERect* rect = nullptr;
+    editor.getRect(&rect);
+    width = static_cast<std::uint32_t>(rect->right - rect->left);
+    height = static_cast<std::uint32_t>(rect->bottom - rect->top);
+}
+
+bool ClapPanel::open(unsigned long parentWindow)
+{
+    close();
+    if (!plugin.hostTimers)
+        return false;
+    // Opening reads every value afresh.
+    plugin.panelStale.store(0);
+    editor.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parentWindow)));
+    const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
+    if (!window || !plugin.hostTimers->register_timer(plugin.host, kIdlePeriodMs, &timer)) {
+        timer = kClapInvalidId;
+        close();
+        return false;
+    }
+    // Without the host watching the connection, the timer's idle reads the events.
+    const int descriptor = window->eventDescriptor();
+    if (plugin.hostFds && descriptor >= 0 && plugin.hostFds->register_fd(plugin.host, descriptor, kClapPosixFdRead))
+        fd = descriptor;
+    return true;
+}
+
+void ClapPanel::close()
+{
+    if (fd >= 0)
+        plugin.hostFds->unregister_fd(plugin.host, fd);
+    fd = -1;
+    if (timer != kClapInvalidId)
+        plugin.hostTimers->unregister_timer(plugin.host, timer);
+    timer = kClapInvalidId;
+    if (editor.isOpen())
+        editor.close();
+}
+
+// The host's changes move the controls, then the editor idles as in any host.
+void ClapPanel::onTimer(clap_id id)
+{
+    if (id != timer || timer == kClapInvalidId)
+        return;
+    std::uint32_t stale = plugin.panelStale.exchange(0, std::memory_order_relaxed);
+    for (int index = 0; stale != 0; ++index, stale >>= 1)
+        if (stale & 1)
+            editor.setParameter(index, plugin.engine.getParameter(index));
+    editor.idle();
+}
+
+// Events wait on the X connection: the frame takes them and redraws what they
+// changed. The meters and the host's changes wait for the timer.
+void ClapPanel::onFd(int descriptor)
+{
+    if (descriptor == fd && fd >= 0 && editor.getFrame())
+        editor.getFrame()->idle();
+}
+
+float ClapPanel::getParameter(int index)
+{
+    return plugin.engine.getParameter(index);
+}
+
+// The engine takes the value at once; the editor shows it (the room display
+// follows Room Size); the host hears of it on the next process or flush.
+void ClapPanel::setParameter(int index, float value)
+{
+    if (!plugin.engine.setParameter(index, value))
+        return;
+    editor.setParameter(index, value);
+    plugin.tailMayChange.store(true);
+    plugin.panelEdits.changed(index);
+    plugin.requestFlush();
+}
+
+void ClapPanel::beginEdit(int index)
+{
+    plugin.panelEdits.begin(index);
+    plugin.requestFlush();
+}
+
+void ClapPanel::endEdit(int index)
+{
+    plugin.panelEdits.end(index);
+    plugin.requestFlush();
+}
+
+Readout ClapPanel::readout()
+{
+    return plugin.engine.readout();
+}

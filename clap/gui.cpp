@@ -1,0 +1,158 @@
+// clap.gui, clap.timer-support and clap.posix-fd-support: the panel embedded
+// in the host's X11 window at a fixed size, 604 x 215 times the scale.
+#include <cstring>
+#include <new>
+
+#include <X11/Xlib.h>
+
+#include "clap/clap_panel.h"
+#include "clap/plugin.h"
+
+namespace {
+
+bool isX11(const char* api)
+{
+    return api && std::strcmp(api, kClapWindowApiX11) == 0;
+}
+
+// Checked when the panel is created, so that a host without a display hears
+// so at once rather than when it hands over its window.
+bool displayReachable()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+ClapPanel* panelOf(const clap_plugin* plugin)
+{
+    return TarnwellClap::of(plugin).panel.get();
+}
+
+bool isApiSupported(const clap_plugin*, const char* api, bool floating)
+{
+    return isX11(api) && !floating;
+}
+
+bool preferredApi(const clap_plugin*, const char** api, bool* floating)
+{
+    if (!api || !floating)
+        return false;
+    *api = kClapWindowApiX11;
+    *floating = false;
+    return true;
+}
+
+// The panel idles on the host's timer: a host without timers cannot have it.
+bool create(const clap_plugin* plugin, const char* api, bool floating)
+{
+    TarnwellClap& self = TarnwellClap::of(plugin);
+    if (!isApiSupported(plugin, api, floating) || self.panel || !self.hostTimers || !displayReachable())
+        return false;
+    self.panel.reset(new (std::nothrow) ClapPanel(self));
+    return self.panel != nullptr;
+}
+
+void destroy(const clap_plugin* plugin)
+{
+    TarnwellClap::of(plugin).panel.reset();
+}
+
+bool setScale(const clap_plugin* plugin, double scale)
+{
+    ClapPanel* panel = panelOf(plugin);
+    return panel && panel->setScale(scale);
+}
+
+bool getSize(const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* height)
+{
+    ClapPanel* panel = panelOf(plugin);
+    if (!panel || !width || !height)
+        return false;
+    panel->size(*width, *height);
+    return true;
+}
+
+bool canResize(const clap_plugin*)
+{
+    return false;
+}
+
+bool resizeHints(const clap_plugin*, clap_gui_resize_hints*)
+{
+    return false;
+}
+
+// Any size asked for becomes the panel's own.
+bool adjustSize(const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* height)
+{
+    return getSize(plugin, width, height);
+}
+
+bool setSize(const clap_plugin* plugin, std::uint32_t width, std::uint32_t height)
+{
+    std::uint32_t ownWidth, ownHeight;
+    return getSize(plugin, &ownWidth, &ownHeight) && width == ownWidth && height == ownHeight;
+}
+
+bool setParent(const clap_plugin* plugin, const clap_window* window)
+{
+    ClapPanel* panel = panelOf(plugin);
+    return panel && window && isX11(window->api) && panel->open(window->x11);
+}
+
+// Floating windows only, which the panel is not.
+bool setTransient(const clap_plugin*, const clap_window*)
+{
+    return false;
+}
+
+void suggestTitle(const clap_plugin*, const char*) {}
+
+// The panel's window is shown and hidden with the host's window it lies in.
+bool showOrHide(const clap_plugin* plugin)
+{
+    return panelOf(plugin) != nullptr;
+}
+
+const clap_plugin_gui kGui = {isApiSupported, preferredApi, create,     destroy,      setScale,
+                              getSize,        canResize,    resizeHints, adjustSize,  setSize,
+                              setParent,      setTransient, suggestTitle, showOrHide, showOrHide};
+
+const clap_plugin_timer_support kTimer = {[](const clap_plugin* plugin, clap_id id) {
+    if (ClapPanel* panel = panelOf(plugin))
+        panel->onTimer(id);
+}};
+
+const clap_plugin_posix_fd_support kFd = {[](const clap_plugin* plugin, int fd, std::uint32_t) {
+    if (ClapPanel* panel = panelOf(plugin))
+        panel->onFd(fd);
+}};
+
+struct Extension {
+    const char* id;
+    const void* vtable;
+};
+
+const Extension kPanelExtensions[] = {
+    {kClapExtGui, &kGui},
+    {kClapExtTimerSupport, &kTimer},
+    {kClapExtPosixFdSupport, &kFd},
+};
+
+}  // namespace
+
+const void* panelExtension(const char* id)
+{
+    for (const Extension& extension : kPanelExtensions)
+        if (std::strcmp(extension.id, id) == 0)
+            return extension.vtable;
+    return nullptr;
+}
+
+void ClapPanelDeleter::operator()(ClapPanel* panel) const
+{
+    delete panel;
+}

@@ -1,0 +1,32 @@
+/* exp, log, log10, pow, sin and cos, the same bits on every platform.
+ *
+ * The C libraries round these differently (glibc and mingw-w64 differ by an
+ * ulp on a fraction of arguments), and the filters keep their coefficients in
+ * double precision, so such a difference reaches the samples. These are built
+ * from IEEE basic operations only (+ - * / and scalings by powers of two),
+ * which every platform rounds alike, and evaluated in double-double precision
+ * (about 100 bits), so that the result is the correctly rounded one except
+ * where the exact value lies within about 2^-45 ulp of a rounding boundary.
+ *
+ * sin and cos reduce their argument exactly below 2^30 in magnitude; beyond,
+ * the argument is first taken modulo the double nearest 2 pi (still the same
+ * bits everywhere, no longer the correctly rounded result). */
+#ifndef TARNWELL_DSP_PORTABLE_MATHS_H
+#define TARNWELL_DSP_PORTABLE_MATHS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+double portable_exp(double x);
+double portable_log(double x);
+double portable_log10(double x);
+double portable_pow(double x, double y);
+double portable_sin(double x);
+double portable_cos(double x);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
