@@ -31,6 +31,12 @@ if(WIN32)
 endif()
 
 # Debian's contact fields take a plain name: no comma.
+# lintian reports no error on the package. Its warnings, left:
+#   copyright-without-copyright-notice: packaging/copyright names the holder but
+#     no year; the years and the licence are the holder's to state.
+#   maintscript-calls-ldconfig: CPack adds ldconfig to postinst and postrm for
+#     any shared object below /usr/lib; for the plug-ins' folders it does nothing.
+# Debian's contact fields take a plain name: no comma.
 set(TARNWELL_MAINTAINER "Quillmoor Releases <releases@quillmoor.example>" CACHE STRING
   "Maintainer of the Debian package: name <address>")
 set(CPACK_GENERATOR DEB)
