@@ -30,7 +30,6 @@ if(WIN32)
   return()
 endif()
 
-# Debian's contact fields take a plain name: no comma.
 # lintian reports no error on the package. Its warnings, left:
 #   copyright-without-copyright-notice: packaging/copyright names the holder but
 #     no year; the years and the licence are the holder's to state.
