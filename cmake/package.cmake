@@ -24,6 +24,8 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME tarnwell-${PROJECT_VERSION}-windows-x64)
   # No link time in the DLL's header, so that two builds give the same file.
   target_link_options(Tarnwell PRIVATE -Wl,--no-insert-timestamp)
+  # The symbol table stripped, as the Linux files are.
+  set(CPACK_STRIP_FILES ON)
   install(TARGETS Tarnwell LIBRARY DESTINATION VST2)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
   include(CPack)
