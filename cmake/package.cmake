@@ -37,6 +37,7 @@ endif()
 #     no year; the years and the licence are the holder's to state.
 #   maintscript-calls-ldconfig: CPack adds ldconfig to postinst and postrm for
 #     any shared object below /usr/lib; for the plug-ins' folders it does nothing.
+#     (With that postrm, dpkg -r keeps dpkg's record of the package until a purge.)
 # Debian's contact fields take a plain name: no comma.
 set(TARNWELL_MAINTAINER "Quillmoor Releases <releases@quillmoor.example>" CACHE STRING
   "Maintainer of the Debian package: name <address>")
