@@ -30,8 +30,7 @@ const std::vector<float>& noise()
     return block;
 }
 
-template <typename Step>
-void run(benchmark::State& state, Step step)
+template <typename Step> void run(benchmark::State& state, Step step)
 {
     const std::vector<float>& in = noise();
     for (auto _ : state) {
@@ -98,7 +97,7 @@ void BM_allpass_process(benchmark::State& state)
     run(state, [&](float x) { return a.process(x); });
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_delay_dsp);
 BENCHMARK(BM_filter_multimode_dsp);

@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
+#include "effect/tarnwell.h"
 #include "engine/chain_kernel.h"
 #include "engine/float_mode.h"
-#include "effect/tarnwell.h"
 #include "tests/effect/oracle.h"
 
 namespace {
@@ -32,8 +32,7 @@ std::vector<float> noiseChannel(size_t frames, std::uint32_t seed)
     return v;
 }
 
-template <class Effect>
-void BM_ProcessReplacing(benchmark::State& state)
+template <class Effect> void BM_ProcessReplacing(benchmark::State& state)
 {
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     const VstInt32 block = static_cast<VstInt32>(state.range(1));
@@ -49,10 +48,9 @@ void BM_ProcessReplacing(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const double frames = static_cast<double>(block);
-    state.counters["per_frame"] = benchmark::Counter(
-        frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["rtf"] =
-        benchmark::Counter(frames / kRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["rtf"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 // The plug-in's chain, and the per-sample oracle on the same input for the ratio.
 BENCHMARK(BM_ProcessReplacing<Tarnwell>)->ArgsProduct({{0, 6}, {32, 64, 512}});
@@ -135,8 +133,8 @@ void BM_WorstBlock(benchmark::State& state)
                 effect.processReplacing(in, out, kBlock);
                 benchmark::DoNotOptimize(outL.data());
                 clock_gettime(CLOCK_MONOTONIC, &b);
-                const double t = static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 +
-                                 static_cast<double>(b.tv_nsec - a.tv_nsec);
+                const double t =
+                    static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec);
                 all.push_back(t);
                 fastest[i] = std::min(fastest[i], t);
             }
@@ -160,8 +158,8 @@ double threadSeconds()
 
 // Seconds of this thread's CPU per second of audio for one stretch of input;
 // CPU time, so that other processes on a shared machine count less.
-double costPerSecond(Tarnwell& effect, const std::vector<float>& left,
-                     const std::vector<float>& right, size_t frames, VstInt32 block)
+double costPerSecond(Tarnwell& effect, const std::vector<float>& left, const std::vector<float>& right, size_t frames,
+                     VstInt32 block)
 {
     std::vector<float> outL(block), outR(block);
     const double start = threadSeconds();
@@ -188,8 +186,7 @@ void BM_SilentTail(benchmark::State& state)
         Tarnwell effect(nullptr);
         effect.dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
         underNoise = std::min(underNoise, costPerSecond(effect, noiseL, noiseR, noiseL.size(), kBlock));
-        inTail = std::min(inTail, costPerSecond(effect, silence, silence,
-                                                static_cast<size_t>(60) * kRate, kBlock));
+        inTail = std::min(inTail, costPerSecond(effect, silence, silence, static_cast<size_t>(60) * kRate, kBlock));
     }
     state.counters["noise_cost_per_s"] = underNoise;
     state.counters["tail_cost_per_s"] = inTail;

@@ -14,7 +14,7 @@ constexpr std::uint32_t kIdlePeriodMs = 33;
 
 }  // namespace
 
-ClapPanel::ClapPanel(TarnwellClap& owner) : plugin(owner), editor(nullptr, *this) {}
+ClapPanel::ClapPanel(TarnwellClap& owner) : plugin(owner), editor(nullptr, *this) { }
 
 ClapPanel::~ClapPanel()
 {

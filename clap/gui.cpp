@@ -109,7 +109,7 @@ bool setTransient(const clap_plugin*, const clap_window*)
     return false;
 }
 
-void suggestTitle(const clap_plugin*, const char*) {}
+void suggestTitle(const clap_plugin*, const char*) { }
 
 // The panel's window is shown and hidden with the host's window it lies in.
 bool showOrHide(const clap_plugin* plugin)
@@ -117,8 +117,8 @@ bool showOrHide(const clap_plugin* plugin)
     return panelOf(plugin) != nullptr;
 }
 
-const clap_plugin_gui kGui = {isApiSupported, preferredApi, create,     destroy,      setScale,
-                              getSize,        canResize,    resizeHints, adjustSize,  setSize,
+const clap_plugin_gui kGui = {isApiSupported, preferredApi, create,       destroy,    setScale,
+                              getSize,        canResize,    resizeHints,  adjustSize, setSize,
                               setParent,      setTransient, suggestTitle, showOrHide, showOrHide};
 
 const clap_plugin_timer_support kTimer = {[](const clap_plugin* plugin, clap_id id) {

@@ -6,4 +6,4 @@ const void* panelExtension(const char*)
     return nullptr;
 }
 
-void ClapPanelDeleter::operator()(ClapPanel*) const {}
+void ClapPanelDeleter::operator()(ClapPanel*) const { }

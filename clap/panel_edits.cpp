@@ -52,8 +52,7 @@ void PanelEdits::note(int index, std::uint32_t set, std::uint32_t clear)
         return;
     std::atomic<std::uint32_t>& flags = pending[index];
     std::uint32_t before = flags.load(std::memory_order_relaxed);
-    while (!flags.compare_exchange_weak(before, (before & ~clear) | set, std::memory_order_acq_rel))
-    {
+    while (!flags.compare_exchange_weak(before, (before & ~clear) | set, std::memory_order_acq_rel)) {
     }
 }
 
@@ -64,7 +63,13 @@ void PanelEdits::push(const clap_output_events* out, std::uint16_t type, int ind
     if (type == kClapEventParamValue) {
         const clap_event_param_value event = {
             {sizeof(clap_event_param_value), 0, kClapCoreEventSpaceId, type, kClapEventIsLive},
-            id, nullptr, -1, -1, -1, -1, value};
+            id,
+            nullptr,
+            -1,
+            -1,
+            -1,
+            -1,
+            value};
         out->try_push(out, &event.header);
         return;
     }

@@ -9,8 +9,7 @@
 
 namespace {
 
-template <class T>
-const T* hostExtension(const clap_host* host, const char* id)
+template <class T> const T* hostExtension(const clap_host* host, const char* id)
 {
     return host->get_extension ? static_cast<const T*>(host->get_extension(host, id)) : nullptr;
 }
@@ -72,7 +71,7 @@ bool pluginStartProcessing(const clap_plugin*)
     return true;
 }
 
-void pluginStopProcessing(const clap_plugin*) {}
+void pluginStopProcessing(const clap_plugin*) { }
 
 // Clears the tank and the filters' memories; the values stay.
 void pluginReset(const clap_plugin* plugin)
@@ -91,14 +90,10 @@ struct Extension {
 };
 
 const Extension kExtensions[] = {
-    {kClapExtAudioPorts, &kTarnwellAudioPorts},
-    {kClapExtNotePorts, &kTarnwellNotePorts},
-    {kClapExtParams, &kTarnwellParams},
-    {kClapExtState, &kTarnwellState},
-    {kClapExtLatency, &kTarnwellLatency},
-    {kClapExtTail, &kTarnwellTail},
-    {kClapExtPresetLoad, &kTarnwellPresetLoad},
-    {kClapExtPresetLoadCompat, &kTarnwellPresetLoad},
+    {kClapExtAudioPorts, &kTarnwellAudioPorts}, {kClapExtNotePorts, &kTarnwellNotePorts},
+    {kClapExtParams, &kTarnwellParams},         {kClapExtState, &kTarnwellState},
+    {kClapExtLatency, &kTarnwellLatency},       {kClapExtTail, &kTarnwellTail},
+    {kClapExtPresetLoad, &kTarnwellPresetLoad}, {kClapExtPresetLoadCompat, &kTarnwellPresetLoad},
 };
 
 const void* pluginExtension(const clap_plugin*, const char* id)
@@ -121,9 +116,18 @@ void pluginOnMainThread(const clap_plugin* plugin)
 }  // namespace
 
 TarnwellClap::TarnwellClap(const clap_host* clapHost)
-    : record{&kTarnwellDescriptor, this,           pluginInit,          pluginDestroy,
-             pluginActivate,       pluginDeactivate, pluginStartProcessing, pluginStopProcessing,
-             pluginReset,          pluginProcess,    pluginExtension,     pluginOnMainThread},
+    : record{&kTarnwellDescriptor,
+             this,
+             pluginInit,
+             pluginDestroy,
+             pluginActivate,
+             pluginDeactivate,
+             pluginStartProcessing,
+             pluginStopProcessing,
+             pluginReset,
+             pluginProcess,
+             pluginExtension,
+             pluginOnMainThread},
       host(clapHost)
 {
 }

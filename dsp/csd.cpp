@@ -64,7 +64,7 @@ float csd_utilities_amplitude2decibels(float x)
 {
     if (x >= 0.0f)
         return static_cast<float>(20.0 * portable_log10(static_cast<double>(x)));
-    return 0.0f; // negative or not a number
+    return 0.0f;  // negative or not a number
 }
 
 float csd_utilities_decibels2amplitude(float x)

@@ -14,7 +14,7 @@ int storage_bytes(const delay* d)
     return static_cast<int>((d->max_length + 1) * 4);
 }
 
-} // namespace
+}  // namespace
 
 void delay_init(delay* d, int max_length)
 {

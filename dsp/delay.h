@@ -17,7 +17,7 @@ typedef struct delay {
     float* buffer;       /* max_length + 1 samples */
     float* write_ptr;
     float* read_ptr;
-    float* end_ptr;      /* last position of the active ring: buffer + length */
+    float* end_ptr; /* last position of the active ring: buffer + length */
 } delay;
 
 CSD_EXPORT void delay_init(delay* d, int max_length);

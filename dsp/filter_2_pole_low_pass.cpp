@@ -18,7 +18,7 @@ void compute_coefficients(filter_2_pole_low_pass* p)
     p->gain = 1.0 - p->a1 + p->a2;
 }
 
-} // namespace
+}  // namespace
 
 void filter_2_pole_low_pass_init(filter_2_pole_low_pass* p)
 {
@@ -32,7 +32,7 @@ void filter_2_pole_low_pass_init(filter_2_pole_low_pass* p)
     p->output = 0.0f;
 }
 
-void filter_2_pole_low_pass_free(filter_2_pole_low_pass*) {}
+void filter_2_pole_low_pass_free(filter_2_pole_low_pass*) { }
 
 void filter_2_pole_low_pass_set_attr(filter_2_pole_low_pass* p, int attr, float value)
 {

@@ -9,13 +9,13 @@ extern "C" {
 #endif
 
 typedef struct filter_2_pole_low_pass {
-    float cutoff;    /* Hz */
+    float cutoff; /* Hz */
     float resonance;
     double a1;
     double a2;
-    double gain;     /* 1 - a1 + a2 */
-    double decay;    /* -1 / resonance, or -1000 for a resonance of 0.001 or less */
-    double omega;    /* cutoff in radians per sample */
+    double gain;  /* 1 - a1 + a2 */
+    double decay; /* -1 / resonance, or -1000 for a resonance of 0.001 or less */
+    double omega; /* cutoff in radians per sample */
     double y1;
     double y2;
     float output;

@@ -7,14 +7,14 @@ void filter_downsample_init(filter_downsample* d)
     d->held = 0.0f;
 }
 
-void filter_downsample_free(filter_downsample*) {}
+void filter_downsample_free(filter_downsample*) { }
 
 void filter_downsample_set_attr(filter_downsample* d, int attr, float value)
 {
     if (attr != FILTER_ATTR_DOWNSAMPLE_RATIO)
         return;
     d->ratio = value;
-    d->phase = 0.0f; // the held sample stays until the phase reaches 1 again
+    d->phase = 0.0f;  // the held sample stays until the phase reaches 1 again
 }
 
 float filter_downsample_get_attr(filter_downsample* d, int attr)

@@ -11,7 +11,7 @@ extern "C" {
 typedef struct filter_downsample {
     float ratio; /* phase added per input sample */
     float phase;
-    float held;  /* the output */
+    float held; /* the output */
 } filter_downsample;
 
 CSD_EXPORT void filter_downsample_init(filter_downsample* d);

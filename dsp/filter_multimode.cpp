@@ -39,7 +39,7 @@ double tap(const filter_multimode* m)
     case FILTER_MULTIMODE_PEAK:
         return m->low - m->high;
     default:
-        return 0.0; // no such response: silence
+        return 0.0;  // no such response: silence
     }
 }
 
@@ -51,7 +51,7 @@ void update(filter_multimode* m, double x)
     m->band = m->freq * m->high + m->band;
 }
 
-} // namespace
+}  // namespace
 
 void filter_multimode_init(filter_multimode* m)
 {
@@ -68,7 +68,7 @@ void filter_multimode_init(filter_multimode* m)
     m->output = 0.0f;
 }
 
-void filter_multimode_free(filter_multimode*) {}
+void filter_multimode_free(filter_multimode*) { }
 
 void filter_multimode_set_attr(filter_multimode* m, int attr, float value)
 {
@@ -89,7 +89,7 @@ void filter_multimode_set_attr(filter_multimode* m, int attr, float value)
             m->mode = csd_truncate_saturating(value);
         break;
     default:
-        break; // recomputing damp from unchanged freq and q would give the same value
+        break;  // recomputing damp from unchanged freq and q would give the same value
     }
 }
 

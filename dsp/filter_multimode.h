@@ -28,7 +28,7 @@ typedef struct filter_multimode {
     double high;
     double band;
     double notch;
-    int32_t mode;    /* a mode outside 0..4 outputs silence */
+    int32_t mode; /* a mode outside 0..4 outputs silence */
     float output;
 } filter_multimode;
 

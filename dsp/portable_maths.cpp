@@ -87,7 +87,10 @@ dd add(dd a, double b)
     return fast_two_sum(s.hi, s.lo + a.lo);
 }
 
-dd neg(dd a) { return {-a.hi, -a.lo}; }
+dd neg(dd a)
+{
+    return {-a.hi, -a.lo};
+}
 
 dd mul(dd a, dd b)
 {

@@ -22,11 +22,10 @@ float interpolate(const table* t, float u)
     const int i = static_cast<int>(p);
     const float f = p - static_cast<float>(i);
     const double fd = f;
-    return static_cast<float>(static_cast<double>(t->data[i]) * (1.0 - fd) +
-                              static_cast<double>(t->data[i + 1]) * fd);
+    return static_cast<float>(static_cast<double>(t->data[i]) * (1.0 - fd) + static_cast<double>(t->data[i + 1]) * fd);
 }
 
-} // namespace
+}  // namespace
 
 void table_init(table* t, int n)
 {
@@ -98,7 +97,7 @@ void table_fill(table* t, int type, float lo, float hi)
         }
         break;
     default:
-        break; // unknown curve: the points stay as they are
+        break;  // unknown curve: the points stay as they are
     }
     data[n] = data[n - 1];
 }
@@ -108,7 +107,7 @@ float table_lookup_clip(table* t, float position)
     float u = position;
     if (u < 0.0f)
         u = 0.0f;
-    else if (!(u <= 1.0f)) // above 1 or not a number
+    else if (!(u <= 1.0f))  // above 1 or not a number
         u = 1.0f;
     return interpolate(t, u);
 }
@@ -116,7 +115,7 @@ float table_lookup_clip(table* t, float position)
 float table_lookup_clip_bipolar(table* t, float position)
 {
     float u = (position + 1.0f) * 0.5f;
-    if (!(u >= 0.0f)) // below 0 or not a number
+    if (!(u >= 0.0f))  // below 0 or not a number
         u = 0.0f;
     else if (u > 1.0f)
         u = 1.0f;

@@ -32,8 +32,8 @@ struct Placed {
 };
 
 const Placed kKnobs[TarnwellEditor::kNumKnobs] = {
-    {kPreDelay, {110, 40, 150, 78}}, {kRoomSize, {173, 40, 213, 78}},  {kHPReson, {246, 40, 286, 78}},
-    {kBitRot, {309, 40, 349, 78}},   {kInLevel, {450, 131, 490, 169}}, {kWetLevel, {496, 131, 536, 169}},
+    {kPreDelay, {110, 40, 150, 78}},   {kRoomSize, {173, 40, 213, 78}},  {kHPReson, {246, 40, 286, 78}},
+    {kBitRot, {309, 40, 349, 78}},     {kInLevel, {450, 131, 490, 169}}, {kWetLevel, {496, 131, 536, 169}},
     {kDryLevel, {541, 131, 581, 169}},
 };
 

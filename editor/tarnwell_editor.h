@@ -73,5 +73,4 @@ private:
     // The parameters changed since the last idle, a bit per index.
     std::atomic<std::uint32_t> changedParameters{0};
     static_assert(kNumParams <= 32);
-
 };

@@ -11,7 +11,7 @@ namespace {
 
 class EffectPanelHost : public PanelHost {
 public:
-    explicit EffectPanelHost(Tarnwell& effect) : effect(effect) {}
+    explicit EffectPanelHost(Tarnwell& effect) : effect(effect) { }
 
     float getParameter(int index) override { return effect.getParameter(index); }
     void setParameter(int index, float value) override { effect.setParameterAutomated(index, value); }
@@ -26,7 +26,7 @@ private:
 // The panel together with the host it talks to, deleted as one by the effect.
 class LinkedEditor : private EffectPanelHost, public TarnwellEditor {
 public:
-    explicit LinkedEditor(Tarnwell& effect) : EffectPanelHost(effect), TarnwellEditor(&effect, *this) {}
+    explicit LinkedEditor(Tarnwell& effect) : EffectPanelHost(effect), TarnwellEditor(&effect, *this) { }
 };
 
 }  // namespace

@@ -6,4 +6,4 @@ AEffEditor* createTarnwellEditor(Tarnwell* /*effect*/)
     return nullptr;
 }
 
-void editorSetParameter(AEffEditor* /*editor*/, VstInt32 /*index*/, float /*value*/) {}
+void editorSetParameter(AEffEditor* /*editor*/, VstInt32 /*index*/, float /*value*/) { }

@@ -10,8 +10,8 @@
 namespace {
 
 // The host-facing capability strings the effect answers yes to.
-const char* const kCanDos[] = {"plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend",
-                               "1in1out", "1in2out", "2in2out"};
+const char* const kCanDos[] = {
+    "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out"};
 
 // "-∞" in UTF-8, and as VST 2 hosts show it: minus and the infinity sign of
 // the Mac OS Roman set, as saved texts have it.
@@ -177,8 +177,8 @@ void Tarnwell::setBlockSizeAndSampleRate(VstInt32 blockSize, float sampleRate)
     engine.setSampleRate(sampleRate);
 }
 
-void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR,
-                                float& wetPeakL, float& wetPeakR, int& midiActivityFlag)
+void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR, float& wetPeakL,
+                                float& wetPeakR, int& midiActivityFlag)
 {
     const Readout r = engine.readout();
     inputPeakL = r.inputPeak[0];

@@ -38,8 +38,8 @@ public:
     bool constructed() const { return engine.ready(); }
 
     // The editor's read-out of the levels and the MIDI indicator: any thread.
-    void getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR,
-                          float& wetPeakL, float& wetPeakR, int& midiActivityFlag);
+    void getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR, float& wetPeakL,
+                          float& wetPeakR, int& midiActivityFlag);
 
     // The tank's own operations.
     void mute() { engine.mute(); }

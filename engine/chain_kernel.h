@@ -39,8 +39,7 @@ inline float flushOne(float value)
 // The ring positions index + n of a run's samples n = 0 to count - 1, as the
 // one or two stretches that lie together (a run is no longer than the ring):
 // stretch(position, n, length).
-template <class Stretch>
-inline void ringStretches(int size, int index, int count, Stretch stretch)
+template <class Stretch> inline void ringStretches(int size, int index, int count, Stretch stretch)
 {
     const int first = std::min(count, size - index);
     stretch(index, 0, first);
@@ -59,23 +58,15 @@ inline int ringAdvance(int index, int count, int size)
 // The left and right Bit Rot, low-pass and high-pass filters as lanes 0 and 1
 // of one vector, for one sample after another: the dependency chain that sets
 // the chain's floor. The engine's multimode filters run their high-pass response.
-template <bool bitRot>
-struct WetFilters {
+template <bool bitRot> struct WetFilters {
     explicit WetFilters(Engine& fx)
-        : ratio(lanes(fx.bitRotL.ratio, fx.bitRotR.ratio)),
-          phase(lanes(fx.bitRotL.phase, fx.bitRotR.phase)),
-          held(lanes(fx.bitRotL.held, fx.bitRotR.held)),
-          gain(lanes(fx.lpFilterL.gain, fx.lpFilterR.gain)),
-          a1(lanes(fx.lpFilterL.a1, fx.lpFilterR.a1)),
-          a2(lanes(fx.lpFilterL.a2, fx.lpFilterR.a2)),
-          y1(lanes(fx.lpFilterL.y1, fx.lpFilterR.y1)),
-          y2(lanes(fx.lpFilterL.y2, fx.lpFilterR.y2)),
-          freq(lanes(fx.hpFilterL.freq, fx.hpFilterR.freq)),
-          hpDamp(lanes(fx.hpFilterL.damp, fx.hpFilterR.damp)),
-          low(lanes(fx.hpFilterL.low, fx.hpFilterR.low)),
-          high(lanes(fx.hpFilterL.high, fx.hpFilterR.high)),
-          band(lanes(fx.hpFilterL.band, fx.hpFilterR.band)),
-          notch(lanes(fx.hpFilterL.notch, fx.hpFilterR.notch))
+        : ratio(lanes(fx.bitRotL.ratio, fx.bitRotR.ratio)), phase(lanes(fx.bitRotL.phase, fx.bitRotR.phase)),
+          held(lanes(fx.bitRotL.held, fx.bitRotR.held)), gain(lanes(fx.lpFilterL.gain, fx.lpFilterR.gain)),
+          a1(lanes(fx.lpFilterL.a1, fx.lpFilterR.a1)), a2(lanes(fx.lpFilterL.a2, fx.lpFilterR.a2)),
+          y1(lanes(fx.lpFilterL.y1, fx.lpFilterR.y1)), y2(lanes(fx.lpFilterL.y2, fx.lpFilterR.y2)),
+          freq(lanes(fx.hpFilterL.freq, fx.hpFilterR.freq)), hpDamp(lanes(fx.hpFilterL.damp, fx.hpFilterR.damp)),
+          low(lanes(fx.hpFilterL.low, fx.hpFilterR.low)), high(lanes(fx.hpFilterL.high, fx.hpFilterR.high)),
+          band(lanes(fx.hpFilterL.band, fx.hpFilterR.band)), notch(lanes(fx.hpFilterL.notch, fx.hpFilterR.notch))
     {
     }
 
@@ -154,8 +145,7 @@ struct WetFilters {
     __m128 hpOut = _mm_setzero_ps();
 };
 
-template <class V>
-struct ChainRun {
+template <class V> struct ChainRun {
     using F = typename V::F;
     static constexpr int W = V::width;
     static constexpr int kRun = Engine::kRun;
@@ -163,7 +153,7 @@ struct ChainRun {
     static constexpr int kGroups = kCombs / W;    // vectors of comb states
     static_assert(kRun % W == 0 && kCombs % W == 0);
 
-    explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) {}
+    explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) { }
 
     template <bool adding>
     void step(const float* inL, const float* inR, float* outL, float* outR, int n, float wetFactor)
@@ -197,9 +187,10 @@ struct ChainRun {
         std::uint32_t any = 0;
         for (std::uint32_t b : bits)
             any |= b;
-        return {found, any == 0,
-                {maxLane(peakIn[0]), maxLane(peakIn[1]), maxLane(peakDry[0]), maxLane(peakDry[1]),
-                 maxLane(peakWet[0]), maxLane(peakWet[1])}};
+        return {found,
+                any == 0,
+                {maxLane(peakIn[0]), maxLane(peakIn[1]), maxLane(peakDry[0]), maxLane(peakDry[1]), maxLane(peakWet[0]),
+                 maxLane(peakWet[1])}};
     }
 
     // One processing call's frames, a run at a time.
@@ -211,11 +202,11 @@ struct ChainRun {
         for (std::int64_t start = 0; start < frames; start += kRun) {
             const int n = static_cast<int>(std::min<std::int64_t>(kRun, frames - start));
             if (adding)
-                chain.step<true>(inputs[0] + start, inputs[1] + start, outputs[0] + start,
-                                 outputs[1] + start, n, wetFactor);
+                chain.step<true>(inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, n,
+                                 wetFactor);
             else
-                chain.step<false>(inputs[0] + start, inputs[1] + start, outputs[0] + start,
-                                  outputs[1] + start, n, wetFactor);
+                chain.step<false>(inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, n,
+                                  wetFactor);
         }
         return chain.finish();
     }
@@ -324,8 +315,7 @@ private:
             comb& c = combAt(u);
             float* reads = s.combReads[u];
             overRing(
-                c.buffer, c.size, c.index, count,
-                [&](float* at, int n) { V::store(reads + n, flush(V::load(at))); },
+                c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(reads + n, flush(V::load(at))); },
                 [&](float* at, int n) { reads[n] = flushOne(*at); });
         }
         for (int side = 0; side < 2; ++side) {
@@ -378,8 +368,8 @@ private:
     // W steps of the damping states of combs W g to W g + W - 1 from sample q
     // on, and what each comb writes back: its feed plus its state times its
     // feedback. The state kept is the one after sample q + steps - 1.
-    __attribute__((always_inline)) static void combStates(Engine::ChainScratch& sc, int g, int q, int steps,
-                                                          F& state, F damp, F undamp, const F* feedback)
+    __attribute__((always_inline)) static void combStates(Engine::ChainScratch& sc, int g, int q, int steps, F& state,
+                                                          F damp, F undamp, const F* feedback)
     {
         F r[W];
 #pragma GCC unroll 8
@@ -404,8 +394,7 @@ private:
     // Per sample: the comb damping states, and the left and right Bit Rot,
     // low-pass and high-pass as lanes 0 and 1 of one vector. Past the end of
     // the run the comb states run on and are not kept.
-    template <bool bitRot>
-    void filters()
+    template <bool bitRot> void filters()
     {
         // A local reference: the stores below cannot move it, so its address
         // stays in a register.
@@ -427,7 +416,8 @@ private:
         }
 
         WetFilters<bitRot> wetFilters(fx);
-        const auto filterStep = [&](int i) __attribute__((always_inline)) {
+        const auto filterStep = [&](int i) __attribute__((always_inline))
+        {
             wetFilters.step(sc.wet[0] + i, sc.wet[1] + i, sc.filtered[i]);
         };
 
@@ -492,8 +482,7 @@ private:
         }
     }
 
-    template <bool adding>
-    void outputs(float* outL, float* outR, float wetFactor)
+    template <bool adding> void outputs(float* outL, float* outR, float wetFactor)
     {
         const F wetGain = V::set1(wetFactor);
         const F dryGain = V::set1(fx.dryGain);

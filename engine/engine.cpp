@@ -64,11 +64,10 @@ void Engine::releaseStorage()
 std::array<Engine::TankBuffer, 2 * (kNumCombs + kNumAllpasses)> Engine::tankBuffers()
 {
     const auto of = [](auto& samples) { return TankBuffer{samples, static_cast<int>(std::size(samples))}; };
-    return {of(bufCombL1),    of(bufCombL2),    of(bufCombL3),    of(bufCombL4),    of(bufCombL5),
-            of(bufCombL6),    of(bufCombL7),    of(bufCombL8),    of(bufCombR1),    of(bufCombR2),
-            of(bufCombR3),    of(bufCombR4),    of(bufCombR5),    of(bufCombR6),    of(bufCombR7),
-            of(bufCombR8),    of(bufAllpassL1), of(bufAllpassL2), of(bufAllpassL3), of(bufAllpassL4),
-            of(bufAllpassR1), of(bufAllpassR2), of(bufAllpassR3), of(bufAllpassR4)};
+    return {of(bufCombL1),    of(bufCombL2),    of(bufCombL3),    of(bufCombL4),    of(bufCombL5),    of(bufCombL6),
+            of(bufCombL7),    of(bufCombL8),    of(bufCombR1),    of(bufCombR2),    of(bufCombR3),    of(bufCombR4),
+            of(bufCombR5),    of(bufCombR6),    of(bufCombR7),    of(bufCombR8),    of(bufAllpassL1), of(bufAllpassL2),
+            of(bufAllpassL3), of(bufAllpassL4), of(bufAllpassR1), of(bufAllpassR2), of(bufAllpassR3), of(bufAllpassR4)};
 }
 
 // Attaches every unit to its buffer, combs and all-passes left 1, right 1, left 2, ...

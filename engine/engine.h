@@ -149,8 +149,7 @@ private:
     // stopped.
     void applyPendingChanges();
     void applyParameter(int index, float value);
-    template <bool adding>
-    ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
+    template <bool adding> ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
     void act(const EngineEvent& event);
 
     // Tank control.
@@ -244,19 +243,17 @@ private:
     // The chain's working space for one run. The comb tables hold the left
     // combs 1 to 8, then the right combs 1 to 8.
     struct ChainScratch {
-        float input[2][kRun];                    // inputs after the input gain
-        float feed[kRun];                        // the tank feed
-        float combReads[2 * kNumCombs][kRun];    // flushed comb outputs
-        float combWrites[2 * kNumCombs][kRun];   // what the combs write back
-        float wet[2][kRun];                      // comb sums, then all-pass outputs
-        float filtered[kRun][2];                 // after the filters, left and right
+        float input[2][kRun];                   // inputs after the input gain
+        float feed[kRun];                       // the tank feed
+        float combReads[2 * kNumCombs][kRun];   // flushed comb outputs
+        float combWrites[2 * kNumCombs][kRun];  // what the combs write back
+        float wet[2][kRun];                     // comb sums, then all-pass outputs
+        float filtered[kRun][2];                // after the filters, left and right
     };
     ChainScratch scratch{};
-    template <class>
-    friend struct ChainRun;
+    template <class> friend struct ChainRun;
     friend struct EngineProbe;  // the tests' view of the inner state
-    template <bool>
-    friend struct WetFilters;
+    template <bool> friend struct WetFilters;
 
     bool storageReady = false;
 
@@ -265,5 +262,4 @@ private:
     void clearTank();
     float levelGain(int levelIndex);
     void applyPreDelayTime();
-
 };

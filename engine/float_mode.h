@@ -10,10 +10,7 @@
 
 class DenormalsOff {
 public:
-    DenormalsOff() : saved(_mm_getcsr())
-    {
-        _mm_setcsr((saved & ~kRounding) | kFlushToZero | kDenormalsAreZero);
-    }
+    DenormalsOff() : saved(_mm_getcsr()) { _mm_setcsr((saved & ~kRounding) | kFlushToZero | kDenormalsAreZero); }
     ~DenormalsOff() { _mm_setcsr(saved); }
     DenormalsOff(const DenormalsOff&) = delete;
     DenormalsOff& operator=(const DenormalsOff&) = delete;
@@ -26,5 +23,5 @@ private:
 };
 #else
 // Other processors: the tank's own flush rule still holds.
-class DenormalsOff {};
+class DenormalsOff { };
 #endif

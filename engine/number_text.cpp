@@ -8,7 +8,10 @@
 namespace {
 constexpr int kBudget = kNumberTextSize - 1;
 
-void copyText(char* text, const char* source) { std::memcpy(text, source, std::strlen(source) + 1); }
+void copyText(char* text, const char* source)
+{
+    std::memcpy(text, source, std::strlen(source) + 1);
+}
 }  // namespace
 
 void formatNumber(float value, char* text)
@@ -43,7 +46,8 @@ void formatNumber(float value, char* text)
         integer[--pos] = static_cast<char>('0' + static_cast<int>(std::fmod(q, 10.0)));
         ++count;
     }
-    if (negative) integer[--pos] = '-';
+    if (negative)
+        integer[--pos] = '-';
     const int integerLength = kBudget - pos;
     std::memcpy(text, integer + pos, integerLength + 1);
 

@@ -67,5 +67,5 @@ void Engine::programName(int index, char (&name)[kProgramNameSize]) const
 float Engine::programValue(int index, int parameter) const
 {
     return index >= 0 && index < kNumPrograms && isParameter(parameter) ? programs[index].values[parameter].load()
-                                                                         : 0.0f;
+                                                                        : 0.0f;
 }

@@ -400,8 +400,10 @@ bool valueOfText(int index, const char* text, float& value)
         float value;
     };
     static constexpr Word kWords[] = {
-        {DisplayKind::onOff, "Off", 0.0f},        {DisplayKind::onOff, "On", 1.0f},
-        {DisplayKind::tankMode, "Normal", 0.0f},  {DisplayKind::tankMode, "Hold", 1.0f},
+        {DisplayKind::onOff, "Off", 0.0f},
+        {DisplayKind::onOff, "On", 1.0f},
+        {DisplayKind::tankMode, "Normal", 0.0f},
+        {DisplayKind::tankMode, "Hold", 1.0f},
     };
     const char* start = skipSpaces(text);
     for (const Word& w : kWords) {

@@ -41,10 +41,10 @@ enum class DisplayKind {
     tankMode,      // "Hold" or "Normal"
     lowPassCutoff,
     highPassCutoff,
-    plain,         // the value itself
-    bitRotRatio,   // the down-sampler's ratio
-    level,         // decibels of the level curve
-    onOff,         // switches
+    plain,        // the value itself
+    bitRotRatio,  // the down-sampler's ratio
+    level,        // decibels of the level curve
+    onOff,        // switches
 };
 
 struct ParameterInfo {
@@ -71,7 +71,7 @@ struct UnitsKind {
     bool logarithmic;
     bool toggled;
     bool enumeration;
-    int steps;         // discrete steps over the range; 0: continuous
+    int steps;  // discrete steps over the range; 0: continuous
 };
 
 const UnitsKind& unitsKindOf(int index);

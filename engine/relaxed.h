@@ -4,11 +4,10 @@
 
 #include <atomic>
 
-template <class T>
-class Relaxed {
+template <class T> class Relaxed {
 public:
-    constexpr Relaxed(T initial = T{}) : value(initial) {}
-    Relaxed(const Relaxed& other) : value(other.load()) {}
+    constexpr Relaxed(T initial = T{}) : value(initial) { }
+    Relaxed(const Relaxed& other) : value(other.load()) { }
     Relaxed& operator=(const Relaxed& other)
     {
         store(other.load());

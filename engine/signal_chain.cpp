@@ -9,8 +9,8 @@
 
 #include "engine/chain_avx2.h"
 #include "engine/chain_kernel.h"
-#include "engine/float_mode.h"
 #include "engine/engine.h"
+#include "engine/float_mode.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ struct Sse2 {
 
 }  // namespace
 
-void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                     const EngineEvent* events, int eventCount, bool adding)
+void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t frames, const EngineEvent* events,
+                     int eventCount, bool adding)
 {
     const DenormalsOff denormalsOff;
     applyPendingChanges();
@@ -100,9 +100,8 @@ ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, 
         return {false, true, {}};
 
     const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
-    const ChainResult result =
-        wideChain ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
-                  : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
+    const ChainResult result = wideChain ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
+                                         : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
     noteQuiet(result.quiet && !result.nonFinite, frames);
     if (result.nonFinite) {
         recoverFromNonFinite();

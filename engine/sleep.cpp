@@ -56,8 +56,7 @@ bool positiveZero(float value)
     return std::bit_cast<std::uint32_t>(value) == 0;
 }
 
-template <class T>
-bool same(T a, T b)
+template <class T> bool same(T a, T b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -82,7 +81,7 @@ bool Engine::wetPathSilent()
     // One step of silence through copies of the filters, by the modules' own
     // steps, which compute what the chain computes.
     const std::pair<filter_2_pole_low_pass*, filter_multimode*> filters[] = {{&lpFilterL, &hpFilterL},
-                                                                            {&lpFilterR, &hpFilterR}};
+                                                                             {&lpFilterR, &hpFilterR}};
     for (auto [lp, hp] : filters) {
         filter_2_pole_low_pass lpStep = *lp;
         filter_multimode hpStep = *hp;

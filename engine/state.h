@@ -21,8 +21,7 @@ struct EngineState {
 };
 
 inline constexpr std::uint32_t kStateVersion = 1;
-inline constexpr std::size_t kStateSize =
-    3 * 4 + kNumPrograms * (kProgramNameSize + kNumParams * 4) + kNumParams * 4;
+inline constexpr std::size_t kStateSize = 3 * 4 + kNumPrograms * (kProgramNameSize + kNumParams * 4) + kNumParams * 4;
 
 std::vector<std::uint8_t> writeState(const EngineState& state);
 // False for anything but a whole state of this version: another magic, a

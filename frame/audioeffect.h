@@ -21,8 +21,7 @@ public:
     virtual void process(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames);
 
-    virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                 float opt);
+    virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
     virtual void open();
     virtual void close();

@@ -10,8 +10,7 @@ public:
     AudioEffectX(audioMasterCallback hostCallback, VstInt32 numPrograms, VstInt32 numParams);
     ~AudioEffectX() override;
 
-    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                         float opt) override;
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     virtual AEffEditor* getEditor();
     virtual void wantEvents(VstInt32 filter = 1);
@@ -47,11 +46,9 @@ public:
     virtual void hasExternalBuffer(bool state);
     virtual VstInt32 reportCurrentPosition();
     virtual float* reportDestinationBuffer();
-    virtual bool offlineRead(VstOfflineTask* offline, VstOfflineOption option,
-                             bool readSource = true);
+    virtual bool offlineRead(VstOfflineTask* offline, VstOfflineOption option, bool readSource = true);
     virtual bool offlineWrite(VstOfflineTask* offline, VstOfflineOption option);
-    virtual bool offlineStart(VstAudioFile* audioFiles, VstInt32 numAudioFiles,
-                              VstInt32 numNewAudioFiles);
+    virtual bool offlineStart(VstAudioFile* audioFiles, VstInt32 numAudioFiles, VstInt32 numNewAudioFiles);
     virtual bool offlineGetCurrentPass();
     virtual bool offlineGetCurrentMetaPass();
     virtual bool offlineNotify(VstAudioFile* audioFiles, VstInt32 numAudioFiles, bool start);
@@ -65,8 +62,7 @@ public:
     virtual bool getHostVendorString(char* text);
     virtual bool getHostProductString(char* text);
     virtual VstInt32 getHostVendorVersion();
-    virtual VstIntPtr hostVendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* ptrArg,
-                                         float floatArg);
+    virtual VstIntPtr hostVendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* ptrArg, float floatArg);
     virtual VstInt32 canHostDo(char* text);
     virtual void isSynth(bool state = true);
     virtual void noTail(bool state = true);
@@ -76,10 +72,8 @@ public:
     virtual void* getDirectory();
     virtual bool updateDisplay();
     virtual bool processVariableIo(VstVariableIo* varIo);
-    virtual bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
-                                       VstSpeakerArrangement* pluginOutput);
-    virtual bool getSpeakerArrangement(VstSpeakerArrangement** pluginInput,
-                                       VstSpeakerArrangement** pluginOutput);
+    virtual bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput, VstSpeakerArrangement* pluginOutput);
+    virtual bool getSpeakerArrangement(VstSpeakerArrangement** pluginInput, VstSpeakerArrangement** pluginOutput);
     virtual void setBlockSizeAndSampleRate(VstInt32 blockSize, float sampleRate);
     virtual bool setBypass(bool onOff);
     virtual bool getEffectName(char* name);

@@ -11,9 +11,12 @@ extern "C" {
 FRAME_EXPORT int oome = 0;
 }
 
-extern "C" FRAME_EXPORT AEffect* main_macho(audioMasterCallback hostCallback) {
-    if (!hostCallback) return nullptr;
-    if (hostCallback(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+extern "C" FRAME_EXPORT AEffect* main_macho(audioMasterCallback hostCallback)
+{
+    if (!hostCallback)
+        return nullptr;
+    if (hostCallback(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
 
     AudioEffect* effect = nullptr;
     try {
@@ -22,7 +25,8 @@ extern "C" FRAME_EXPORT AEffect* main_macho(audioMasterCallback hostCallback) {
         // A failed construction has released its storage; the host gets no instance.
         return nullptr;
     }
-    if (!effect) return nullptr;
+    if (!effect)
+        return nullptr;
     if (oome) {
         delete effect;
         return nullptr;
@@ -30,8 +34,7 @@ extern "C" FRAME_EXPORT AEffect* main_macho(audioMasterCallback hostCallback) {
     return effect->getAeffect();
 }
 
-extern "C" FRAME_EXPORT AEffect* VSTPluginMain(audioMasterCallback hostCallback)
-    __attribute__((alias("main_macho")));
+extern "C" FRAME_EXPORT AEffect* VSTPluginMain(audioMasterCallback hostCallback) __attribute__((alias("main_macho")));
 
 // C++ forbids declaring main with this signature by name, so it is bound by its
 // symbol instead.

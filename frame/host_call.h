@@ -4,8 +4,8 @@
 
 #include "frame/aeffect.h"
 
-inline VstIntPtr hostCall(audioMasterCallback hostCallback, AEffect* record, VstInt32 opcode,
-                          VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                          float opt = 0.0f) {
+inline VstIntPtr hostCall(audioMasterCallback hostCallback, AEffect* record, VstInt32 opcode, VstInt32 index = 0,
+                          VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+{
     return hostCallback ? hostCallback(record, opcode, index, value, ptr, opt) : 0;
 }

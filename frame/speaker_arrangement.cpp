@@ -9,32 +9,37 @@
 
 namespace {
 // The block holds numChannels records however many the declaration shows.
-VstSpeakerProperties* speakerAt(VstSpeakerArrangement* arrangement, VstInt32 channel) {
+VstSpeakerProperties* speakerAt(VstSpeakerArrangement* arrangement, VstInt32 channel)
+{
     return reinterpret_cast<VstSpeakerProperties*>(reinterpret_cast<char*>(arrangement) +
                                                    offsetof(VstSpeakerArrangement, speakers)) +
            channel;
 }
 }  // namespace
 
-bool AudioEffectX::allocateArrangement(VstSpeakerArrangement** arrangement,
-                                       VstInt32 numChannels) {
-    if (!arrangement) return false;
+bool AudioEffectX::allocateArrangement(VstSpeakerArrangement** arrangement, VstInt32 numChannels)
+{
+    if (!arrangement)
+        return false;
     if (*arrangement) {
         std::free(*arrangement);
         *arrangement = nullptr;  // never left pointing at the released block
     }
     constexpr size_t header = offsetof(VstSpeakerArrangement, speakers);
     constexpr size_t most = (SIZE_MAX - header) / sizeof(VstSpeakerProperties);
-    if (numChannels < 0 || static_cast<size_t>(numChannels) > most) return false;
+    if (numChannels < 0 || static_cast<size_t>(numChannels) > most)
+        return false;
     const size_t size = header + static_cast<size_t>(numChannels) * sizeof(VstSpeakerProperties);
     void* block = std::calloc(1, size);
-    if (!block) return false;
+    if (!block)
+        return false;
     *arrangement = static_cast<VstSpeakerArrangement*>(block);
     (*arrangement)->numChannels = numChannels;
     return true;
 }
 
-bool AudioEffectX::deallocateArrangement(VstSpeakerArrangement** arrangement) {
+bool AudioEffectX::deallocateArrangement(VstSpeakerArrangement** arrangement)
+{
     if (arrangement && *arrangement) {
         std::free(*arrangement);
         *arrangement = nullptr;
@@ -42,8 +47,10 @@ bool AudioEffectX::deallocateArrangement(VstSpeakerArrangement** arrangement) {
     return true;
 }
 
-bool AudioEffectX::copySpeaker(VstSpeakerProperties* to, VstSpeakerProperties* from) {
-    if (!to || !from) return false;
+bool AudioEffectX::copySpeaker(VstSpeakerProperties* to, VstSpeakerProperties* from)
+{
+    if (!to || !from)
+        return false;
     // The name as text, kept inside its 64 bytes even when the source has no terminator.
     const void* end = std::memchr(from->name, 0, sizeof from->name);
     const size_t length = end ? static_cast<const char*>(end) - from->name : sizeof from->name - 1;
@@ -58,14 +65,19 @@ bool AudioEffectX::copySpeaker(VstSpeakerProperties* to, VstSpeakerProperties* f
     return true;
 }
 
-bool AudioEffectX::matchArrangement(VstSpeakerArrangement** to, VstSpeakerArrangement* from) {
-    if (!from) return false;
+bool AudioEffectX::matchArrangement(VstSpeakerArrangement** to, VstSpeakerArrangement* from)
+{
+    if (!from)
+        return false;
     // Matching an arrangement to itself would release the source before it is read.
-    if (to && *to == from) return true;
-    if (!deallocateArrangement(to) || !allocateArrangement(to, from->numChannels)) return false;
+    if (to && *to == from)
+        return true;
+    if (!deallocateArrangement(to) || !allocateArrangement(to, from->numChannels))
+        return false;
     (*to)->type = from->type;
     for (VstInt32 channel = 0; channel < from->numChannels; ++channel) {
-        if (!copySpeaker(speakerAt(*to, channel), speakerAt(from, channel))) return false;
+        if (!copySpeaker(speakerAt(*to, channel), speakerAt(from, channel)))
+            return false;
     }
     return true;
 }

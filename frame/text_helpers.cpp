@@ -10,15 +10,22 @@
 namespace {
 constexpr int kBudget = 8;
 
-void copyText(char* text, const char* source) { std::memcpy(text, source, std::strlen(source) + 1); }
+void copyText(char* text, const char* source)
+{
+    std::memcpy(text, source, std::strlen(source) + 1);
+}
 }  // namespace
 
-void AudioEffect::float2string(float value, char* text) {
-    if (text) formatNumber(value, text);
+void AudioEffect::float2string(float value, char* text)
+{
+    if (text)
+        formatNumber(value, text);
 }
 
-void AudioEffect::dB2string(float value, char* text) {
-    if (!text) return;
+void AudioEffect::dB2string(float value, char* text)
+{
+    if (!text)
+        return;
     if (value <= 0) {
         // Minus and the infinity sign of the Mac OS Roman set, as saved texts have it.
         text[0] = '\x2D';
@@ -29,8 +36,10 @@ void AudioEffect::dB2string(float value, char* text) {
     float2string(decibelsOf(value), text);
 }
 
-void AudioEffect::Hz2string(float samples, char* text) {
-    if (!text) return;
+void AudioEffect::Hz2string(float samples, char* text)
+{
+    if (!text)
+        return;
     if (samples == 0) {
         float2string(0.0f, text);
         return;
@@ -38,15 +47,18 @@ void AudioEffect::Hz2string(float samples, char* text) {
     float2string(getSampleRate() / samples, text);
 }
 
-void AudioEffect::ms2string(float samples, char* text) {
-    if (!text) return;
-    float2string(
-        static_cast<float>(static_cast<double>(samples) * 1000.0 / static_cast<double>(getSampleRate())),
-        text);
+void AudioEffect::ms2string(float samples, char* text)
+{
+    if (!text)
+        return;
+    float2string(static_cast<float>(static_cast<double>(samples) * 1000.0 / static_cast<double>(getSampleRate())),
+                 text);
 }
 
-void AudioEffect::long2string(VstInt32 value, char* text) {
-    if (!text) return;
+void AudioEffect::long2string(VstInt32 value, char* text)
+{
+    if (!text)
+        return;
     // Below -9999999 the sign and digits exceed the budget.
     if (value > 99999999 || value < -9999999) {
         copyText(text, "Huge!");

@@ -4,8 +4,7 @@
 
 #include "frame/aeffect.h"
 
-VstIntPtr dispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                              void* ptr, float opt);
+VstIntPtr dispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 float getParameterClass(AEffect* e, VstInt32 index);
 void setParameterClass(AEffect* e, VstInt32 index, float value);
 void processClass(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames);

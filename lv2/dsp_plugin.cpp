@@ -135,8 +135,13 @@ void run(LV2_Handle handle, std::uint32_t frames)
     self.engine.process(self.in, self.out, static_cast<std::int32_t>(frames), self.events, count);
 
     const Readout r = self.engine.readout();
-    const float values[] = {r.inputPeak[0], r.inputPeak[1], r.dryPeak[0], r.dryPeak[1],
-                            r.wetPeak[0],   r.wetPeak[1],   r.midiActive ? 1.0f : 0.0f};
+    const float values[] = {r.inputPeak[0],
+                            r.inputPeak[1],
+                            r.dryPeak[0],
+                            r.dryPeak[1],
+                            r.wetPeak[0],
+                            r.wetPeak[1],
+                            r.midiActive ? 1.0f : 0.0f};
     static_assert(std::size(values) == kNumPorts - kInputPeakL);
     for (std::size_t i = 0; i < std::size(values); ++i)
         if (self.readouts[i])

@@ -22,20 +22,19 @@
 
 namespace {
 
-const char kPrefixes[] =
-    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-    "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
-    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-    "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
-    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+const char kPrefixes[] = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                         "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                         "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                         "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                         "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+                         "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                         "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                         "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                         "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                         "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                         "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                         "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                         "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 bool sameBits(float a, float b)
 {
@@ -79,8 +78,8 @@ std::string portValue(int index, float value, const std::string& what)
     const std::string printed = number(unitsOf(index, value));
     const float back = valueOfUnits(index, std::strtof(printed.c_str(), nullptr));
     if (!sameBits(back, value)) {
-        std::cerr << "tarnwell-lv2-ttl: " << what << ": " << kParameters[index].symbol << " " << value
-                  << " is printed " << printed << ", which gives back " << back << "\n";
+        std::cerr << "tarnwell-lv2-ttl: " << what << ": " << kParameters[index].symbol << " " << value << " is printed "
+                  << printed << ", which gives back " << back << "\n";
         std::exit(1);
     }
     return printed;
@@ -114,8 +113,8 @@ void writeControlPort(std::ostream& out, int index)
         // The choices are named as the effect's display names them.
         out << " ;\n    lv2:portProperty lv2:integer , lv2:enumeration ;\n    lv2:scalePoint ";
         for (float value : {0.0f, 1.0f}) {
-            out << (value == 0.0f ? "" : " , ") << "[ rdfs:label " << quoted(displayOf(index, value))
-                << " ; rdf:value " << number(unitsOf(index, value)) << " ]";
+            out << (value == 0.0f ? "" : " , ") << "[ rdfs:label " << quoted(displayOf(index, value)) << " ; rdf:value "
+                << number(unitsOf(index, value)) << " ]";
         }
     }
     out << "\n]";

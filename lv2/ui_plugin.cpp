@@ -10,8 +10,8 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
-#include "editor/tarnwell_editor.h"
 #include "editor/panel_host.h"
+#include "editor/tarnwell_editor.h"
 #include "lv2/ports.h"
 #include "toolkit/cframe.h"
 #include "toolkit/platform_window.h"
@@ -62,8 +62,8 @@ public:
     }
 
     // LV2 has no gestures for port writes.
-    void beginEdit(int) override {}
-    void endEdit(int) override {}
+    void beginEdit(int) override { }
+    void endEdit(int) override { }
 
     Readout readout() override
     {
@@ -147,8 +147,7 @@ void cleanup(LV2UI_Handle handle)
     delete static_cast<Panel*>(handle);
 }
 
-void portEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format,
-               const void* buffer)
+void portEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
 {
     if (format != 0 || size != sizeof(float) || !buffer)
         return;

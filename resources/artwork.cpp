@@ -51,9 +51,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 
 enum class Align { Left, Centre, Right };
 
-void text(cairo_t* cr, const char* s, double x, double y, double size, Rgb colour,
-          Align align = Align::Centre, bool bold = true, const char* family = "DejaVu Sans Condensed",
-          bool italic = false)
+void text(cairo_t* cr, const char* s, double x, double y, double size, Rgb colour, Align align = Align::Centre,
+          bool bold = true, const char* family = "DejaVu Sans Condensed", bool italic = false)
 {
     cairo_select_font_face(cr, family, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -591,10 +590,8 @@ bool roomStrip(const std::string& dir, int scale)
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         // Edges to the corners of the view.
-        const double corners[4][4] = {{2, y0 + 2, bx, by},
-                                      {63, y0 + 2, bx + bw, by},
-                                      {2, y0 + 58, bx, by + bh},
-                                      {63, y0 + 58, bx + bw, by + bh}};
+        const double corners[4][4] = {
+            {2, y0 + 2, bx, by}, {63, y0 + 2, bx + bw, by}, {2, y0 + 58, bx, by + bh}, {63, y0 + 58, bx + bw, by + bh}};
         cairo_set_source_rgba(cr, kPrint.r, kPrint.g, kPrint.b, 0.55);
         for (const auto& c : corners) {
             cairo_move_to(cr, c[0], c[1]);
@@ -639,8 +636,8 @@ bool splash(const std::string& dir, int scale)
     cairo_pattern_destroy(sky);
     // Mountains and their reflection in the tarn.
     const double horizon = 140;
-    const double peaks[][2] = {{0, 110}, {60, 80}, {110, 100}, {190, 45}, {250, 95}, {300, 70},
-                               {360, 105}, {430, 60}, {514, 100}};
+    const double peaks[][2] = {{0, 110},  {60, 80},   {110, 100}, {190, 45}, {250, 95},
+                               {300, 70}, {360, 105}, {430, 60},  {514, 100}};
     for (int pass = 0; pass < 2; ++pass) {
         cairo_move_to(cr, 0, horizon);
         for (const auto& pk : peaks) {
@@ -682,8 +679,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    bool (*const images[])(const std::string&, int) = {background, knobStrip, switchStrip, midiLed, sliderHandle,
-                                                        splash,     meters,    roomStrip,   sliderBackgrounds};
+    bool (*const images[])(const std::string&, int) = {
+        background, knobStrip, switchStrip, midiLed, sliderHandle, splash, meters, roomStrip, sliderBackgrounds};
     for (int scale : {1, 2})
         for (auto draw : images)
             if (!draw(dir, scale))

@@ -39,8 +39,7 @@ public:
 
 private:
     // The effect's chain steps its units a run at a time, several units to a vector.
-    template <class>
-    friend struct ChainRun;
+    template <class> friend struct ChainRun;
 
     float feedback = 0.0f;
     float* buffer = nullptr;

@@ -78,7 +78,7 @@ VstInt32 AEffGUIEditor::setKnobMode(VstInt32 mode)
     return 1;
 }
 
-void AEffGUIEditor::setParameter(VstInt32, float) {}
+void AEffGUIEditor::setParameter(VstInt32, float) { }
 
 void AEffGUIEditor::doIdleStuff()
 {

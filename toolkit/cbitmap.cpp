@@ -12,9 +12,7 @@ ImageView picture(int number, int scale)
 
 }  // namespace
 
-CBitmap::CBitmap(int resourceNumber) : plain(picture(resourceNumber, 1)), twice(picture(resourceNumber, 2))
-{
-}
+CBitmap::CBitmap(int resourceNumber) : plain(picture(resourceNumber, 1)), twice(picture(resourceNumber, 2)) { }
 
 void CBitmap::forget()
 {

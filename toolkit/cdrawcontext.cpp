@@ -6,10 +6,9 @@
 #include "toolkit/composite.h"
 #include "toolkit/image.h"
 
-CDrawContext::CDrawContext(Image& t, double s) : target(t), scale(s), imageScale(imageScaleFor(s)) {}
+CDrawContext::CDrawContext(Image& t, double s) : target(t), scale(s), imageScale(imageScaleFor(s)) { }
 
-template <typename Paint>
-void CDrawContext::forEachSpan(int y, int left, int right, Paint paint)
+template <typename Paint> void CDrawContext::forEachSpan(int y, int left, int right, Paint paint)
 {
     if (!clipped) {
         paint(left, right);

@@ -30,13 +30,12 @@ public:
 private:
     // Calls paint(x0, x1) for each run of pixels of row y between left and
     // right that the clip lets through, each pixel once.
-    template <typename Paint>
-    void forEachSpan(int y, int left, int right, Paint paint);
+    template <typename Paint> void forEachSpan(int y, int left, int right, Paint paint);
 
     Image& target;
     double scale;
     int imageScale;
     bool clipped = false;
-    std::vector<CRect> clip;  // window pixels
+    std::vector<CRect> clip;                // window pixels
     std::vector<std::pair<int, int>> runs;  // scratch: the clip's runs on one row, first to last
 };

@@ -5,8 +5,8 @@
 #include "toolkit/cbitmap.h"
 #include "toolkit/cdrawcontext.h"
 
-CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, long t, const CPoint& hOffset,
-                                     int range, CBitmap* handleBitmap, CBitmap* bitmap, const CPoint& off, int s)
+CHorizontalSlider::CHorizontalSlider(const CRect& rect, CControlListener* l, long t, const CPoint& hOffset, int range,
+                                     CBitmap* handleBitmap, CBitmap* bitmap, const CPoint& off, int s)
     : CControl(rect, l, t, bitmap), handleOffset(hOffset), handleRange(range), handle(handleBitmap), offset(off),
       style(s)
 {

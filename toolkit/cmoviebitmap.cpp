@@ -4,8 +4,8 @@
 
 #include "toolkit/cdrawcontext.h"
 
-CMovieBitmap::CMovieBitmap(const CRect& rect, CControlListener* l, long t, int images, int imageHeight,
-                           CBitmap* bitmap, const CPoint& off)
+CMovieBitmap::CMovieBitmap(const CRect& rect, CControlListener* l, long t, int images, int imageHeight, CBitmap* bitmap,
+                           const CPoint& off)
     : CControl(rect, l, t, bitmap), subPixmaps(images), heightOfOneImage(imageHeight), offset(off)
 {
 }

@@ -35,7 +35,9 @@ std::uint32_t sample(const ImageView& p, std::int64_t u, std::int64_t v)
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
         out |= ((channel(tl, shift) * wtl + channel(tr, shift) * wtr + channel(bl, shift) * wbl +
-                 channel(br, shift) * wbr) >> 16) << shift;
+                 channel(br, shift) * wbr) >>
+                16)
+               << shift;
     return out;
 }
 

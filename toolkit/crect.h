@@ -9,7 +9,7 @@ struct CPoint {
     int y = 0;
 
     CPoint() = default;
-    CPoint(int x_, int y_) : x(x_), y(y_) {}
+    CPoint(int x_, int y_) : x(x_), y(y_) { }
     bool operator==(const CPoint&) const = default;
 };
 
@@ -20,7 +20,7 @@ struct CRect {
     int bottom = 0;
 
     CRect() = default;
-    CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
+    CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) { }
     bool operator==(const CRect&) const = default;
 
     int width() const { return right - left; }

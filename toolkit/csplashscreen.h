@@ -8,8 +8,8 @@
 
 class CSplashScreen : public CControl {
 public:
-    CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                  const CRect& toDisplay, const CPoint& offset);
+    CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background, const CRect& toDisplay,
+                  const CPoint& offset);
 
     void draw(CDrawContext* context) override;
     bool onMouseDown(const CPoint& where, int buttons) override;

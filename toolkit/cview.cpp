@@ -1,6 +1,6 @@
 #include "toolkit/cview.h"
 
-CView::CView(const CRect& rect) : size(rect) {}
+CView::CView(const CRect& rect) : size(rect) { }
 
 CView::~CView() = default;
 
@@ -9,9 +9,9 @@ bool CView::onMouseDown(const CPoint&, int)
     return false;
 }
 
-void CView::onMouseMoved(const CPoint&, int) {}
+void CView::onMouseMoved(const CPoint&, int) { }
 
-void CView::onMouseUp(const CPoint&, int) {}
+void CView::onMouseUp(const CPoint&, int) { }
 
 bool CView::onWheel(const CPoint&, float, int)
 {

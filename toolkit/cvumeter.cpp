@@ -60,8 +60,7 @@ void CVuMeter::draw(CDrawContext* context)
         const int h = size.height();
         const int litTop = static_cast<int>(std::lround(h - lit * static_cast<double>(h) / nbLed));
         context->drawBitmap(offBitmap, CRect(size.left, size.top, size.right, size.top + litTop), CPoint());
-        context->drawBitmap(onBitmap, CRect(size.left, size.top + litTop, size.right, size.bottom),
-                            CPoint(0, litTop));
+        context->drawBitmap(onBitmap, CRect(size.left, size.top + litTop, size.right, size.bottom), CPoint(0, litTop));
     } else {
         const int w = size.width();
         const int litRight = static_cast<int>(std::lround(lit * static_cast<double>(w) / nbLed));

@@ -91,7 +91,7 @@ public:
     }
 
     // The host's message loop delivers the events.
-    void pumpEvents() override {}
+    void pumpEvents() override { }
 
     void show(const CRect& r) override
     {
@@ -147,8 +147,7 @@ private:
             // The wheel's position is on the screen.
             POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
             ScreenToClient(window, &p);
-            frame->onWheel(CPoint(p.x, p.y), static_cast<float>(GET_WHEEL_DELTA_WPARAM(wp)) / WHEEL_DELTA,
-                           modifiers());
+            frame->onWheel(CPoint(p.x, p.y), static_cast<float>(GET_WHEEL_DELTA_WPARAM(wp)) / WHEEL_DELTA, modifiers());
             return true;
         }
         case WM_TIMER:

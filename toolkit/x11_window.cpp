@@ -69,8 +69,8 @@ public:
         // The image's words as they are, in this machine's byte order; Xlib
         // reorders them for a server of the other order.
         XImage* x = XCreateImage(display, visual, depth, ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(image.pixels())),
-                                 image.width(), image.height(), 32, image.width() * 4);
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(image.pixels())), image.width(),
+                                 image.height(), 32, image.width() * 4);
         if (!x)
             return;
         if (x->bits_per_pixel != 32) {
@@ -108,9 +108,9 @@ private:
     {
         switch (e.type) {
         case Expose:
-            frame->invalidRect(toPanel(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                             e.xexpose.y + e.xexpose.height),
-                                       frame->getScale()));
+            frame->invalidRect(
+                toPanel(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height),
+                        frame->getScale()));
             break;
         case ButtonPress: {
             const CPoint p(e.xbutton.x, e.xbutton.y);
@@ -151,8 +151,7 @@ PlatformWindow* PlatformWindow::create(void* systemWindow, CFrame* frame, const 
         return nullptr;
     const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(systemWindow));
     XSetWindowAttributes attributes{};
-    attributes.event_mask =
-        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     const Window window = XCreateWindow(display, parent, 0, 0, size.width(), size.height(), 0, CopyFromParent,
                                         InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);

@@ -9,8 +9,8 @@
 #include "engine/engine.h"
 #include "vst3/classes.h"
 #include "vst3/component_state.h"
-#include "vst3/parameter_ids.h"
 #include "vst3/engine_message.h"
+#include "vst3/parameter_ids.h"
 #include "vst3/text.h"
 #include "vst3/view.h"
 
@@ -23,9 +23,12 @@ constexpr int32 kParameterCount = kNumParams + 2 + static_cast<int32>(std::size(
 
 ParamID idAt(int32 index)
 {
-    if (index < kNumParams) return static_cast<ParamID>(index);
-    if (index == kNumParams) return kBypassId;
-    if (index == kNumParams + 1) return kProgramId;
+    if (index < kNumParams)
+        return static_cast<ParamID>(index);
+    if (index == kNumParams)
+        return kBypassId;
+    if (index == kNumParams + 1)
+        return kProgramId;
     return kMidiControllerParameters[index - kNumParams - 2].id;
 }
 
@@ -35,7 +38,8 @@ constexpr int kSwitchLike = kPreDelaySw;
 int midiSlotOf(ParamID id)
 {
     for (std::size_t i = 0; i < std::size(kMidiControllerParameters); ++i)
-        if (kMidiControllerParameters[i].id == id) return static_cast<int>(i);
+        if (kMidiControllerParameters[i].id == id)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -51,9 +55,11 @@ Controller::Controller()
 {
     for (int p = 0; p < kNumPrograms; ++p) {
         std::strncpy(programNames[p], kFactoryPrograms[p].name, kProgramNameSize - 1);
-        for (int i = 0; i < kNumParams; ++i) programValues[p][i] = kFactoryPrograms[p].values[i];
+        for (int i = 0; i < kNumParams; ++i)
+            programValues[p][i] = kFactoryPrograms[p].values[i];
     }
-    for (int i = 0; i < kNumParams; ++i) values[i] = kFactoryPrograms[0].values[i];
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = kFactoryPrograms[0].values[i];
 }
 
 // How often pending restarts are passed on.
@@ -84,12 +90,15 @@ tresult Controller::setComponentState(IBStream* state)
 {
     EngineState parsed;
     bool bypassOn;
-    if (!readComponentState(readStream(state, kComponentStateSize + 1), parsed, bypassOn)) return kResultFalse;
+    if (!readComponentState(readStream(state, kComponentStateSize + 1), parsed, bypassOn))
+        return kResultFalse;
     for (int p = 0; p < kNumPrograms; ++p) {
         std::memcpy(programNames[p], parsed.programs[p].name, kProgramNameSize);
-        for (int i = 0; i < kNumParams; ++i) programValues[p][i] = parsed.programs[p].values[i];
+        for (int i = 0; i < kNumParams; ++i)
+            programValues[p][i] = parsed.programs[p].values[i];
     }
-    for (int i = 0; i < kNumParams; ++i) values[i] = parsed.values[i];
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = parsed.values[i];
     program = parsed.program;
     bypass = bypassOn ? 1.0f : 0.0f;
     return kResultOk;
@@ -113,7 +122,8 @@ int32 Controller::getParameterCount()
 
 tresult Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
-    if (paramIndex < 0 || paramIndex >= kParameterCount) return kInvalidArgument;
+    if (paramIndex < 0 || paramIndex >= kParameterCount)
+        return kInvalidArgument;
     info = {};
     info.id = idAt(paramIndex);
     info.unitId = kRootUnitId;
@@ -148,8 +158,10 @@ tresult Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 
 tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
 {
-    if (!string) return kInvalidArgument;
-    if (!std::isfinite(valueNormalized)) return kInvalidArgument;
+    if (!string)
+        return kInvalidArgument;
+    if (!std::isfinite(valueNormalized))
+        return kInvalidArgument;
     char text[kDisplayTextSize];
     if (isEngineParameter(id)) {
         displayTextOf(static_cast<int>(id), static_cast<float>(valueNormalized), text);
@@ -171,17 +183,22 @@ tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized
 tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
 {
     char text[512];
-    if (!toUtf8(text, sizeof text, string, 128)) return kResultFalse;
+    if (!toUtf8(text, sizeof text, string, 128))
+        return kResultFalse;
     float value = 0.0f;
     if (isEngineParameter(id)) {
-        if (!valueOfText(static_cast<int>(id), text, value)) return kResultFalse;
+        if (!valueOfText(static_cast<int>(id), text, value))
+            return kResultFalse;
     } else if (id == kBypassId) {
-        if (!valueOfText(kSwitchLike, text, value)) return kResultFalse;
+        if (!valueOfText(kSwitchLike, text, value))
+            return kResultFalse;
     } else if (id == kProgramId) {
         int found = -1;
         for (int p = 0; p < kNumPrograms && found < 0; ++p)
-            if (std::strcmp(text, programNames[p]) == 0) found = p;
-        if (found < 0) return kResultFalse;
+            if (std::strcmp(text, programNames[p]) == 0)
+                found = p;
+        if (found < 0)
+            return kResultFalse;
         value = static_cast<float>(found) / kProgramSteps;
     } else {
         return kResultFalse;
@@ -204,16 +221,20 @@ ParamValue Controller::plainParamToNormalized(ParamID, ParamValue plainValue)
 
 ParamValue Controller::getParamNormalized(ParamID id)
 {
-    if (isEngineParameter(id)) return values[id];
-    if (id == kBypassId) return bypass;
-    if (id == kProgramId) return static_cast<double>(program.load()) / kProgramSteps;
+    if (isEngineParameter(id))
+        return values[id];
+    if (id == kBypassId)
+        return bypass;
+    if (id == kProgramId)
+        return static_cast<double>(program.load()) / kProgramSteps;
     const int slot = midiSlotOf(id);
     return slot >= 0 ? static_cast<double>(controllerValues[slot]) : 0.0;
 }
 
 tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 {
-    if (!std::isfinite(value)) return kInvalidArgument;
+    if (!std::isfinite(value))
+        return kInvalidArgument;
     value = std::clamp(value, 0.0, 1.0);
     const auto single = static_cast<float>(value);
     if (isEngineParameter(id)) {
@@ -235,7 +256,8 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 void Controller::selectProgram(int index)
 {
     program = index;
-    for (int i = 0; i < kNumParams; ++i) values[i] = programValues[index][i].load();
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = programValues[index][i].load();
     restart(kParamValuesChanged);
 }
 
@@ -250,7 +272,8 @@ void Controller::restart(int32 flags)
 void Controller::onTimer()
 {
     const int32 flags = pendingRestart.exchange(0, std::memory_order_relaxed);
-    if (flags != 0 && handler) handler->restartComponent(flags);
+    if (flags != 0 && handler)
+        handler->restartComponent(flags);
 }
 
 tresult Controller::setComponentHandler(IComponentHandler* newHandler)
@@ -267,14 +290,17 @@ IPlugView* Controller::createView(FIDString name)
 
 void Controller::performEditFromPanel(int index, float value)
 {
-    if (!isParameter(index) || !std::isfinite(value)) return;
+    if (!isParameter(index) || !std::isfinite(value))
+        return;
     setParamNormalized(static_cast<ParamID>(index), value);
-    if (handler) handler->performEdit(static_cast<ParamID>(index), value);
+    if (handler)
+        handler->performEdit(static_cast<ParamID>(index), value);
 }
 
 void Controller::gestureFromPanel(int index, bool begin)
 {
-    if (!isParameter(index) || !handler) return;
+    if (!isParameter(index) || !handler)
+        return;
     if (begin) {
         handler->beginEdit(static_cast<ParamID>(index));
     } else {
@@ -289,7 +315,8 @@ Readout Controller::readout() const
 
 tresult Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
-    if (unitIndex != 0) return kInvalidArgument;
+    if (unitIndex != 0)
+        return kInvalidArgument;
     info = {};
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
@@ -300,7 +327,8 @@ tresult Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
 
 tresult Controller::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
-    if (listIndex != 0) return kInvalidArgument;
+    if (listIndex != 0)
+        return kInvalidArgument;
     info = {};
     info.id = kProgramListId;
     toUtf16(info.name, "Programs");
@@ -329,7 +357,8 @@ tresult Controller::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& 
 
 tresult Controller::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber number, ParamID& id)
 {
-    if (busIndex != 0 || channel < 0 || channel > 15) return kResultFalse;
+    if (busIndex != 0 || channel < 0 || channel > 15)
+        return kResultFalse;
     for (const MidiControllerParameter& entry : kMidiControllerParameters) {
         if (entry.controller == number) {
             id = entry.id;
@@ -353,7 +382,8 @@ tresult Controller::disconnect(IConnectionPoint*)
 tresult Controller::notify(IMessage* message)
 {
     Engine* told = engineOf(message);
-    if (!told) return kResultFalse;
+    if (!told)
+        return kResultFalse;
     engine = told;
     return kResultOk;
 }

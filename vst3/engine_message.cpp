@@ -16,7 +16,8 @@ bool sendEngine(FUnknown* hostContext, IConnectionPoint* peer, Engine* engine)
 {
     IHostApplication* host = queryAs<IHostApplication>(hostContext);
     if (!host || !peer) {
-        if (host) host->release();
+        if (host)
+            host->release();
         return false;
     }
     TUID iid;
@@ -24,7 +25,8 @@ bool sendEngine(FUnknown* hostContext, IConnectionPoint* peer, Engine* engine)
     void* made = nullptr;
     const bool created = host->createInstance(iid, iid, &made) == kResultOk && made;
     host->release();
-    if (!created) return false;
+    if (!created)
+        return false;
     auto* message = static_cast<IMessage*>(made);
     bool sent = false;
     message->setMessageID(kMessageId);
@@ -38,7 +40,8 @@ bool sendEngine(FUnknown* hostContext, IConnectionPoint* peer, Engine* engine)
 
 Engine* engineOf(IMessage* message)
 {
-    if (!message) return nullptr;
+    if (!message)
+        return nullptr;
     const char* id = message->getMessageID();
     IAttributeList* attributes = message->getAttributes();
     int64 address = 0;

@@ -39,11 +39,12 @@ class Factory final : public Object<Factory, IPluginFactory3> {
 public:
     // The factory lives as long as the module: counting references keeps
     // hosts' habits harmless, but nothing deletes it.
-    static void destroy(Factory*) {}
+    static void destroy(Factory*) { }
 
     tresult VST3_API getFactoryInfo(PFactoryInfo* info) override
     {
-        if (!info) return kInvalidArgument;
+        if (!info)
+            return kInvalidArgument;
         *info = {};
         copyText(info->vendor, kVendor);
         copyText(info->url, "");
@@ -56,7 +57,8 @@ public:
 
     tresult VST3_API getClassInfo(int32 index, PClassInfo* info) override
     {
-        if (!info || !validIndex(index)) return kInvalidArgument;
+        if (!info || !validIndex(index))
+            return kInvalidArgument;
         const ClassEntry& entry = kClasses[index];
         *info = {};
         std::memcpy(info->cid, entry.cid.bytes, sizeof(info->cid));
@@ -68,7 +70,8 @@ public:
 
     tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) override
     {
-        if (!info || !validIndex(index)) return kInvalidArgument;
+        if (!info || !validIndex(index))
+            return kInvalidArgument;
         const ClassEntry& entry = kClasses[index];
         *info = {};
         std::memcpy(info->cid, entry.cid.bytes, sizeof(info->cid));
@@ -85,7 +88,8 @@ public:
 
     tresult VST3_API getClassInfoUnicode(int32 index, PClassInfoW* info) override
     {
-        if (!info || !validIndex(index)) return kInvalidArgument;
+        if (!info || !validIndex(index))
+            return kInvalidArgument;
         const ClassEntry& entry = kClasses[index];
         *info = {};
         std::memcpy(info->cid, entry.cid.bytes, sizeof(info->cid));
@@ -102,12 +106,15 @@ public:
 
     tresult VST3_API createInstance(FIDString cid, FIDString iid, void** obj) override
     {
-        if (!obj) return kInvalidArgument;
+        if (!obj)
+            return kInvalidArgument;
         *obj = nullptr;
         for (const ClassEntry& entry : kClasses) {
-            if (!entry.cid.matches(cid)) continue;
+            if (!entry.cid.matches(cid))
+                continue;
             FUnknown* instance = entry.create();
-            if (!instance) return kOutOfMemory;
+            if (!instance)
+                return kOutOfMemory;
             // The host's reference is the one queryInterface adds; ours goes.
             tresult result = instance->queryInterface(iid, obj);
             instance->release();

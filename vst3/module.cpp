@@ -18,7 +18,8 @@ VST3_EXPORT bool ModuleEntry(void*)
 
 VST3_EXPORT bool ModuleExit()
 {
-    if (entries == 0) return false;
+    if (entries == 0)
+        return false;
     --entries;
     return true;
 }

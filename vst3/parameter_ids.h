@@ -34,7 +34,8 @@ inline bool isEngineParameter(ParamID id)
 inline int midiControllerOf(ParamID id)
 {
     for (const MidiControllerParameter& entry : kMidiControllerParameters)
-        if (entry.id == id) return entry.controller;
+        if (entry.id == id)
+            return entry.controller;
     return -1;
 }
 

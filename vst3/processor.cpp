@@ -29,9 +29,11 @@ const BusEntry kBuses[] = {
 
 const BusEntry* busAt(MediaType type, BusDirection direction, int32 index)
 {
-    if (index != 0) return nullptr;
+    if (index != 0)
+        return nullptr;
     for (const BusEntry& bus : kBuses)
-        if (bus.type == type && bus.direction == direction) return &bus;
+        if (bus.type == type && bus.direction == direction)
+            return &bus;
     return nullptr;
 }
 
@@ -69,22 +71,26 @@ Processor::Processor()
 
 tresult Processor::initialize(FUnknown* context)
 {
-    if (context) context->addRef();
-    if (hostContext) hostContext->release();
+    if (context)
+        context->addRef();
+    if (hostContext)
+        hostContext->release();
     hostContext = context;
     return kResultOk;
 }
 
 tresult Processor::terminate()
 {
-    if (hostContext) hostContext->release();
+    if (hostContext)
+        hostContext->release();
     hostContext = nullptr;
     return kResultOk;
 }
 
 tresult Processor::getControllerClassId(TUID classId)
 {
-    if (!classId) return kInvalidArgument;
+    if (!classId)
+        return kInvalidArgument;
     std::memcpy(classId, kControllerCid.bytes, sizeof(TUID));
     return kResultOk;
 }
@@ -102,7 +108,8 @@ int32 Processor::getBusCount(MediaType type, BusDirection dir)
 tresult Processor::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus)
 {
     const BusEntry* entry = busAt(type, dir, index);
-    if (!entry) return kInvalidArgument;
+    if (!entry)
+        return kInvalidArgument;
     bus = {};
     bus.mediaType = entry->type;
     bus.direction = entry->direction;
@@ -126,7 +133,8 @@ tresult Processor::activateBus(MediaType type, BusDirection dir, int32 index, TB
 tresult Processor::setActive(TBool state)
 {
     const bool on = state != 0;
-    if (on != active) engine->setActive(on);
+    if (on != active)
+        engine->setActive(on);
     active = on;
     return kResultOk;
 }
@@ -136,15 +144,18 @@ tresult Processor::setState(IBStream* state)
     EngineState parsed;
     bool bypass;
     const std::vector<std::uint8_t> bytes = readStream(state, kComponentStateSize + 1);
-    if (!readComponentState(bytes, parsed, bypass)) return kResultFalse;
-    if (!engine->loadState(bytes.data(), kStateSize)) return kResultFalse;
+    if (!readComponentState(bytes, parsed, bypass))
+        return kResultFalse;
+    if (!engine->loadState(bytes.data(), kStateSize))
+        return kResultFalse;
     bypassed = bypass;
     return kResultOk;
 }
 
 tresult Processor::getState(IBStream* state)
 {
-    if (!state) return kInvalidArgument;
+    if (!state)
+        return kInvalidArgument;
     return writeStream(state, componentState(engine->saveState(), bypassed)) ? kResultOk : kResultFalse;
 }
 
@@ -152,14 +163,15 @@ tresult Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, 
                                       int32 numOuts)
 {
     // Stereo in, stereo out, or nothing; what we have stays.
-    const bool stereo = numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kStereo &&
-                        outputs[0] == kStereo;
+    const bool stereo =
+        numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kStereo && outputs[0] == kStereo;
     return stereo ? kResultTrue : kResultFalse;
 }
 
 tresult Processor::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
 {
-    if (!busAt(kAudio, dir, index)) return kInvalidArgument;
+    if (!busAt(kAudio, dir, index))
+        return kInvalidArgument;
     arr = kStereo;
     return kResultOk;
 }
@@ -176,7 +188,8 @@ uint32 Processor::getLatencySamples()
 
 tresult Processor::setupProcessing(ProcessSetup& setup)
 {
-    if (setup.symbolicSampleSize != kSample32) return kResultFalse;
+    if (setup.symbolicSampleSize != kSample32)
+        return kResultFalse;
     if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate) || setup.maxSamplesPerBlock <= 0)
         return kInvalidArgument;
     engine->setSampleRate(setup.sampleRate);
@@ -192,7 +205,8 @@ tresult Processor::setProcessing(TBool)
 uint32 Processor::getTailSamples()
 {
     const std::int64_t frames = engine->tailFrames();
-    if (frames == Engine::kTailInfinite) return kInfiniteTail;
+    if (frames == Engine::kTailInfinite)
+        return kInfiniteTail;
     return static_cast<uint32>(std::clamp<std::int64_t>(frames, 0, kInfiniteTail - 1));
 }
 
@@ -201,7 +215,8 @@ void Processor::gather(ProcessData& data, int32 frames)
     int count = 0;
     const int32 last = std::max(frames - 1, 0);
     const auto add = [&](int32 offset, Change change) {
-        if (count == kMaxChanges) return;
+        if (count == kMaxChanges)
+            return;
         change.offset = std::clamp(offset, 0, last);
         change.sequence = count;
         changes[count++] = change;
@@ -211,14 +226,16 @@ void Processor::gather(ProcessData& data, int32 frames)
         const int32 queueCount = queues->getParameterCount();
         for (int32 q = 0; q < queueCount; ++q) {
             IParamValueQueue* queue = queues->getParameterData(q);
-            if (!queue) continue;
+            if (!queue)
+                continue;
             const ParamID id = queue->getParameterId();
             const int controller = midiControllerOf(id);
             const int32 points = queue->getPointCount();
             for (int32 p = 0; p < points; ++p) {
                 int32 offset = 0;
                 ParamValue value = 0.0;
-                if (queue->getPoint(p, offset, value) != kResultOk || !std::isfinite(value)) continue;
+                if (queue->getPoint(p, offset, value) != kResultOk || !std::isfinite(value))
+                    continue;
                 // Normalized values lie in 0..1; one beyond would make a state that cannot be loaded.
                 value = std::clamp(value, 0.0, 1.0);
                 if (isEngineParameter(id)) {
@@ -239,17 +256,26 @@ void Processor::gather(ProcessData& data, int32 frames)
         const int32 eventCount = events->getEventCount();
         for (int32 i = 0; i < eventCount; ++i) {
             Event e;
-            if (events->getEvent(i, e) != kResultOk) continue;
+            if (events->getEvent(i, e) != kResultOk)
+                continue;
             if (e.type == Event::kNoteOnEvent) {
                 const auto channel = static_cast<uint8>(e.noteOn.channel & 0x0F);
                 // A soft note still sounds: only a velocity of 0 is a release.
                 int velocity = e.noteOn.velocity > 0.0f ? std::max(1, midiValueOf(e.noteOn.velocity)) : 0;
-                add(e.sampleOffset, {0, 0, Change::midi, 0, 0.0f,
+                add(e.sampleOffset, {0,
+                                     0,
+                                     Change::midi,
+                                     0,
+                                     0.0f,
                                      {static_cast<uint8>(0x90 | channel), static_cast<uint8>(e.noteOn.pitch & 0x7F),
                                       static_cast<uint8>(velocity)}});
             } else if (e.type == Event::kNoteOffEvent) {
                 const auto channel = static_cast<uint8>(e.noteOff.channel & 0x0F);
-                add(e.sampleOffset, {0, 0, Change::midi, 0, 0.0f,
+                add(e.sampleOffset, {0,
+                                     0,
+                                     Change::midi,
+                                     0,
+                                     0.0f,
                                      {static_cast<uint8>(0x80 | channel), static_cast<uint8>(e.noteOff.pitch & 0x7F),
                                       static_cast<uint8>(midiValueOf(e.noteOff.velocity))}});
             }
@@ -259,9 +285,11 @@ void Processor::gather(ProcessData& data, int32 frames)
     // By frame; at one frame a program first, so that the parameters set with
     // it win; otherwise in the order the host gave them.
     std::sort(changes.begin(), changes.begin() + count, [](const Change& a, const Change& b) {
-        if (a.offset != b.offset) return a.offset < b.offset;
+        if (a.offset != b.offset)
+            return a.offset < b.offset;
         const bool aProgram = a.kind == Change::program, bProgram = b.kind == Change::program;
-        if (aProgram != bProgram) return aProgram;
+        if (aProgram != bProgram)
+            return aProgram;
         return a.sequence < b.sequence;
     });
     gathered = count;
@@ -269,7 +297,8 @@ void Processor::gather(ProcessData& data, int32 frames)
 
 tresult Processor::process(ProcessData& data)
 {
-    if (data.symbolicSampleSize != kSample32) return kResultFalse;
+    if (data.symbolicSampleSize != kSample32)
+        return kResultFalse;
     const int32 frames = std::max(data.numSamples, 0);
     gather(data, frames);
 
@@ -281,12 +310,12 @@ tresult Processor::process(ProcessData& data)
         const Change& change = changes[i];
         switch (change.kind) {
         case Change::parameter:
-            engineEvents[count++] = EngineEvent::parameterChange(static_cast<std::uint32_t>(change.offset),
-                                                                 change.index, change.value);
+            engineEvents[count++] =
+                EngineEvent::parameterChange(static_cast<std::uint32_t>(change.offset), change.index, change.value);
             break;
         case Change::midi:
-            engineEvents[count++] = EngineEvent::midiMessage(static_cast<std::uint32_t>(change.offset),
-                                                             change.bytes[0], change.bytes[1], change.bytes[2]);
+            engineEvents[count++] = EngineEvent::midiMessage(static_cast<std::uint32_t>(change.offset), change.bytes[0],
+                                                             change.bytes[1], change.bytes[2]);
             break;
         case Change::program:
         case Change::bypass:
@@ -303,7 +332,8 @@ tresult Processor::process(ProcessData& data)
     }
     run(data, from, frames, engineEvents.data(), count);
 
-    for (int32 b = 0; b < data.numOutputs && data.outputs; ++b) data.outputs[b].silenceFlags = 0;
+    for (int32 b = 0; b < data.numOutputs && data.outputs; ++b)
+        data.outputs[b].silenceFlags = 0;
     return kResultOk;
 }
 
@@ -319,7 +349,8 @@ void Processor::run(ProcessData& data, int32 from, int32 to, EngineEvent* events
     for (int32 start = from; start < to; start += kScratchFrames) {
         const int32 end = std::min(to, start + kScratchFrames);
         int last = first;
-        while (last < count && (end == to || static_cast<int32>(events[last].frame) < end)) ++last;
+        while (last < count && (end == to || static_cast<int32>(events[last].frame) < end))
+            ++last;
         runPiece(data, start, end, events + first, last - first);
         first = last;
     }
@@ -328,17 +359,20 @@ void Processor::run(ProcessData& data, int32 from, int32 to, EngineEvent* events
 void Processor::runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* events, int count)
 {
     const int32 frames = to - from;
-    for (int i = 0; i < count; ++i) events[i].frame -= static_cast<std::uint32_t>(from);
+    for (int i = 0; i < count; ++i)
+        events[i].frame -= static_cast<std::uint32_t>(from);
 
     const float* in[2] = {silence.data(), silence.data() + kScratchFrames};
     float* out[2] = {discard.data(), discard.data() + kScratchFrames};
     if (data.numInputs > 0 && data.inputs && data.inputs[0].channelBuffers32) {
         for (int c = 0; c < std::min(data.inputs[0].numChannels, 2); ++c)
-            if (data.inputs[0].channelBuffers32[c]) in[c] = data.inputs[0].channelBuffers32[c] + from;
+            if (data.inputs[0].channelBuffers32[c])
+                in[c] = data.inputs[0].channelBuffers32[c] + from;
     }
     if (data.numOutputs > 0 && data.outputs && data.outputs[0].channelBuffers32) {
         for (int c = 0; c < std::min(data.outputs[0].numChannels, 2); ++c)
-            if (data.outputs[0].channelBuffers32[c]) out[c] = data.outputs[0].channelBuffers32[c] + from;
+            if (data.outputs[0].channelBuffers32[c])
+                out[c] = data.outputs[0].channelBuffers32[c] + from;
     }
 
     if (!bypassed) {
@@ -348,16 +382,19 @@ void Processor::runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* e
     // Bypassed: the input passes unchanged; the parameters still reach the
     // engine, for when bypass ends.
     for (int c = 0; c < 2; ++c)
-        if (out[c] != in[c]) std::memmove(out[c], in[c], static_cast<std::size_t>(frames) * sizeof(float));
+        if (out[c] != in[c])
+            std::memmove(out[c], in[c], static_cast<std::size_t>(frames) * sizeof(float));
     for (int i = 0; i < count; ++i)
-        if (events[i].kind == EngineEvent::Kind::parameter) engine->setParameter(events[i].index, events[i].value);
+        if (events[i].kind == EngineEvent::Kind::parameter)
+            engine->setParameter(events[i].index, events[i].value);
 }
 
 // The controller learns where the engine is, for the panel's read-outs; a
 // host that makes no messages gets a panel without meters.
 tresult Processor::connect(IConnectionPoint* other)
 {
-    if (!other) return kInvalidArgument;
+    if (!other)
+        return kInvalidArgument;
     sendEngine(hostContext, other, engine.get());
     return kResultTrue;
 }

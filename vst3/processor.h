@@ -13,8 +13,8 @@
 
 namespace vst3 {
 
-class Processor final : public Object<Processor, IComponent, IAudioProcessor, IProcessContextRequirements,
-                                      IConnectionPoint> {
+class Processor final
+    : public Object<Processor, IComponent, IAudioProcessor, IProcessContextRequirements, IConnectionPoint> {
 public:
     Processor();
     bool ready() const { return engine && engine->ready(); }

@@ -11,8 +11,7 @@ namespace vst3 {
 // Copies text into a field of `size` bytes, cut at a character boundary so
 // that the field always ends with a NUL.
 void copyText(char8* field, std::size_t size, const char* text);
-template <std::size_t n>
-void copyText(char8 (&field)[n], const char* text)
+template <std::size_t n> void copyText(char8 (&field)[n], const char* text)
 {
     copyText(field, n, text);
 }
@@ -20,8 +19,7 @@ void copyText(char8 (&field)[n], const char* text)
 // UTF-8 into a UTF-16 field of `units` units, NUL-terminated; a character
 // that does not fit whole is left out, as is everything after it.
 void toUtf16(TChar* field, std::size_t units, const char* text);
-template <std::size_t n>
-void toUtf16(TChar (&field)[n], const char* text)
+template <std::size_t n> void toUtf16(TChar (&field)[n], const char* text)
 {
     toUtf16(field, n, text);
 }

@@ -33,11 +33,16 @@ public:
 
     tresult VST3_API attached(void* parent, FIDString type) override
     {
-        if (!parent || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
-        if (editor.isOpen()) return kResultFalse;
-        if (!editor.open(parent)) return kResultFalse;
-        for (int index = 0; index < kNumParams; ++index) shown[index] = getParameter(index);
-        if (frame) runLoop = queryAs<IRunLoop>(frame);
+        if (!parent || isPlatformTypeSupported(type) != kResultTrue)
+            return kResultFalse;
+        if (editor.isOpen())
+            return kResultFalse;
+        if (!editor.open(parent))
+            return kResultFalse;
+        for (int index = 0; index < kNumParams; ++index)
+            shown[index] = getParameter(index);
+        if (frame)
+            runLoop = queryAs<IRunLoop>(frame);
         if (runLoop && runLoop->registerTimer(this, kIdleMs) != kResultOk) {
             runLoop->release();
             runLoop = nullptr;
@@ -52,7 +57,8 @@ public:
             runLoop->release();
             runLoop = nullptr;
         }
-        if (editor.isOpen()) editor.close();
+        if (editor.isOpen())
+            editor.close();
         return kResultOk;
     }
 
@@ -62,7 +68,8 @@ public:
 
     tresult VST3_API getSize(ViewRect* size) override
     {
-        if (!size) return kInvalidArgument;
+        if (!size)
+            return kInvalidArgument;
         *size = currentSize();
         return kResultOk;
     }
@@ -81,7 +88,8 @@ public:
 
     tresult VST3_API checkSizeConstraint(ViewRect* rect) override
     {
-        if (!rect) return kInvalidArgument;
+        if (!rect)
+            return kInvalidArgument;
         *rect = currentSize();
         return kResultOk;
     }
@@ -90,7 +98,8 @@ public:
     // drawn from the 2x artwork.
     tresult VST3_API setContentScaleFactor(float factor) override
     {
-        if (!(factor > 0.0f)) return kInvalidArgument;
+        if (!(factor > 0.0f))
+            return kInvalidArgument;
         const ViewRect before = currentSize();
         editor.setScaleFactor(factor);
         ViewRect after = currentSize();
@@ -118,7 +127,8 @@ private:
     {
         ERect* rect = nullptr;
         editor.getRect(&rect);
-        if (!rect) return {0, 0, 0, 0};
+        if (!rect)
+            return {0, 0, 0, 0};
         return {0, 0, rect->right - rect->left, rect->bottom - rect->top};
     }
 

@@ -160,7 +160,8 @@ struct NoteOffEvent {
     int32 noteId;
     float tuning;
 };
-static_assert(sizeof(NoteOffEvent) == 16 && offsetof(NoteOffEvent, velocity) == 4 && offsetof(NoteOffEvent, tuning) == 12);
+static_assert(sizeof(NoteOffEvent) == 16 && offsetof(NoteOffEvent, velocity) == 4 &&
+              offsetof(NoteOffEvent, tuning) == 12);
 
 struct DataEvent {
     uint32 size;
@@ -246,8 +247,8 @@ static_assert(offsetof(ProcessData, numSamples) == 8 && offsetof(ProcessData, nu
 
 struct IAudioProcessor : FUnknown {
     static constexpr Uid kIid = makeUid(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
-    virtual tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                SpeakerArrangement* outputs, int32 numOuts) = 0;
+    virtual tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                int32 numOuts) = 0;
     virtual tresult VST3_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
     virtual tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
     virtual uint32 VST3_API getLatencySamples() = 0;

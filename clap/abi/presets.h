@@ -61,8 +61,7 @@ struct clap_preset_discovery_metadata_receiver {
     void (*set_timestamps)(const clap_preset_discovery_metadata_receiver* receiver, clap_timestamp creation_time,
                            clap_timestamp modification_time);
     void (*add_feature)(const clap_preset_discovery_metadata_receiver* receiver, const char* feature);
-    void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key,
-                           const char* value);
+    void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key, const char* value);
 };
 
 struct clap_preset_discovery_provider {

@@ -2,7 +2,7 @@
 
 namespace claptest {
 
-AudioThread::AudioThread() : worker([this] { loop(); }) {}
+AudioThread::AudioThread() : worker([this] { loop(); }) { }
 
 AudioThread::~AudioThread()
 {

@@ -110,7 +110,8 @@ TEST_F(ClapExtensions, EighteenParametersWithStableIds)
     const char* const names[18] = {"PreDelay", "PrDly Sw", "RoomSize", "Mode",     "LPFilter", "HPFilter",
                                    "HP Reson", "Bit Rot",  "BitRotSw", "InLevel",  "Input Sw", "WetLevel",
                                    "Wet Sw",   "DryLevel", "Dry Sw",   "MHold Sw", "MSize Sw", "MLevelSw"};
-    const std::set<int> stepped = {kPreDelaySw, kMode, kBitRotSw, kInputSw, kWetSw, kDrySw, kMHoldSw, kMSizeSw, kMLevelSw};
+    const std::set<int> stepped = {kPreDelaySw, kMode,    kBitRotSw, kInputSw, kWetSw,
+                                   kDrySw,      kMHoldSw, kMSizeSw,  kMLevelSw};
     for (std::uint32_t index = 0; index < 18; ++index) {
         clap_param_info info;
         std::memset(&info, 0x5A, sizeof info);

@@ -77,8 +77,8 @@ void Instance::reset()
     audioThread.run([this] { instance->reset(instance); });
 }
 
-std::int32_t Instance::process(const float* const* in, float* const* out, std::uint32_t frames,
-                               const EventList& events, OutputEvents* outEvents)
+std::int32_t Instance::process(const float* const* in, float* const* out, std::uint32_t frames, const EventList& events,
+                               OutputEvents* outEvents)
 {
     if (!isActive && !activate())
         return kClapProcessError;
@@ -108,8 +108,8 @@ Stereo Instance::render(const Stereo& input, const std::vector<std::uint32_t>& b
     Stereo output(input.frames());
     std::size_t at = 0;
     for (std::size_t block = 0; at < input.frames(); ++block) {
-        const auto frames = static_cast<std::uint32_t>(
-            std::min<std::size_t>(blocks[block % blocks.size()], input.frames() - at));
+        const auto frames =
+            static_cast<std::uint32_t>(std::min<std::size_t>(blocks[block % blocks.size()], input.frames() - at));
         const float* in[2] = {input.left.data() + at, input.right.data() + at};
         float* out[2] = {output.left.data() + at, output.right.data() + at};
         const EventList none;

@@ -18,7 +18,7 @@ namespace claptest {
 
 struct Stereo {
     std::vector<float> left, right;
-    explicit Stereo(std::size_t frames = 0) : left(frames), right(frames) {}
+    explicit Stereo(std::size_t frames = 0) : left(frames), right(frames) { }
     std::size_t frames() const { return left.size(); }
     bool operator==(const Stereo&) const = default;
 };
@@ -35,8 +35,7 @@ public:
     AudioThread& audio() { return audioThread; }
 
     // The plug-in's half of an extension, asked on the main thread.
-    template <class T>
-    const T* extension(const char* id) const
+    template <class T> const T* extension(const char* id) const
     {
         return static_cast<const T*>(instance->get_extension(instance, id));
     }
@@ -54,8 +53,8 @@ public:
     std::int32_t process(const float* const* in, float* const* out, std::uint32_t frames,
                          const EventList& events = EventList(), OutputEvents* outEvents = nullptr);
     // The same call made on the calling thread, which must be the audio thread.
-    std::int32_t processHere(const float* const* in, float* const* out, std::uint32_t frames,
-                             const EventList& events, OutputEvents* outEvents);
+    std::int32_t processHere(const float* const* in, float* const* out, std::uint32_t frames, const EventList& events,
+                             OutputEvents* outEvents);
     // The input rendered in blocks of the given sizes (repeated to the end),
     // events given per block by their first frame.
     Stereo render(const Stereo& input, const std::vector<std::uint32_t>& blocks,

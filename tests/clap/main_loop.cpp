@@ -27,15 +27,15 @@ std::vector<PushedEvent> parameterEventsOf(const OutputEvents& events)
     return out;
 }
 
-MainLoop::MainLoop(TestHost& testHost, const clap_plugin* instance) : host(testHost), plugin(instance) {}
+MainLoop::MainLoop(TestHost& testHost, const clap_plugin* instance) : host(testHost), plugin(instance) { }
 
 void MainLoop::runFor(int milliseconds, int ticks)
 {
     using Clock = std::chrono::steady_clock;
-    const auto* timers = static_cast<const clap_plugin_timer_support*>(
-        plugin->get_extension(plugin, kClapExtTimerSupport));
-    const auto* fds = static_cast<const clap_plugin_posix_fd_support*>(
-        plugin->get_extension(plugin, kClapExtPosixFdSupport));
+    const auto* timers =
+        static_cast<const clap_plugin_timer_support*>(plugin->get_extension(plugin, kClapExtTimerSupport));
+    const auto* fds =
+        static_cast<const clap_plugin_posix_fd_support*>(plugin->get_extension(plugin, kClapExtPosixFdSupport));
     const auto start = Clock::now();
     const auto end = start + std::chrono::milliseconds(milliseconds);
     const auto latest = start + std::chrono::seconds(10);
@@ -53,8 +53,9 @@ void MainLoop::runFor(int milliseconds, int ticks)
         }
         std::vector<pollfd> watched;
         for (const auto& [fd, flags] : host.fds())
-            watched.push_back({fd, static_cast<short>((flags & kClapPosixFdRead ? POLLIN : 0) |
-                                                      (flags & kClapPosixFdWrite ? POLLOUT : 0)),
+            watched.push_back({fd,
+                               static_cast<short>((flags & kClapPosixFdRead ? POLLIN : 0) |
+                                                  (flags & kClapPosixFdWrite ? POLLOUT : 0)),
                                0});
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
         if (poll(watched.data(), watched.size(), static_cast<int>(std::max<long long>(wait, 0))) > 0) {

@@ -20,7 +20,7 @@ struct FoldCase {
     std::vector<std::vector<std::uint16_t>> told;
 };
 
-class PanelEditsFold : public ::testing::TestWithParam<FoldCase> {};
+class PanelEditsFold : public ::testing::TestWithParam<FoldCase> { };
 
 TEST_P(PanelEditsFold, TellsTheHost)
 {
@@ -33,8 +33,12 @@ TEST_P(PanelEditsFold, TellsTheHost)
     const std::string script = std::string(c.edits) + "|";
     for (char step : script) {
         switch (step) {
-        case 'b': edits.begin(kWetLevel); break;
-        case 'e': edits.end(kWetLevel); break;
+        case 'b':
+            edits.begin(kWetLevel);
+            break;
+        case 'e':
+            edits.end(kWetLevel);
+            break;
         case 'c':
             value += 0.125f;
             engine.setParameter(kWetLevel, value);
@@ -59,13 +63,13 @@ TEST_P(PanelEditsFold, TellsTheHost)
     EXPECT_EQ(told, c.told) << c.edits;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelEditsFold,
-    ::testing::Values(FoldCase{"", {{}}}, FoldCase{"bce", {{B, V, E}}}, FoldCase{"c", {{V}}},
-                      FoldCase{"bc|c|e", {{B, V}, {V}, {E}}}, FoldCase{"b|e", {{B}, {E}}},
-                      FoldCase{"bcecbce", {{B, V, E}}},         // gestures in between become one
-                      FoldCase{"bc|ebc", {{B, V}, {V, E, B, V}}},  // one ends, the next stays open
-                      FoldCase{"bc|ebce", {{B, V}, {V, E, B, V, E}}}, FoldCase{"bce||", {{B, V, E}, {}, {}}}));
+INSTANTIATE_TEST_SUITE_P(Cases, PanelEditsFold,
+                         ::testing::Values(FoldCase{"", {{}}}, FoldCase{"bce", {{B, V, E}}}, FoldCase{"c", {{V}}},
+                                           FoldCase{"bc|c|e", {{B, V}, {V}, {E}}}, FoldCase{"b|e", {{B}, {E}}},
+                                           FoldCase{"bcecbce", {{B, V, E}}},  // gestures in between become one
+                                           FoldCase{"bc|ebc", {{B, V}, {V, E, B, V}}},  // one ends, the next stays open
+                                           FoldCase{"bc|ebce", {{B, V}, {V, E, B, V, E}}},
+                                           FoldCase{"bce||", {{B, V, E}, {}, {}}}));
 
 TEST(PanelEdits, UnknownParametersAndMissingListsAreIgnored)
 {

@@ -46,7 +46,11 @@ bool validUtf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const int more = byte < 0x80 ? 0 : (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : (byte & 0xF8) == 0xF0 ? 3 : -1;
+        const int more = byte < 0x80             ? 0
+                         : (byte & 0xE0) == 0xC0 ? 1
+                         : (byte & 0xF0) == 0xE0 ? 2
+                         : (byte & 0xF8) == 0xF0 ? 3
+                                                 : -1;
         if (more < 0 || i + more >= text.size())
             return false;
         for (int k = 1; k <= more; ++k)

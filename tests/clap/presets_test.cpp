@@ -24,7 +24,12 @@ struct Indexer {
     int errors = 0;
 
     clap_preset_discovery_indexer record{
-        kClapVersion, "test indexer", nullptr, nullptr, nullptr, this,
+        kClapVersion,
+        "test indexer",
+        nullptr,
+        nullptr,
+        nullptr,
+        this,
         [](const clap_preset_discovery_indexer*, const clap_preset_discovery_filetype*) { return true; },
         [](const clap_preset_discovery_indexer* indexer, const clap_preset_discovery_location* location) {
             auto& self = *static_cast<Indexer*>(indexer->indexer_data);
@@ -51,7 +56,9 @@ struct Indexer {
             of(r).presets.back().pluginId = id->id;
         },
         [](const clap_preset_discovery_metadata_receiver*, const char*) {},
-        [](const clap_preset_discovery_metadata_receiver* r, std::uint32_t flags) { of(r).presets.back().flags = flags; },
+        [](const clap_preset_discovery_metadata_receiver* r, std::uint32_t flags) {
+            of(r).presets.back().flags = flags;
+        },
         [](const clap_preset_discovery_metadata_receiver*, const char*) {},
         [](const clap_preset_discovery_metadata_receiver*, const char*) {},
         [](const clap_preset_discovery_metadata_receiver*, clap_timestamp, clap_timestamp) {},
@@ -127,9 +134,10 @@ TEST(ClapPresets, LoadingOneSetsItsValuesAndTellsTheHost)
         const char* location;
         const char* key;
     };
-    for (const Bad& bad : {Bad{kClapPresetLocationPlugin, nullptr, "10"}, Bad{kClapPresetLocationPlugin, nullptr, ""},
-                           Bad{kClapPresetLocationPlugin, nullptr, nullptr}, Bad{kClapPresetLocationPlugin, nullptr, "-1"},
-                           Bad{kClapPresetLocationFile, "/tmp/preset", "1"}, Bad{7, nullptr, "1"}})
+    for (const Bad& bad :
+         {Bad{kClapPresetLocationPlugin, nullptr, "10"}, Bad{kClapPresetLocationPlugin, nullptr, ""},
+          Bad{kClapPresetLocationPlugin, nullptr, nullptr}, Bad{kClapPresetLocationPlugin, nullptr, "-1"},
+          Bad{kClapPresetLocationFile, "/tmp/preset", "1"}, Bad{7, nullptr, "1"}})
         EXPECT_FALSE(load->from_location(instance.plugin(), bad.kind, bad.location, bad.key));
     EXPECT_EQ(host.count(HostCall::presetError), 6);
     EXPECT_EQ(host.presetsLoaded().size(), 1u);

@@ -29,10 +29,9 @@ TEST(QtractorScanner, ListsTarnwellWithItsPortsParametersAndFlags)
     using testhost::shellQuoted;
     // No display needed offscreen; a home of its own keeps Qt's files out of ours.
     const std::string line = std::string("CLAP:") + pluginPath();
-    const auto result = testhost::runCommand("printf '%s\\n' " + shellQuoted(line) +
-                                             " | env QT_QPA_PLATFORM=offscreen HOME=" + shellQuoted(temp.path()) +
-                                             " XDG_CONFIG_HOME=" + shellQuoted(temp.file("config")) +
-                                             " timeout 60 " + kScanner);
+    const auto result = testhost::runCommand(
+        "printf '%s\\n' " + shellQuoted(line) + " | env QT_QPA_PLATFORM=offscreen HOME=" + shellQuoted(temp.path()) +
+        " XDG_CONFIG_HOME=" + shellQuoted(temp.file("config")) + " timeout 60 " + kScanner);
     std::cout << "--- qtractor_plugin_scan output ---\n" << result.output << "---\n";
     ASSERT_EQ(result.status, 0);
     std::smatch found;

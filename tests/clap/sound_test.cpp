@@ -83,12 +83,9 @@ TEST_F(ClapSound, AnEventActsAtItsFrame)
     };
     const std::size_t at = 2 * 512 + 300;
     const Case cases[] = {
-        {"room size", {at, kRoomSize, 0.95f}},
-        {"wet level", {at, kWetLevel, 0.2f}},
-        {"pre-delay", {at, kPreDelay, 0.7f}},
-        {"hold", {at, kMode, 1.0f}},
-        {"note-on", {at, -1, 0.0f, {0x90, 60, 100}}},
-        {"mod wheel", {at, -1, 0.0f, {0xB0, 1, 120}}},
+        {"room size", {at, kRoomSize, 0.95f}},        {"wet level", {at, kWetLevel, 0.2f}},
+        {"pre-delay", {at, kPreDelay, 0.7f}},         {"hold", {at, kMode, 1.0f}},
+        {"note-on", {at, -1, 0.0f, {0x90, 60, 100}}}, {"mod wheel", {at, -1, 0.0f, {0xB0, 1, 120}}},
     };
     const Stereo input = burst(8192, 1500);
     for (const Case& c : cases) {

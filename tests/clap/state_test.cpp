@@ -72,7 +72,8 @@ TEST_F(ClapState, ValuesBeyondTheRangeSaveAsTheirEnds)
 {
     Instance original(library, host);
     ASSERT_TRUE(original.ok());
-    original.render(Stereo(512), {512}, {{0, EventList().paramValue(0, kRoomSize, 1.5).paramValue(0, kWetLevel, -2.0)}});
+    original.render(Stereo(512), {512},
+                    {{0, EventList().paramValue(0, kRoomSize, 1.5).paramValue(0, kWetLevel, -2.0)}});
     EXPECT_EQ(values(original)[kRoomSize], 1.0);
     EXPECT_EQ(values(original)[kWetLevel], 0.0);
     const std::vector<std::uint8_t> whole = save(original);

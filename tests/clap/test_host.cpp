@@ -77,16 +77,12 @@ const clap_host_tail kTail = {
 
 const clap_host_audio_ports kAudioPorts = {
     [](const clap_host*, std::uint32_t) { return false; },
-    [](const clap_host* host, std::uint32_t) {
-        of(host).violation("audio-ports.rescan: the ports never change");
-    },
+    [](const clap_host* host, std::uint32_t) { of(host).violation("audio-ports.rescan: the ports never change"); },
 };
 
 const clap_host_note_ports kNotePorts = {
     [](const clap_host*) { return kClapNoteDialectClap | kClapNoteDialectMidi; },
-    [](const clap_host* host, std::uint32_t) {
-        of(host).violation("note-ports.rescan: the ports never change");
-    },
+    [](const clap_host* host, std::uint32_t) { of(host).violation("note-ports.rescan: the ports never change"); },
 };
 
 const clap_host_preset_load kPresetLoad = {

@@ -60,7 +60,8 @@ TEST(ClapThreads, MainThreadCallsDuringProcessing)
         }
         OutStream out;
         EXPECT_TRUE(state->save(plugin, out.stream()));
-        EXPECT_TRUE(presets->from_location(plugin, kClapPresetLocationPlugin, nullptr, std::to_string(rounds % 10).c_str()));
+        EXPECT_TRUE(
+            presets->from_location(plugin, kClapPresetLocationPlugin, nullptr, std::to_string(rounds % 10).c_str()));
         InStream in(out.bytes);
         EXPECT_TRUE(state->load(plugin, in.stream()));
         tail->get(plugin);

@@ -247,7 +247,7 @@ void PrintTo(const ScaleCase& c, std::ostream* os)
     *os << c.scale << "x";
 }
 
-class ClapPanelAtScale : public ClapPanel, public ::testing::WithParamInterface<ScaleCase> {};
+class ClapPanelAtScale : public ClapPanel, public ::testing::WithParamInterface<ScaleCase> { };
 
 // Opened, then given program 6 by the host's preset browser: the controls
 // move on the next idles, and the window shows what the VST 2 panel shows.
@@ -307,8 +307,8 @@ TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
 
     std::pair<int, int> vstSize;
     const Pixels vst = vstPanel(
-        display, 1.0f, {0, {{kBitRotSw, 1.0f}, {kRoomSize, 0.9f}, {kPreDelay, 0.75f}, {kHPFilter, 0.5f}, {kMode, 1.0f}}},
-        vstSize);
+        display, 1.0f,
+        {0, {{kBitRotSw, 1.0f}, {kRoomSize, 0.9f}, {kPreDelay, 0.75f}, {kHPFilter, 0.5f}, {kMode, 1.0f}}}, vstSize);
     ASSERT_EQ(vst.size(), clap.size());
     EXPECT_EQ(differences(clap, vst, 604), "") << "the controls do not show the host's values";
     EXPECT_EQ(out.size(), 0u) << "the panel told the host of the host's own changes";

@@ -5,7 +5,13 @@
 #include <bit>
 #include <cstdint>
 
-inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-inline float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+inline std::uint32_t bits(float v)
+{
+    return std::bit_cast<std::uint32_t>(v);
+}
+inline float from_bits(std::uint32_t b)
+{
+    return std::bit_cast<float>(b);
+}
 
 #endif

@@ -83,13 +83,20 @@ TEST(DelayConversion, MillisecondProductIsRoundedToSingle)
 TEST_F(Delay, RequestsWithoutAValidCountAreIgnored)
 {
     const Setting cases[] = {
-        {DELAY_ATTR_TIME_MS, 435.4f, 0, 0},   {DELAY_ATTR_TIME_SAMPLES, 19201.0f, 0, 0},
-        {DELAY_ATTR_TIME_MS, -1.0f, 0, 0},    {DELAY_ATTR_TIME_SAMPLES, -1.0f, 0, 0},
-        {DELAY_ATTR_TIME_SAMPLES, -5e9f, 0, 0}, {DELAY_ATTR_TIME_SAMPLES, 3e9f, 0, 0},
-        {DELAY_ATTR_TIME_SAMPLES, 5e9f, 0, 0},  {DELAY_ATTR_TIME_MS, 1e30f, 0, 0},
-        {DELAY_ATTR_TIME_MS, kNaN, 0, 0},     {DELAY_ATTR_TIME_SAMPLES, kNaN, 0, 0},
-        {DELAY_ATTR_TIME_MS, kInf, 0, 0},     {DELAY_ATTR_TIME_MS, -kInf, 0, 0},
-        {DELAY_ATTR_TIME_SAMPLES, kInf, 0, 0}, {499, 10.0f, 0, 0},
+        {DELAY_ATTR_TIME_MS, 435.4f, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, 19201.0f, 0, 0},
+        {DELAY_ATTR_TIME_MS, -1.0f, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, -1.0f, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, -5e9f, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, 3e9f, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, 5e9f, 0, 0},
+        {DELAY_ATTR_TIME_MS, 1e30f, 0, 0},
+        {DELAY_ATTR_TIME_MS, kNaN, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, kNaN, 0, 0},
+        {DELAY_ATTR_TIME_MS, kInf, 0, 0},
+        {DELAY_ATTR_TIME_MS, -kInf, 0, 0},
+        {DELAY_ATTR_TIME_SAMPLES, kInf, 0, 0},
+        {499, 10.0f, 0, 0},
         {502, 10.0f, 0, 0},
     };
     for (const auto& c : cases) {
@@ -158,11 +165,11 @@ TEST_F(Delay, GetOutputIsWhatTheNextStepReturns)
 // between return samples that were already in the ring.
 struct Change {
     uint32_t from;
-    uint32_t steps; // run before the change
+    uint32_t steps;  // run before the change
     uint32_t to;
 };
 
-class DelayChange : public Delay, public ::testing::WithParamInterface<Change> {};
+class DelayChange : public Delay, public ::testing::WithParamInterface<Change> { };
 
 TEST_P(DelayChange, NewDelayHoldsFromTheNextStep)
 {
@@ -196,14 +203,14 @@ TEST_P(DelayChange, NewDelayHoldsFromTheNextStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Delay, DelayChange,
-                         ::testing::Values(Change{100, 80, 10},    // write position far beyond the new end
-                                           Change{100, 11, 10},    // just beyond
-                                           Change{100, 10, 10},    // exactly at the new end
-                                           Change{100, 50, 49},    //
-                                           Change{100, 99, 0},     // down to no delay
-                                           Change{100, 250, 7},    // after wrapping
-                                           Change{10, 7, 50},      // lengthening
-                                           Change{0, 5, 19200},    // to the full capacity
+                         ::testing::Values(Change{100, 80, 10},  // write position far beyond the new end
+                                           Change{100, 11, 10},  // just beyond
+                                           Change{100, 10, 10},  // exactly at the new end
+                                           Change{100, 50, 49},  //
+                                           Change{100, 99, 0},   // down to no delay
+                                           Change{100, 250, 7},  // after wrapping
+                                           Change{10, 7, 50},    // lengthening
+                                           Change{0, 5, 19200},  // to the full capacity
                                            Change{19200, 19199, 1}));
 
 // Old samples still in the shortened ring come out in their order before the new input.
@@ -256,10 +263,10 @@ TEST(DelayInit, NegativeCapacityIsAnEmptyRing)
     EXPECT_EQ(d.max_length, 0u);
     ASSERT_NE(d.buffer, nullptr);
     EXPECT_EQ(delay_dsp(&d, 2.0f), 2.0f);
-    delay_set_attr(&d, DELAY_ATTR_TIME_SAMPLES, 1.0f); // over the capacity
+    delay_set_attr(&d, DELAY_ATTR_TIME_SAMPLES, 1.0f);  // over the capacity
     EXPECT_EQ(delay_dsp(&d, 3.0f), 3.0f);
     delay_free(&d);
     EXPECT_EQ(d.buffer, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -138,4 +138,4 @@ TEST_F(TwoPole, SettingsKeepTheHistory)
     EXPECT_EQ(p.y1, y1);
 }
 
-} // namespace
+}  // namespace

@@ -63,7 +63,7 @@ TEST_F(Downsample, RatioAboveOneTakesEveryStepWhileThePhaseGrows)
 {
     ratio(2.5f);
     run({1, 2, 3, 4});
-    EXPECT_EQ(d.phase, 6.0f); // grows by ratio - 1 per step
+    EXPECT_EQ(d.phase, 6.0f);  // grows by ratio - 1 per step
     EXPECT_EQ(filter_downsample_get_output(&d), 4.0f);
 }
 
@@ -97,4 +97,4 @@ TEST_F(Downsample, UnknownIdentifierChangesNothing)
     EXPECT_EQ(d.held, before.held);
 }
 
-} // namespace
+}  // namespace

@@ -40,10 +40,10 @@ TEST_F(Multimode, FrequencyCoefficientAt44100)
     struct Case {
         float cutoff;
         double freq;
-        double tolerance; // 0: exact
+        double tolerance;  // 0: exact
     };
     const Case cases[] = {
-        {1000, 0.071223, 5e-7}, {2000, 0.142355, 5e-7}, {3518, 0.25, -1}, // -1: just below the limit
+        {1000, 0.071223, 5e-7}, {2000, 0.142355, 5e-7}, {3518, 0.25, -1},  // -1: just below the limit
         {3519, 0.25, 0},        {5000, 0.25, 0},        {20000, 0.25, 0},
     };
     for (const auto& c : cases) {
@@ -76,8 +76,8 @@ TEST_F(Multimode, DampingFollowsResonance)
         double tolerance;
     };
     const Case cases[] = {
-        {0.0f, 2.0, 0},        {4.9f, 0.3267, 5e-5}, {9.8f, 0.01008, 5e-6},
-        {10.0f, 0.0, 0},       {-1.0f, 2.0, 0}, // not a number from the power: the first term
+        {0.0f, 2.0, 0},    {4.9f, 0.3267, 5e-5}, {9.8f, 0.01008, 5e-6},
+        {10.0f, 0.0, 0},   {-1.0f, 2.0, 0},  // not a number from the power: the first term
         {-100.0f, 2.0, 0},
     };
     for (const auto& c : cases) {
@@ -116,8 +116,8 @@ TEST_F(Multimode, EachModeTakesItsTap)
         double tap1, tap2;
     };
     const Case cases[] = {
-        {FILTER_MULTIMODE_LOW_PASS, 0.0, low2},   {FILTER_MULTIMODE_HIGH_PASS, 1.0, high2},
-        {FILTER_MULTIMODE_BAND_PASS, f, band2},   {FILTER_MULTIMODE_NOTCH, 1.0, notch2},
+        {FILTER_MULTIMODE_LOW_PASS, 0.0, low2},      {FILTER_MULTIMODE_HIGH_PASS, 1.0, high2},
+        {FILTER_MULTIMODE_BAND_PASS, f, band2},      {FILTER_MULTIMODE_NOTCH, 1.0, notch2},
         {FILTER_MULTIMODE_PEAK, -1.0, low2 - high2},
     };
     for (const auto& c : cases) {
@@ -167,8 +167,9 @@ TEST_F(Multimode, ModeOutsideTheFiveIsSilentAndReadsBackAsSet)
         float reads;
     };
     const Case cases[] = {
-        {5.0f, 5.0f},           {7.5f, 7.0f},           {-1.0f, -1.0f},
-        {-3.7f, -3.0f},         {1e20f, 2147483648.0f}, {-1e20f, -2147483648.0f},
+        {5.0f, 5.0f},           {7.5f, 7.0f},
+        {-1.0f, -1.0f},         {-3.7f, -3.0f},
+        {1e20f, 2147483648.0f}, {-1e20f, -2147483648.0f},
         {kInf, 2147483648.0f},  {-kInf, -2147483648.0f},
     };
     for (const auto& c : cases) {
@@ -226,4 +227,4 @@ TEST_F(Multimode, SettingsKeepTheState)
     EXPECT_EQ(m.band, band);
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ protected:
 struct Reading {
     float position;
     float expected;
-    float tolerance; // 0: to the bit
+    float tolerance;  // 0: to the bit
 };
 
 struct CurveCase {
@@ -39,7 +39,7 @@ struct CurveCase {
     std::vector<Reading> readings;
 };
 
-class Curves : public Table, public ::testing::WithParamInterface<CurveCase> {};
+class Curves : public Table, public ::testing::WithParamInterface<CurveCase> { };
 
 TEST_P(Curves, ReadTheirKnownValues)
 {
@@ -57,21 +57,25 @@ TEST_P(Curves, ReadTheirKnownValues)
 INSTANTIATE_TEST_SUITE_P(
     Table, Curves,
     ::testing::Values(
-        CurveCase{"LowPassRange", TABLE_CURVE_EXPONENTIAL, 500, 5000,
+        CurveCase{"LowPassRange",
+                  TABLE_CURVE_EXPONENTIAL,
+                  500,
+                  5000,
                   {{0, 500, 0}, {0.25f, 889.14f, 0.005f}, {0.5f, 1581.14f, 0.005f}, {1, 5000, 0}}},
-        CurveCase{"HighPassRange", TABLE_CURVE_EXPONENTIAL, 100, 2000,
+        CurveCase{"HighPassRange",
+                  TABLE_CURVE_EXPONENTIAL,
+                  100,
+                  2000,
                   {{0, 100, 0}, {0.25f, 211.47f, 0.005f}, {0.5f, 447.21f, 0.005f}, {1, 2000, 0}}},
-        CurveCase{"LevelFader", TABLE_CURVE_LOG_FADER, 0.01f, 1,
-                  {{0, 0, 0},
-                   {0.25f, 0.51188f, 5e-6f},
-                   {0.5f, 0.74036f, 5e-6f},
-                   {0.75f, 0.88930f, 5e-6f},
-                   {1, 1, 0}}},
+        CurveCase{"LevelFader",
+                  TABLE_CURVE_LOG_FADER,
+                  0.01f,
+                  1,
+                  {{0, 0, 0}, {0.25f, 0.51188f, 5e-6f}, {0.5f, 0.74036f, 5e-6f}, {0.75f, 0.88930f, 5e-6f}, {1, 1, 0}}},
         CurveCase{"HalfSine", TABLE_CURVE_HALF_SINE, 0, 0, {{0, -1, 0}, {0.5f, 0, 2e-3f}, {1, 1, 0}}},
-        CurveCase{"QuarterSine", TABLE_CURVE_QUARTER_SINE, 0, 0,
-                  {{0, 0, 0}, {0.5f, 0.70710678f, 1e-5f}, {1, 1, 0}}},
-        CurveCase{"QuarterCosine", TABLE_CURVE_QUARTER_COSINE, 0, 0,
-                  {{0, 1, 0}, {0.5f, 0.70710678f, 1e-5f}, {1, 0, 1e-7f}}},
+        CurveCase{"QuarterSine", TABLE_CURVE_QUARTER_SINE, 0, 0, {{0, 0, 0}, {0.5f, 0.70710678f, 1e-5f}, {1, 1, 0}}},
+        CurveCase{
+            "QuarterCosine", TABLE_CURVE_QUARTER_COSINE, 0, 0, {{0, 1, 0}, {0.5f, 0.70710678f, 1e-5f}, {1, 0, 1e-7f}}},
         // A window of 60 dB: level 0.1 (-20 dB) sits a third of the way down.
         CurveCase{"Decibel", TABLE_CURVE_DECIBEL, 1, 60, {{1, 1, 0}, {0.1f, 2.0f / 3.0f, 1e-3f}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -85,7 +89,7 @@ TEST_F(Table, GuardCopiesTheLastPointForEveryType)
         EXPECT_EQ(bits(t.data[16]), bits(t.data[15])) << type;
         table_free(&t);
     }
-    make(16, 801, 1, 2); // unknown type: only the guard is refreshed
+    make(16, 801, 1, 2);  // unknown type: only the guard is refreshed
     t.data[15] = 3.0f;
     table_fill(&t, 801, 1, 2);
     EXPECT_EQ(t.data[16], 3.0f);
@@ -128,7 +132,10 @@ TEST_F(Table, PositionsOutsideTheRangeClamp)
         float position;
         float same_as;
     };
-    const Case cases[] = {{-3, 0}, {7, 1}, {kNaN, 1}, {-std::numeric_limits<float>::infinity(), 0},
+    const Case cases[] = {{-3, 0},
+                          {7, 1},
+                          {kNaN, 1},
+                          {-std::numeric_limits<float>::infinity(), 0},
                           {std::numeric_limits<float>::infinity(), 1}};
     for (const auto& c : cases)
         EXPECT_EQ(table_lookup_clip(&t, c.position), table_lookup_clip(&t, c.same_as)) << c.position;
@@ -174,7 +181,7 @@ TEST_F(Table, InterpolationIsRoundedOnce)
 TEST_F(Table, PositionOneReturnsTheLastPointExactly)
 {
     make(1024, TABLE_CURVE_QUARTER_SINE, 0, 0);
-    t.data[1024] = 1e30f; // a guard read with weight 0 must not show
+    t.data[1024] = 1e30f;  // a guard read with weight 0 must not show
     EXPECT_EQ(table_lookup_clip(&t, 1.0f), t.data[1023]);
 }
 
@@ -197,4 +204,4 @@ TEST_F(Table, InitZeroesTheBlockAndFreeReleasesIt)
     EXPECT_EQ(t.data, nullptr);
 }
 
-} // namespace
+}  // namespace

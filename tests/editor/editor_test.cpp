@@ -27,7 +27,7 @@ class Editor : public ::testing::Test {
 protected:
     // Whoever runs the tests may have a desktop of another scale.
     ScopedVariable plainScale{"TARNWELL_UI_SCALE", "1"};
-    Editor() : effect(new Tarnwell(host.callback())), editor(static_cast<TarnwellEditor*>(effect->getEditor())) {}
+    Editor() : effect(new Tarnwell(host.callback())), editor(static_cast<TarnwellEditor*>(effect->getEditor())) { }
     ~Editor() override
     {
         delete effect;
@@ -51,8 +51,7 @@ protected:
     {
         std::vector<testhost::HostCall> out;
         for (const auto& c : host.calls())
-            if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterAutomate ||
-                c.opcode == audioMasterEndEdit)
+            if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterAutomate || c.opcode == audioMasterEndEdit)
                 out.push_back(c);
         return out;
     }
@@ -102,7 +101,8 @@ TEST_F(Editor, TheEffectHasThePanelAndItsSizeBeforeAnyOpen)
 
 TEST_P(EditorAtScale, AfterOpenEveryControlShowsItsParameter)
 {
-    const float values[kNumParams] = {0.3f, 1, 0.6f, 0, 0.8f, 0.1f, 0.45f, 0.9f, 1, 0.7f, 0, 0.2f, 1, 0.55f, 0, 1, 0, 1};
+    const float values[kNumParams] = {0.3f, 1, 0.6f, 0, 0.8f,  0.1f, 0.45f, 0.9f, 1,
+                                      0.7f, 0, 0.2f, 1, 0.55f, 0,    1,     0,    1};
     for (VstInt32 i = 0; i < kNumParams; ++i)
         effect->setParameter(i, values[i]);
     open();
@@ -138,14 +138,14 @@ TEST_P(EditorAtScale, AfterOpenEveryControlShowsItsParameter)
     const int travel = 109 - handle->getWidth();
     const int hp = 255 + static_cast<int>(std::lround(0.1f * travel));
     const int lp = 255 + static_cast<int>(std::lround((1.0f - 0.8f) * travel));
-    EXPECT_TRUE(pixels::shows(s, CRect(255, 122, 364, 159), bg,
-                              {{hpBack, CRect(255, 122, 364, 159), 0, 0},
-                               {handle, CRect(hp, 122, hp + handle->getWidth(), 159), 0, 0}},
-                              scale()));
-    EXPECT_TRUE(pixels::shows(s, CRect(255, 162, 364, 199), bg,
-                              {{lpBack, CRect(255, 162, 364, 199), 0, 0},
-                               {handle, CRect(lp, 162, lp + handle->getWidth(), 199), 0, 0}},
-                              scale()));
+    EXPECT_TRUE(pixels::shows(
+        s, CRect(255, 122, 364, 159), bg,
+        {{hpBack, CRect(255, 122, 364, 159), 0, 0}, {handle, CRect(hp, 122, hp + handle->getWidth(), 159), 0, 0}},
+        scale()));
+    EXPECT_TRUE(pixels::shows(
+        s, CRect(255, 162, 364, 199), bg,
+        {{lpBack, CRect(255, 162, 364, 199), 0, 0}, {handle, CRect(lp, 162, lp + handle->getWidth(), 199), 0, 0}},
+        scale()));
 }
 
 // setParameter may come on any thread: it touches no control, and the
@@ -200,8 +200,8 @@ TEST_F(Editor, ClosedPanelIgnoresChangesAndReopensWithCurrentValues)
     EXPECT_EQ(editor->getParameterControl(kPreDelay), nullptr);
     effect->setParameter(kPreDelay, 0.65f);
     effect->setParameter(kRoomSize, 0.9f);
-    editor->idle();  // reads the display values, touches nothing
-    editor->close(); // closing twice is harmless
+    editor->idle();   // reads the display values, touches nothing
+    editor->close();  // closing twice is harmless
     open();
     EXPECT_EQ(editor->getParameterControl(kPreDelay)->getValue(), 0.65f);
     EXPECT_EQ(editor->getRoomDisplay()->getValue(), 0.9f);
@@ -293,8 +293,8 @@ TEST_P(EditorAtScale, GesturesReachTheHostAsBeginAutomateEnd)
     effect->setParameter(kHPFilter, 0.2f);
     editor->idle();
     const Gesture cases[] = {
-        {"knob", kPreDelay, {130, 60}, {130, 20}, 0.4f},         // up 40 of 200
-        {"switch", kBitRotSw, {330, 95}, {330, 95}, 1.0f},       // off -> on
+        {"knob", kPreDelay, {130, 60}, {130, 20}, 0.4f},    // up 40 of 200
+        {"switch", kBitRotSw, {330, 95}, {330, 95}, 1.0f},  // off -> on
         {"slider", kHPFilter, {300, 140}, {255 + 6 + 48, 140}, 0.5f},
     };
     for (const Gesture& g : cases) {
@@ -355,9 +355,9 @@ TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
         int width, height;
     };
     // Only the scale call changes it; odd values fall back on the desktop's (1 here).
-    EXPECT_EQ(testhost::dispatch(effect->getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'), 0, nullptr,
-                                 2.0f),
-              0);
+    EXPECT_EQ(
+        testhost::dispatch(effect->getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'), 0, nullptr, 2.0f),
+        0);
     ERect* plain = nullptr;
     editor->getRect(&plain);
     EXPECT_EQ(plain->right, 604);

@@ -44,8 +44,8 @@ public:
         if (pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-dpi", "192",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-dpi", "192", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -100,8 +100,7 @@ private:
     void set(const std::string& resources)
     {
         XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(resources.c_str()),
-                        static_cast<int>(resources.size()));
+                        reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
         XSync(display, False);
     }
     Display* display;
@@ -158,8 +157,7 @@ protected:
     {
         std::vector<testhost::HostCall> out;
         for (const auto& c : host.calls())
-            if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterAutomate ||
-                c.opcode == audioMasterEndEdit)
+            if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterAutomate || c.opcode == audioMasterEndEdit)
                 out.push_back(c);
         return out;
     }

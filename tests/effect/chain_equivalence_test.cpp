@@ -125,9 +125,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChainEquivalence, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Avx2" : "Sse2";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
 
 void midi(Tarnwell& effect, int status, int data1, int data2)
 {
@@ -149,8 +147,7 @@ TEST_P(ChainEquivalence, EveryProgramAndBlockSize)
         {1}, {2}, {7}, {31}, {64}, {511}, {512}, {4096}, {0, 300, 1, 0, 4097, 17, 2, 513, 0, 226}};
     for (VstInt32 program = 0; program < kNumPrograms; ++program) {
         for (const auto& sizes : sequences) {
-            SCOPED_TRACE("program " + std::to_string(program) + ", first block " +
-                         std::to_string(sizes[0]));
+            SCOPED_TRACE("program " + std::to_string(program) + ", first block " + std::to_string(sizes[0]));
             Pair pair(GetParam());
             pair.both([program](Tarnwell& e) { e.setProgram(program); });
             VstInt32 total = 0;
@@ -167,14 +164,11 @@ TEST_P(ChainEquivalence, EveryProgramAndBlockSize)
 // and of program 6, with every calling form.
 TEST_P(ChainEquivalence, ParametersChangedBetweenBlocks)
 {
-    const float values[] = {0.0f, 1.0f, 0.5f, 0.49999997f, -0.0f, 0.25f,
-                            -0.5f, 1.5f, 0.75f, 0.0f, 0.9f, 1.0f};
-    const Call calls[] = {Call::replacing, Call::adding, Call::replacingInPlace,
-                          Call::addingInPlace};
+    const float values[] = {0.0f, 1.0f, 0.5f, 0.49999997f, -0.0f, 0.25f, -0.5f, 1.5f, 0.75f, 0.0f, 0.9f, 1.0f};
+    const Call calls[] = {Call::replacing, Call::adding, Call::replacingInPlace, Call::addingInPlace};
     for (VstInt32 program : {0, 6}) {
         for (VstInt32 index = 0; index < kNumParams; ++index) {
-            SCOPED_TRACE("program " + std::to_string(program) + ", parameter " +
-                         std::to_string(index));
+            SCOPED_TRACE("program " + std::to_string(program) + ", parameter " + std::to_string(index));
             Pair pair(GetParam());
             pair.both([program](Tarnwell& e) { e.setProgram(program); });
             int k = 0;
@@ -215,7 +209,10 @@ TEST_P(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
         [](Tarnwell& e) { e.suspend(); },
         [](Tarnwell& e) { e.resume(); },
         [](Tarnwell& e) { e.setParameter(kBitRotSw, 1.0f); },
-        [](Tarnwell& e) { e.suspend(); e.resume(); },
+        [](Tarnwell& e) {
+            e.suspend();
+            e.resume();
+        },
         [](Tarnwell& e) { e.setProgram(3); },
     };
     Pair pair(GetParam());
@@ -247,7 +244,13 @@ TEST_P(ChainEquivalence, AsleepInSilenceAndAwakeAgain)
         {"a program", [](Pair& p) { p.both([](Tarnwell& e) { e.setProgram(3); }); }},
         {"MIDI", [](Pair& p) { p.both([](Tarnwell& e) { midi(e, 0x90, 60, 100); }); }},
         {"adding over music", [](Pair& p) { p.constant(512, Call::adding, 0.0f); }},
-        {"suspend and resume", [](Pair& p) { p.both([](Tarnwell& e) { e.suspend(); e.resume(); }); }},
+        {"suspend and resume",
+         [](Pair& p) {
+             p.both([](Tarnwell& e) {
+                 e.suspend();
+                 e.resume();
+             });
+         }},
     };
     for (VstInt32 program : {0, 6, 9}) {
         for (const Case& c : cases) {
@@ -289,8 +292,9 @@ TEST_P(ChainEquivalence, HeldTankStaysAwake)
 // until the combs hold nothing but subnormals and zeros.
 TEST_P(ChainEquivalence, TinyValuesInTheTank)
 {
-    const float seeds[] = {-0.0f, 1e-40f, -1e-40f, FLT_MIN, -FLT_MIN, std::nextafter(FLT_MIN, 0.0f),
-                           -std::nextafter(FLT_MIN, 0.0f), 0.25f};
+    const float seeds[] = {
+        -0.0f, 1e-40f, -1e-40f, FLT_MIN, -FLT_MIN, std::nextafter(FLT_MIN, 0.0f), -std::nextafter(FLT_MIN, 0.0f),
+        0.25f};
     Pair pair(GetParam());
     pair.both([&seeds](Tarnwell& e) {
         TarnwellProbe& p = static_cast<TarnwellProbe&>(e);

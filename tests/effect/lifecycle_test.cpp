@@ -147,9 +147,17 @@ TEST(Lifecycle, IdentityAndCapabilities)
     const struct {
         const char* text;
         VstIntPtr answer;
-    } cases[] = {{"receiveVstMidiEvent", 1}, {"plugAsChannelInsert", 1}, {"plugAsSend", 1},
-                 {"1in1out", 1}, {"1in2out", 1}, {"2in2out", 1}, {"receiveVstEvents", 0},
-                 {"2in2outX", 0}, {"2in2", 0}, {"bypass", 0}, {"", 0}};
+    } cases[] = {{"receiveVstMidiEvent", 1},
+                 {"plugAsChannelInsert", 1},
+                 {"plugAsSend", 1},
+                 {"1in1out", 1},
+                 {"1in2out", 1},
+                 {"2in2out", 1},
+                 {"receiveVstEvents", 0},
+                 {"2in2outX", 0},
+                 {"2in2", 0},
+                 {"bypass", 0},
+                 {"", 0}};
     for (const auto& c : cases) {
         std::string copy = c.text;
         EXPECT_EQ(effect.dispatch(effCanDo, 0, 0, copy.data()), c.answer) << c.text;

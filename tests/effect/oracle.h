@@ -23,12 +23,10 @@ struct TarnwellOracle : TarnwellProbe {
         run<false>(inputs, outputs, sampleFrames);
     }
 
-    template <bool adding>
-    void run(float** inputs, float** outputs, VstInt32 sampleFrames)
+    template <bool adding> void run(float** inputs, float** outputs, VstInt32 sampleFrames)
     {
         applyPendingChanges();
-        if (sampleFrames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] ||
-            !outputs[1])
+        if (sampleFrames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
             sampleFrames = 0;
 
         // Counted down only while positive, so hours of blocks cannot overflow it;

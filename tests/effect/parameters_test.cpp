@@ -22,15 +22,12 @@ TEST(Parameters, NamesAndLabels)
         const char* name;
         const char* label;  // null: the caller's text stays
     } cases[] = {
-        {kPreDelay, "PreDelay", "ms"}, {kPreDelaySw, "PrDly Sw", nullptr},
-        {kRoomSize, "RoomSize", "size"}, {kMode, "Mode", "mode"},
-        {kLPFilter, "LPFilter", "Hz"}, {kHPFilter, "HPFilter", "Hz"},
-        {kHPReson, "HP Reson", nullptr}, {kBitRot, "Bit Rot", "rate"},
-        {kBitRotSw, "BitRotSw", nullptr}, {kInLevel, "InLevel", "dB"},
-        {kInputSw, "Input Sw", nullptr}, {kWetLevel, "WetLevel", "dB"},
-        {kWetSw, "Wet Sw", nullptr}, {kDryLevel, "DryLevel", "dB"},
-        {kDrySw, "Dry Sw", nullptr}, {kMHoldSw, "MHold Sw", nullptr},
-        {kMSizeSw, "MSize Sw", nullptr}, {kMLevelSw, "MLevelSw", nullptr},
+        {kPreDelay, "PreDelay", "ms"},   {kPreDelaySw, "PrDly Sw", nullptr}, {kRoomSize, "RoomSize", "size"},
+        {kMode, "Mode", "mode"},         {kLPFilter, "LPFilter", "Hz"},      {kHPFilter, "HPFilter", "Hz"},
+        {kHPReson, "HP Reson", nullptr}, {kBitRot, "Bit Rot", "rate"},       {kBitRotSw, "BitRotSw", nullptr},
+        {kInLevel, "InLevel", "dB"},     {kInputSw, "Input Sw", nullptr},    {kWetLevel, "WetLevel", "dB"},
+        {kWetSw, "Wet Sw", nullptr},     {kDryLevel, "DryLevel", "dB"},      {kDrySw, "Dry Sw", nullptr},
+        {kMHoldSw, "MHold Sw", nullptr}, {kMSizeSw, "MSize Sw", nullptr},    {kMLevelSw, "MLevelSw", nullptr},
     };
     TarnwellProbe effect(nullptr);
     for (const auto& c : cases) {
@@ -58,23 +55,15 @@ TEST(Parameters, DisplayTexts)
         float value;
         const char* text;
     } cases[] = {
-        {kPreDelay, 0.5f, "200.0000"},
-        {kPreDelay, 1.0f, "400.0000"},
+        {kPreDelay, 0.5f, "200.0000"},    {kPreDelay, 1.0f, "400.0000"},
         {kPreDelay, 0.0012f, "0.000000"},  // 0.48 ms: whole milliseconds
-        {kRoomSize, 0.25f, "0.769999"},
-        {kRoomSize, 1.0f, "0.980000"},
-        {kMode, 0.49f, "Normal"},
-        {kMode, 0.5f, "Hold"},
-        {kLPFilter, 0.5f, "1581.139"},
-        {kHPFilter, 0.2f, "182.0566"},
-        {kHPReson, 0.5f, "0.500000"},
-        {kBitRot, 0.0f, "1.000000"},
-        {kBitRot, 1.0f, "0.050000"},
-        {kInLevel, 1.0f, "0.000000"},
-        {kWetLevel, 0.5f, "-2.61111"},
-        {kDryLevel, 0.0f, "-\xB0"},
-        {kPreDelaySw, 0.0f, "Off"},
-        {kInputSw, 0.5f, "On"},
+        {kRoomSize, 0.25f, "0.769999"},   {kRoomSize, 1.0f, "0.980000"},
+        {kMode, 0.49f, "Normal"},         {kMode, 0.5f, "Hold"},
+        {kLPFilter, 0.5f, "1581.139"},    {kHPFilter, 0.2f, "182.0566"},
+        {kHPReson, 0.5f, "0.500000"},     {kBitRot, 0.0f, "1.000000"},
+        {kBitRot, 1.0f, "0.050000"},      {kInLevel, 1.0f, "0.000000"},
+        {kWetLevel, 0.5f, "-2.61111"},    {kDryLevel, 0.0f, "-\xB0"},
+        {kPreDelaySw, 0.0f, "Off"},       {kInputSw, 0.5f, "On"},
         {kMLevelSw, -0.0f, "Off"},
     };
     for (const auto& c : cases) {
@@ -153,8 +142,7 @@ TEST(Parameters, ValuesAreStoredAsGivenAndIntoTheProgram)
 
 TEST(Parameters, NonFiniteValuesAreIgnored)
 {
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(),
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
     for (VstInt32 index = 0; index < kNumParams; ++index) {
         for (float value : bad) {
@@ -164,8 +152,7 @@ TEST(Parameters, NonFiniteValuesAreIgnored)
             reference.dispatch(effSetProgram, 0, 6);
             effect.getAeffect()->setParameter(effect.getAeffect(), index, value);
             EXPECT_EQ(bits(effect.getParameter(index)), bits(reference.getParameter(index)));
-            EXPECT_EQ(bits(effect.programs[6].values[index]),
-                      bits(reference.programs[6].values[index]));
+            EXPECT_EQ(bits(effect.programs[6].values[index]), bits(reference.programs[6].values[index]));
             const Stereo in = noise(1024, 3);
             EXPECT_TRUE(sameBits(render(effect, in).left, render(reference, in).left)) << index;
         }

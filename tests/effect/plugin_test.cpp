@@ -46,8 +46,7 @@ struct LoadedTarnwell : ::testing::Test {
     {
         Stereo output(input.frames());
         for (size_t start = 0; start < input.frames(); start += block) {
-            const VstInt32 n =
-                static_cast<VstInt32>(std::min<size_t>(block, input.frames() - start));
+            const VstInt32 n = static_cast<VstInt32>(std::min<size_t>(block, input.frames() - start));
             float* in[2] = {input.left.data() + start, input.right.data() + start};
             float* out[2] = {output.left.data() + start, output.right.data() + start};
             effect->processReplacing(effect, in, out, n);

@@ -21,10 +21,9 @@ struct EngineProbe {
           lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL), lpFilterR(e.lpFilterR), midiActivity(e.midiActivity),
           midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), programs(e.programs),
           rightAllpasses(e.rightAllpasses), rightCombs(e.rightCombs), roomFeedback(e.roomFeedback),
-          roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode), wetGain(e.wetGain),
-          wideChain(e.wideChain), parameterValues(e.parameterValues), sleep(e.sleep), inputPeakL(e.inputPeakL),
-          inputPeakR(e.inputPeakR), dryPeakL(e.dryPeakL), dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL),
-          wetPeakR(e.wetPeakR), probed(e)
+          roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain),
+          parameterValues(e.parameterValues), sleep(e.sleep), inputPeakL(e.inputPeakL), inputPeakR(e.inputPeakR),
+          dryPeakL(e.dryPeakL), dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL), wetPeakR(e.wetPeakR), probed(e)
     {
     }
 
@@ -56,7 +55,7 @@ struct EngineProbe {
     bool& wideChain;
     float (&parameterValues)[kNumParams];
     Sleep& sleep;
-    Relaxed<float> &inputPeakL, &inputPeakR, &dryPeakL, &dryPeakR, &wetPeakL, &wetPeakR;
+    Relaxed<float>&inputPeakL, &inputPeakR, &dryPeakL, &dryPeakR, &wetPeakL, &wetPeakR;
 
     void applyPendingChanges() { probed.applyPendingChanges(); }
     void recoverFromNonFinite() { probed.recoverFromNonFinite(); }
@@ -75,14 +74,15 @@ private:
 };
 
 struct TarnwellInternals : Tarnwell, EngineProbe {
-    explicit TarnwellInternals(audioMasterCallback hostCallback) : Tarnwell(hostCallback), EngineProbe(Tarnwell::engine) {}
+    explicit TarnwellInternals(audioMasterCallback hostCallback) : Tarnwell(hostCallback), EngineProbe(Tarnwell::engine)
+    {
+    }
 
+    using EngineProbe::applyPendingChanges;
     using Tarnwell::currentProgram;
     using Tarnwell::editor;
-    using EngineProbe::applyPendingChanges;
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f)
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
         AEffect* e = getAeffect();
         return e->dispatcher(e, opcode, index, value, ptr, opt);
@@ -115,7 +115,7 @@ inline std::uint32_t bits(float value)
 // Stereo audio in two channel vectors, handed to the effect as channel pointers.
 struct Stereo {
     std::vector<float> left, right;
-    explicit Stereo(size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) {}
+    explicit Stereo(size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) { }
     float* channels[2] = {};
     float** ptrs()
     {
@@ -147,8 +147,7 @@ inline Stereo render(Tarnwell& effect, Stereo input, VstInt32 block = 256)
 {
     Stereo output(input.frames());
     for (size_t start = 0; start < input.frames(); start += block) {
-        const VstInt32 n =
-            static_cast<VstInt32>(std::min<size_t>(block, input.frames() - start));
+        const VstInt32 n = static_cast<VstInt32>(std::min<size_t>(block, input.frames() - start));
         float* in[2] = {input.left.data() + start, input.right.data() + start};
         float* out[2] = {output.left.data() + start, output.right.data() + start};
         effect.processReplacing(in, out, n);

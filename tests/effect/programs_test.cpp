@@ -26,9 +26,8 @@ std::string indexedName(TarnwellProbe& effect, VstInt32 index, VstIntPtr* answer
 
 TEST(Programs, FactoryNamesAndValues)
 {
-    const char* names[kNumPrograms] = {"Metal Room", "Dark & Long", "Extra Crispy", "Mr. Smoothy",
-                                       "Freeze Me", "Full Monty", "Rotten To The Core",
-                                       "Ambience", "Vocal Air", "Sprinklers"};
+    const char* names[kNumPrograms] = {"Metal Room", "Dark & Long",        "Extra Crispy", "Mr. Smoothy", "Freeze Me",
+                                       "Full Monty", "Rotten To The Core", "Ambience",     "Vocal Air",   "Sprinklers"};
     TarnwellProbe effect(nullptr);
     for (VstInt32 p = 0; p < kNumPrograms; ++p) {
         EXPECT_EQ(indexedName(effect, p), names[p]);

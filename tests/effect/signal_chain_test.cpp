@@ -290,9 +290,9 @@ TEST(SignalChain, RecoversFromNonFiniteSignals)
         int blocks;  // of 512, every sample the same
         bool held;
     } cases[] = {
-        {"NaN sample", nan, 0, false}, {"infinite sample", inf, 0, false},
+        {"NaN sample", nan, 0, false},          {"infinite sample", inf, 0, false},
         {"NaN into a held tank", nan, 0, true}, {"sum overflows", 3e38f, 0, false},
-        {"tank overflows", 1e38f, 200, false}, {"-inf for a while", -inf, 10, false},
+        {"tank overflows", 1e38f, 200, false},  {"-inf for a while", -inf, 10, false},
     };
     for (const auto& c : cases) {
         TarnwellProbe effect(nullptr);

@@ -155,15 +155,27 @@ TEST(MidiControl, KeysDownDecideHoldAndGate)
     };
     const Case cases[] = {
         {"one note", {{0x90, 60, 100}}, {0x80, 60, 0}, 0.0f, 0.0f, 8820},
-        {"chord released key by key", {{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x80, 60, 0}, {0x80, 64, 0}},
-         {0x80, 67, 0}, 0.0f, 0.0f, 8820},
-        {"chord partly released", {{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x80, 60, 0}},
-         {0x80, 64, 0}, 1.0f, 1.0f, 0},
+        {"chord released key by key",
+         {{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x80, 60, 0}, {0x80, 64, 0}},
+         {0x80, 67, 0},
+         0.0f,
+         0.0f,
+         8820},
+        {"chord partly released",
+         {{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x80, 60, 0}},
+         {0x80, 64, 0},
+         1.0f,
+         1.0f,
+         0},
         {"velocity 0 releases", {{0x90, 60, 100}}, {0x90, 60, 0}, 0.0f, 0.0f, 8820},
         {"a key that is not down", {{0x90, 60, 100}}, {0x80, 61, 0}, 1.0f, 1.0f, 0},
         {"a key released twice", {{0x90, 60, 100}, {0x90, 64, 100}, {0x80, 60, 0}}, {0x80, 60, 0}, 1.0f, 1.0f, 0},
-        {"all notes off clears the keys", {{0x90, 60, 100}, {0x90, 64, 100}, {0xB0, 123, 0}}, {0x80, 64, 0}, 0.0f,
-         0.0f, 0},
+        {"all notes off clears the keys",
+         {{0x90, 60, 100}, {0x90, 64, 100}, {0xB0, 123, 0}},
+         {0x80, 64, 0},
+         0.0f,
+         0.0f,
+         0},
         {"the same key on two channels", {{0x90, 60, 100}, {0x91, 60, 100}}, {0x80, 60, 0}, 0.0f, 0.0f, 8820},
     };
     for (const Case& c : cases) {
@@ -243,13 +255,13 @@ TEST(MidiControl, OtherMessagesChangeNothing)
     effect.setParameter(kMSizeSw, 1.0f);
     effect.midiActivity = 0;
     send(effect, Midi()
-                     .add(0xE0, 0, 64)    // pitch bend
-                     .add(0xC0, 5, 0)     // program change
-                     .add(0xD0, 70, 0)    // channel aftertouch
-                     .add(0xA0, 60, 70)   // key aftertouch
-                     .add(0xB0, 7, 100)   // volume
-                     .add(0xB0, 129, 0)   // not a controller number
-                     .add(0xF8, 0, 0));   // clock
+                     .add(0xE0, 0, 64)   // pitch bend
+                     .add(0xC0, 5, 0)    // program change
+                     .add(0xD0, 70, 0)   // channel aftertouch
+                     .add(0xA0, 60, 70)  // key aftertouch
+                     .add(0xB0, 7, 100)  // volume
+                     .add(0xB0, 129, 0)  // not a controller number
+                     .add(0xF8, 0, 0));  // clock
     EXPECT_EQ(effect.midiActivity, 0);
     EXPECT_EQ(effect.getmode(), 0.0f);
     EXPECT_EQ(effect.roomFeedback, 0.25f * 0.28f + 0.7f);

@@ -178,7 +178,8 @@ TEST(Threads, ChangesApplyInTheOrderTheyWereMade)
         e->setParameter(kPreDelay, 0.3f);
         e->processReplacing(in.ptrs(), out.ptrs(), 16);
     }
-    EXPECT_EQ(queued.preDelayL.write_ptr - queued.preDelayL.buffer, direct.preDelayL.write_ptr - direct.preDelayL.buffer);
+    EXPECT_EQ(queued.preDelayL.write_ptr - queued.preDelayL.buffer,
+              direct.preDelayL.write_ptr - direct.preDelayL.buffer);
     EXPECT_EQ(queued.preDelayL.read_ptr - queued.preDelayL.buffer, direct.preDelayL.read_ptr - direct.preDelayL.buffer);
     expectSameSettings(chainSettings(queued), chainSettings(direct));
 }

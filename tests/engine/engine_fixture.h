@@ -11,7 +11,7 @@
 
 struct Signal {
     std::vector<float> left, right;
-    explicit Signal(std::size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) {}
+    explicit Signal(std::size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) { }
     std::size_t frames() const { return left.size(); }
 };
 

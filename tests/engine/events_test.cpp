@@ -78,7 +78,8 @@ TEST(EngineEvents, LateAndDisorderedEventsActWhereReached)
     auto b = std::make_unique<Engine>();
     Signal outA(kBlock), outB(kBlock);
     processRange(*a, input, outA, 0, kBlock,
-                 {EngineEvent::parameterChange(300, kRoomSize, 0.2f), EngineEvent::parameterChange(100, kWetLevel, 0.5f),
+                 {EngineEvent::parameterChange(300, kRoomSize, 0.2f),
+                  EngineEvent::parameterChange(100, kWetLevel, 0.5f),
                   EngineEvent::parameterChange(9000, kDryLevel, 0.1f)});
     processRange(*b, input, outB, 0, 300);
     b->setParameter(kRoomSize, 0.2f);
@@ -107,7 +108,7 @@ TEST(EngineEvents, BadParameterEventsChangeNothing)
 TEST(EngineEvents, PeaksCoverTheWholeCall)
 {
     Signal input(kBlock);
-    input.left[50] = 0.8f;  // before the event
+    input.left[50] = 0.8f;    // before the event
     input.right[450] = 0.6f;  // after it
     auto engine = std::make_unique<Engine>();
     Signal out(kBlock);

@@ -29,8 +29,8 @@ TEST(ParameterTexts, EveryTextReadsBackToAValueShowingIt)
             const float value = i < 101 ? static_cast<float>(i) / 100.0f : std::bit_cast<float>(bits(random));
             const std::string text = textOf(index, value);
             const char* label = kParameters[index].label;
-            for (const std::string& typed : {text, text + (label ? std::string(" ") + label : ""),
-                                             "  " + text + (label ? label : "") + " "}) {
+            for (const std::string& typed :
+                 {text, text + (label ? std::string(" ") + label : ""), "  " + text + (label ? label : "") + " "}) {
                 float back = -1.0f;
                 ASSERT_TRUE(valueOfText(index, typed.c_str(), back)) << kParameters[index].name << " '" << typed << "'";
                 EXPECT_EQ(textOf(index, back), text) << kParameters[index].name << " '" << typed << "'";
@@ -47,16 +47,31 @@ TEST(ParameterTexts, TypedValues)
         float value;
     };
     const Case cases[] = {
-        {kPreDelay, "100", 0.25f},       {kPreDelay, "100ms", 0.25f},     {kPreDelay, "1000", 1.0f},
-        {kPreDelay, "-5", 0.0f},         {kLPFilter, "500 Hz", 0.0f},     {kLPFilter, "499", 0.0f},
-        {kHPFilter, "100 hz", 0.0f},     {kWetLevel, "-\xE2\x88\x9E", 0.0f}, {kWetLevel, "-inf", 0.0f},
-        {kWetLevel, "-INF dB", 0.0f},    {kWetLevel, "\x2D\xB0", 0.0f},
-        {kMode, "Hold", 1.0f},           {kMode, "normal", 0.0f},         {kWetSw, "On", 1.0f},
-        {kWetSw, "off", 0.0f},           {kHPReson, "0.5", 0.5f},         {kBitRot, "1", 0.0f},
-        {kBitRot, "2", 0.0f},            {kRoomSize, "0.699999 size", 0.0f},
+        {kPreDelay, "100", 0.25f},
+        {kPreDelay, "100ms", 0.25f},
+        {kPreDelay, "1000", 1.0f},
+        {kPreDelay, "-5", 0.0f},
+        {kLPFilter, "500 Hz", 0.0f},
+        {kLPFilter, "499", 0.0f},
+        {kHPFilter, "100 hz", 0.0f},
+        {kWetLevel, "-\xE2\x88\x9E", 0.0f},
+        {kWetLevel, "-inf", 0.0f},
+        {kWetLevel, "-INF dB", 0.0f},
+        {kWetLevel, "\x2D\xB0", 0.0f},
+        {kMode, "Hold", 1.0f},
+        {kMode, "normal", 0.0f},
+        {kWetSw, "On", 1.0f},
+        {kWetSw, "off", 0.0f},
+        {kHPReson, "0.5", 0.5f},
+        {kBitRot, "1", 0.0f},
+        {kBitRot, "2", 0.0f},
+        {kRoomSize, "0.699999 size", 0.0f},
         // Of the values showing the text, the one with the fewest decimals.
-        {kLPFilter, "5000 Hz", 1.0f},    {kWetLevel, "0", 1.0f},          {kBitRot, "0.05 rate", 1.0f},
-        {kRoomSize, "0.98", 1.0f},       {kHPReson, "0.25", 0.25f},
+        {kLPFilter, "5000 Hz", 1.0f},
+        {kWetLevel, "0", 1.0f},
+        {kBitRot, "0.05 rate", 1.0f},
+        {kRoomSize, "0.98", 1.0f},
+        {kHPReson, "0.25", 0.25f},
     };
     for (const Case& c : cases) {
         float value = -1.0f;
@@ -72,9 +87,9 @@ TEST(ParameterTexts, TextsThatAreNoValueAreRefused)
         const char* text;
     };
     const Case cases[] = {
-        {kPreDelay, ""},          {kPreDelay, "abc"},      {kPreDelay, "100 Hz"}, {kLPFilter, "2k"},
-        {kMode, "On"},            {kWetSw, "Hold"},        {kPreDelay, "-inf"},   {kWetLevel, "nan"},
-        {kNumParams, "1"},        {-1, "1"},               {kRoomSize, "1e999"},
+        {kPreDelay, ""},   {kPreDelay, "abc"}, {kPreDelay, "100 Hz"}, {kLPFilter, "2k"},
+        {kMode, "On"},     {kWetSw, "Hold"},   {kPreDelay, "-inf"},   {kWetLevel, "nan"},
+        {kNumParams, "1"}, {-1, "1"},          {kRoomSize, "1e999"},
     };
     for (const Case& c : cases) {
         float value = 0.5f;

@@ -49,9 +49,9 @@ TEST(RealUnits, RangesInTheUnitsTheDisplaysShow)
         float lowest, highest;
     };
     const Case cases[] = {
-        {kPreDelay, 0.0f, 400.0f}, {kRoomSize, 0.7f, 0.98f}, {kLPFilter, 500.0f, 5000.0f},
-        {kHPFilter, 100.0f, 2000.0f}, {kBitRot, 0.05f, 1.0f}, {kWetLevel, -60.0f, 0.0f},
-        {kHPReson, 0.0f, 1.0f}, {kMode, 0.0f, 1.0f}, {kDrySw, 0.0f, 1.0f},
+        {kPreDelay, 0.0f, 400.0f},    {kRoomSize, 0.7f, 0.98f}, {kLPFilter, 500.0f, 5000.0f},
+        {kHPFilter, 100.0f, 2000.0f}, {kBitRot, 0.05f, 1.0f},   {kWetLevel, -60.0f, 0.0f},
+        {kHPReson, 0.0f, 1.0f},       {kMode, 0.0f, 1.0f},      {kDrySw, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(lowestUnits(c.index), c.lowest) << kParameters[c.index].symbol;
@@ -66,10 +66,16 @@ TEST(RealUnits, PortValuesOutsideTheRangeGiveItsEnds)
         float units, value;
     };
     const Case cases[] = {
-        {kPreDelay, -5.0f, 0.0f},    {kPreDelay, 1000.0f, 1.0f}, {kLPFilter, 20.0f, 0.0f},
-        {kLPFilter, 20000.0f, 1.0f}, {kBitRot, 2.0f, 0.0f},      {kBitRot, 0.0f, 1.0f},
+        {kPreDelay, -5.0f, 0.0f},
+        {kPreDelay, 1000.0f, 1.0f},
+        {kLPFilter, 20.0f, 0.0f},
+        {kLPFilter, 20000.0f, 1.0f},
+        {kBitRot, 2.0f, 0.0f},
+        {kBitRot, 0.0f, 1.0f},
         // The level's floor and all below it are silence.
-        {kInLevel, -60.0f, 0.0f},    {kInLevel, -200.0f, 0.0f},  {kInLevel, 6.0f, 1.0f},
+        {kInLevel, -60.0f, 0.0f},
+        {kInLevel, -200.0f, 0.0f},
+        {kInLevel, 6.0f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(valueOfUnits(c.index, c.units), c.value) << kParameters[c.index].symbol << " " << c.units;

@@ -28,7 +28,8 @@ struct AnswerCase {
     VstIntPtr answer;
 };
 
-TEST(Dispatcher, DefaultAnswersOfBothLayers) {
+TEST(Dispatcher, DefaultAnswersOfBothLayers)
+{
     const std::vector<AnswerCase> cases = {
         {"effOpen", {effOpen, 0, 0, 0, false}, 0},
         {"effGetProgram", {effGetProgram, 0, 0, 0, false}, 0},
@@ -85,9 +86,7 @@ TEST(Dispatcher, DefaultAnswersOfBothLayers) {
         BareEffect effect(nullptr);
         char buffer[256] = "2in2out";
         void* ptr = c.call.withBuffer ? buffer : nullptr;
-        EXPECT_EQ(dispatch(effect.getAeffect(), c.call.opcode, c.call.index, c.call.value, ptr,
-                           c.call.opt),
-                  c.answer)
+        EXPECT_EQ(dispatch(effect.getAeffect(), c.call.opcode, c.call.index, c.call.value, ptr, c.call.opt), c.answer)
             << c.what;
     }
 }
@@ -99,7 +98,8 @@ struct RouteCase {
     std::vector<std::string> log;
 };
 
-TEST(Dispatcher, OpcodesReachTheirOperationWithTheirArguments) {
+TEST(Dispatcher, OpcodesReachTheirOperationWithTheirArguments)
+{
     const std::vector<RouteCase> cases = {
         {"effOpen", {effOpen, 0, 0, 0, false}, 0, {"open"}},
         {"effSetProgram in range", {effSetProgram, 0, 3, 0, false}, 0, {"setProgram 3"}},
@@ -110,50 +110,43 @@ TEST(Dispatcher, OpcodesReachTheirOperationWithTheirArguments) {
         {"effGetParamLabel", {effGetParamLabel, 2, 0, 0, true}, 0, {"getParameterLabel 2"}},
         {"effGetParamDisplay", {effGetParamDisplay, 1, 0, 0, true}, 0, {"getParameterDisplay 1"}},
         {"effGetParamName", {effGetParamName, 0, 0, 0, true}, 0, {"getParameterName 0"}},
-        {"effSetSampleRate takes opt", {effSetSampleRate, 0, 0, 96000, false}, 0,
-         {"setSampleRate 96000"}},
-        {"effSetBlockSize takes value", {effSetBlockSize, 0, 256, 0, false}, 0,
-         {"setBlockSize 256"}},
+        {"effSetSampleRate takes opt", {effSetSampleRate, 0, 0, 96000, false}, 0, {"setSampleRate 96000"}},
+        {"effSetBlockSize takes value", {effSetBlockSize, 0, 256, 0, false}, 0, {"setBlockSize 256"}},
         {"effMainsChanged 0", {effMainsChanged, 0, 0, 0, false}, 0, {"suspend"}},
         {"effMainsChanged 5", {effMainsChanged, 0, 5, 0, false}, 0, {"resume"}},
         {"effGetChunk preset", {effGetChunk, 1, 0, 0, true}, 321, {"getChunk 1"}},
         {"effSetChunk bank", {effSetChunk, 0, 40, 0, true}, 1, {"setChunk 40 0"}},
-        {"effCanBeAutomated", {effCanBeAutomated, 2, 0, 0, false}, 0,
-         {"canParameterBeAutomated 2"}},
-        {"effString2Parameter", {effString2Parameter, 5, 0, 0, true}, 1,
-         {"string2parameter 5 Hall"}},
+        {"effCanBeAutomated", {effCanBeAutomated, 2, 0, 0, false}, 0, {"canParameterBeAutomated 2"}},
+        {"effString2Parameter", {effString2Parameter, 5, 0, 0, true}, 1, {"string2parameter 5 Hall"}},
         {"effGetProgramNameIndexed: value is the category",
-         {effGetProgramNameIndexed, 5, 3, 0, true}, 1, {"getProgramNameIndexed 3 5"}},
+         {effGetProgramNameIndexed, 5, 3, 0, true},
+         1,
+         {"getProgramNameIndexed 3 5"}},
         {"effCopyProgram", {effCopyProgram, 6, 0, 0, false}, 1, {"copyProgram 6"}},
         {"effConnectInput", {effConnectInput, 1, 0, 0, false}, 1, {"inputConnected 1 0"}},
         {"effConnectOutput", {effConnectOutput, 0, 9, 0, false}, 1, {"outputConnected 0 1"}},
         {"effOfflineNotify", {effOfflineNotify, 1, 3, 0, true}, 1, {"offlineNotify 3 1"}},
         {"effSetBypass", {effSetBypass, 0, 2, 0, false}, 1, {"setBypass 1"}},
         {"effGetEffectName", {effGetEffectName, 0, 0, 0, true}, 1, {"getEffectName"}},
-        {"effVendorSpecific", {effVendorSpecific, 7, 8, 0.5f, true}, 99,
-         {"vendorSpecific 7 8 0.5"}},
+        {"effVendorSpecific", {effVendorSpecific, 7, 8, 0.5f, true}, 99, {"vendorSpecific 7 8 0.5"}},
         {"effCanDo", {effCanDo, 0, 0, 0, true}, -1, {"canDo Hall"}},
-        {"effSetViewPosition", {effSetViewPosition, 10, 20, 0, false}, 1,
-         {"setViewPosition 10 20"}},
-        {"effGetMidiProgramName", {effGetMidiProgramName, 9, 0, 0, true}, 5,
-         {"getMidiProgramName 9"}},
-        {"effShellGetNextPlugin", {effShellGetNextPlugin, 0, 0, 0, true}, 0x41424344,
-         {"getNextShellPlugin"}},
+        {"effSetViewPosition", {effSetViewPosition, 10, 20, 0, false}, 1, {"setViewPosition 10 20"}},
+        {"effGetMidiProgramName", {effGetMidiProgramName, 9, 0, 0, true}, 5, {"getMidiProgramName 9"}},
+        {"effShellGetNextPlugin", {effShellGetNextPlugin, 0, 0, 0, true}, 0x41424344, {"getNextShellPlugin"}},
         {"effSetPanLaw", {effSetPanLaw, 0, 1, 0.75f, false}, 1, {"setPanLaw 1 0.75"}},
     };
     for (const RouteCase& c : cases) {
         LoggingEffect effect(nullptr);
         char buffer[256] = "Hall";
         void* ptr = c.call.withBuffer ? buffer : nullptr;
-        EXPECT_EQ(dispatch(effect.getAeffect(), c.call.opcode, c.call.index, c.call.value, ptr,
-                           c.call.opt),
-                  c.answer)
+        EXPECT_EQ(dispatch(effect.getAeffect(), c.call.opcode, c.call.index, c.call.value, ptr, c.call.opt), c.answer)
             << c.what;
         EXPECT_EQ(effect.log, c.log) << c.what;
     }
 }
 
-TEST(Dispatcher, ProgramOpcodesKeepCurrentProgramInRange) {
+TEST(Dispatcher, ProgramOpcodesKeepCurrentProgramInRange)
+{
     BareEffect effect(nullptr, 4);
     AEffect* record = effect.getAeffect();
     dispatch(record, effSetProgram, 0, 3);
@@ -164,7 +157,8 @@ TEST(Dispatcher, ProgramOpcodesKeepCurrentProgramInRange) {
     EXPECT_EQ(dispatch(record, effGetProgram), 3);
 }
 
-TEST(Dispatcher, VuIsScaledTo32767AndTruncated) {
+TEST(Dispatcher, VuIsScaledTo32767AndTruncated)
+{
     const std::vector<std::pair<float, VstIntPtr>> cases = {
         {0.5f, 16383}, {1.0f, 32767}, {-0.5f, -16383}, {0.0f, 0}, {1e30f, 0}, {NAN, 0},
     };
@@ -175,40 +169,41 @@ TEST(Dispatcher, VuIsScaledTo32767AndTruncated) {
     }
 }
 
-TEST(Dispatcher, BlockSizeAndSampleRateAreStoredWithoutTheSetters) {
+TEST(Dispatcher, BlockSizeAndSampleRateAreStoredWithoutTheSetters)
+{
     LoggingEffect effect(nullptr);
-    EXPECT_EQ(dispatch(effect.getAeffect(), effSetBlockSizeAndSampleRate, 0, 512, nullptr, 48000),
-              1);
+    EXPECT_EQ(dispatch(effect.getAeffect(), effSetBlockSizeAndSampleRate, 0, 512, nullptr, 48000), 1);
     EXPECT_EQ(effect.getBlockSize(), 512);
     EXPECT_EQ(effect.getSampleRate(), 48000.0f);
     EXPECT_TRUE(effect.log.empty());
 }
 
-TEST(Dispatcher, SpeakerArrangementQuestionLeavesBothPointersNull) {
+TEST(Dispatcher, SpeakerArrangementQuestionLeavesBothPointersNull)
+{
     BareEffect effect(nullptr);
     VstSpeakerArrangement dummy{};
     VstSpeakerArrangement* input = &dummy;
     VstSpeakerArrangement* output = &dummy;
-    EXPECT_EQ(dispatch(effect.getAeffect(), effGetSpeakerArrangement, 0,
-                       reinterpret_cast<VstIntPtr>(&input), &output),
+    EXPECT_EQ(dispatch(effect.getAeffect(), effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&input), &output),
               0);
     EXPECT_EQ(input, nullptr);
     EXPECT_EQ(output, nullptr);
 }
 
-TEST(Dispatcher, SetSpeakerArrangementTakesInputFromValueAndOutputFromPtr) {
+TEST(Dispatcher, SetSpeakerArrangementTakesInputFromValueAndOutputFromPtr)
+{
     LoggingEffect effect(nullptr);
     VstSpeakerArrangement input{};
     VstSpeakerArrangement output{};
     input.numChannels = 1;
     output.numChannels = 2;
-    EXPECT_EQ(dispatch(effect.getAeffect(), effSetSpeakerArrangement, 0,
-                       reinterpret_cast<VstIntPtr>(&input), &output),
+    EXPECT_EQ(dispatch(effect.getAeffect(), effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&input), &output),
               1);
     EXPECT_EQ(effect.log, std::vector<std::string>{"setSpeakerArrangement 1 2"});
 }
 
-TEST(Dispatcher, EventsReachProcessEvents) {
+TEST(Dispatcher, EventsReachProcessEvents)
+{
     LoggingEffect effect(nullptr);
     VstEvents events{};
     events.numEvents = 2;
@@ -218,27 +213,48 @@ TEST(Dispatcher, EventsReachProcessEvents) {
 
 // A host that passes no buffer or record where one is expected gets 0, and the
 // effect is not called at all.
-TEST(Dispatcher, NullPointerWhereARecordOrTextIsExpectedIsAnswered0) {
+TEST(Dispatcher, NullPointerWhereARecordOrTextIsExpectedIsAnswered0)
+{
     const std::vector<VstInt32> opcodes = {
-        effSetProgramName,     effGetProgramName,     effGetParamLabel,
-        effGetParamDisplay,    effGetParamName,       effEditGetRect,
-        effEditDraw,           effGetChunk,           effSetChunk,
-        effProcessEvents,      effString2Parameter,   effGetProgramNameIndexed,
-        effGetInputProperties, effGetOutputProperties, effOfflineNotify,
-        effOfflinePrepare,     effOfflineRun,         effProcessVarIo,
-        effSetSpeakerArrangement, effGetEffectName,   effGetErrorText,
-        effGetVendorString,    effGetProductString,   effCanDo,
-        effGetParameterProperties, effGetMidiProgramName, effGetCurrentMidiProgram,
-        effGetMidiProgramCategory, effGetMidiKeyName, effGetSpeakerArrangement,
-        effShellGetNextPlugin, effBeginLoadBank,      effBeginLoadProgram,
+        effSetProgramName,
+        effGetProgramName,
+        effGetParamLabel,
+        effGetParamDisplay,
+        effGetParamName,
+        effEditGetRect,
+        effEditDraw,
+        effGetChunk,
+        effSetChunk,
+        effProcessEvents,
+        effString2Parameter,
+        effGetProgramNameIndexed,
+        effGetInputProperties,
+        effGetOutputProperties,
+        effOfflineNotify,
+        effOfflinePrepare,
+        effOfflineRun,
+        effProcessVarIo,
+        effSetSpeakerArrangement,
+        effGetEffectName,
+        effGetErrorText,
+        effGetVendorString,
+        effGetProductString,
+        effCanDo,
+        effGetParameterProperties,
+        effGetMidiProgramName,
+        effGetCurrentMidiProgram,
+        effGetMidiProgramCategory,
+        effGetMidiKeyName,
+        effGetSpeakerArrangement,
+        effShellGetNextPlugin,
+        effBeginLoadBank,
+        effBeginLoadProgram,
     };
     for (VstInt32 opcode : opcodes) {
         LoggingEffect effect(nullptr);
         auto* editor = new TestEditor(&effect);
         VstSpeakerArrangement arrangement{};
-        EXPECT_EQ(dispatch(effect.getAeffect(), opcode, 1, reinterpret_cast<VstIntPtr>(&arrangement),
-                           nullptr, 0.0f),
-                  0)
+        EXPECT_EQ(dispatch(effect.getAeffect(), opcode, 1, reinterpret_cast<VstIntPtr>(&arrangement), nullptr, 0.0f), 0)
             << opcode;
         EXPECT_TRUE(effect.log.empty()) << opcode;
         EXPECT_EQ(editor->calls, 0) << opcode;
@@ -248,14 +264,14 @@ TEST(Dispatcher, NullPointerWhereARecordOrTextIsExpectedIsAnswered0) {
         LoggingEffect effect(nullptr);
         VstSpeakerArrangement* output = nullptr;
         VstSpeakerArrangement arrangement{};
-        void* ptr = opcode == effGetSpeakerArrangement ? static_cast<void*>(&output)
-                                                       : static_cast<void*>(&arrangement);
+        void* ptr = opcode == effGetSpeakerArrangement ? static_cast<void*>(&output) : static_cast<void*>(&arrangement);
         EXPECT_EQ(dispatch(effect.getAeffect(), opcode, 0, 0, ptr), 0) << opcode;
         EXPECT_TRUE(effect.log.empty()) << opcode;
     }
 }
 
-TEST(Dispatcher, EditorOpcodesReachTheEditor) {
+TEST(Dispatcher, EditorOpcodesReachTheEditor)
+{
     BareEffect effect(nullptr);
     auto* editor = new TestEditor(&effect);
     AEffect* record = effect.getAeffect();
@@ -274,7 +290,8 @@ TEST(Dispatcher, EditorOpcodesReachTheEditor) {
     EXPECT_EQ(dispatch(record, effEditClose), 0);
 }
 
-TEST(Dispatcher, KeyOpcodesBuildTheKeyCode) {
+TEST(Dispatcher, KeyOpcodesBuildTheKeyCode)
+{
     struct KeyCase {
         VstInt32 opcode;
         VstInt32 index;
@@ -286,25 +303,22 @@ TEST(Dispatcher, KeyOpcodesBuildTheKeyCode) {
         unsigned char modifier;
     };
     const std::vector<KeyCase> cases = {
-        {effEditKeyDown, 65, 0x0103, 2.9f, 7, 65, 3, 2},
-        {effEditKeyUp, 97, 0x01FF, 0.0f, 8, 97, 0xFF, 0},
-        {effEditKeyDown, -1, 0, -2.9f, 7, -1, 0, 0xFE},
-        {effEditKeyDown, 0, 0, 260.0f, 7, 0, 0, 4},
-        {effEditKeyDown, 0, 0, NAN, 7, 0, 0, 0},
-        {effEditKeyDown, 0, 0, 1e20f, 7, 0, 0, 0},
+        {effEditKeyDown, 65, 0x0103, 2.9f, 7, 65, 3, 2}, {effEditKeyUp, 97, 0x01FF, 0.0f, 8, 97, 0xFF, 0},
+        {effEditKeyDown, -1, 0, -2.9f, 7, -1, 0, 0xFE},  {effEditKeyDown, 0, 0, 260.0f, 7, 0, 0, 4},
+        {effEditKeyDown, 0, 0, NAN, 7, 0, 0, 0},         {effEditKeyDown, 0, 0, 1e20f, 7, 0, 0, 0},
     };
     for (const KeyCase& c : cases) {
         BareEffect effect(nullptr);
         auto* editor = new TestEditor(&effect);
-        EXPECT_EQ(dispatch(effect.getAeffect(), c.opcode, c.index, c.value, nullptr, c.opt),
-                  c.answer);
+        EXPECT_EQ(dispatch(effect.getAeffect(), c.opcode, c.index, c.value, nullptr, c.opt), c.answer);
         EXPECT_EQ(editor->lastKey.character, c.character) << c.opt;
         EXPECT_EQ(editor->lastKey.virt, c.virt) << c.opt;
         EXPECT_EQ(editor->lastKey.modifier, c.modifier) << c.opt;
     }
 }
 
-TEST(Dispatcher, PlugCategoryFollowsTheSynthFlag) {
+TEST(Dispatcher, PlugCategoryFollowsTheSynthFlag)
+{
     BareEffect effect(nullptr);
     effect.isSynth(true);
     EXPECT_EQ(dispatch(effect.getAeffect(), effGetPlugCategory), kPlugCategSynth);
@@ -312,7 +326,8 @@ TEST(Dispatcher, PlugCategoryFollowsTheSynthFlag) {
     EXPECT_EQ(dispatch(effect.getAeffect(), effGetPlugCategory), kPlugCategUnknown);
 }
 
-TEST(Capabilities, TablesHoldTheInterfaceVocabularyInOrder) {
+TEST(Capabilities, TablesHoldTheInterfaceVocabularyInOrder)
+{
     EXPECT_STREQ(hostCanDos[0], "sendVstEvents");
     EXPECT_STREQ(hostCanDos[6], "reportConnectionChanges");
     EXPECT_STREQ(hostCanDos[16], "startStopProcess");
@@ -320,8 +335,10 @@ TEST(Capabilities, TablesHoldTheInterfaceVocabularyInOrder) {
     EXPECT_STREQ(plugCanDos[7], "plugAsChannelInsert");
     EXPECT_STREQ(plugCanDos[16], "2in2out");
     EXPECT_STREQ(plugCanDos[25], "bypass");
-    for (const char* text : hostCanDos) EXPECT_NE(text, nullptr);
-    for (const char* text : plugCanDos) EXPECT_NE(text, nullptr);
+    for (const char* text : hostCanDos)
+        EXPECT_NE(text, nullptr);
+    for (const char* text : plugCanDos)
+        EXPECT_NE(text, nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(Editor, BaseOperationsGiveHarmlessAnswers) {
+TEST(Editor, BaseOperationsGiveHarmlessAnswers)
+{
     BareEffect effect(nullptr);
     AEffEditor editor(&effect);
     ERect dummy{};
@@ -26,11 +27,13 @@ TEST(Editor, BaseOperationsGiveHarmlessAnswers) {
     EXPECT_EQ(effect.storedEditor(), nullptr) << "AEffEditor itself does not register";
 }
 
-TEST(Editor, ManyPostUpdatesBeforeAnIdleGiveOneUpdate) {
+TEST(Editor, ManyPostUpdatesBeforeAnIdleGiveOneUpdate)
+{
     BareEffect effect(nullptr);
     auto* editor = new TestEditor(&effect);
     EXPECT_FALSE(editor->pending());
-    for (int i = 0; i < 10; ++i) editor->postUpdate();
+    for (int i = 0; i < 10; ++i)
+        editor->postUpdate();
     EXPECT_TRUE(editor->pending());
     EXPECT_EQ(editor->updates, 0) << "postUpdate never draws";
 
@@ -42,7 +45,8 @@ TEST(Editor, ManyPostUpdatesBeforeAnIdleGiveOneUpdate) {
     EXPECT_EQ(editor->updates, 1);
 }
 
-TEST(Editor, DestroyedWithItsEffect) {
+TEST(Editor, DestroyedWithItsEffect)
+{
     const int before = testCounts().editorsDestroyed;
     {
         BareEffect effect(nullptr);

@@ -6,7 +6,10 @@
 
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
-TEST_PLUGIN_EXPORT TestCounts* testPluginCounts() { return &testCounts(); }
+TEST_PLUGIN_EXPORT TestCounts* testPluginCounts()
+{
+    return &testCounts();
+}
 
 extern "C" {
 // Non-zero: the effect's constructor throws.
@@ -16,14 +19,14 @@ __attribute__((visibility("default"))) int testPluginConstructorThrows = 0;
 namespace {
 class ThrowingEffect : public BareEffect {
 public:
-    explicit ThrowingEffect(audioMasterCallback hostCallback) : BareEffect(hostCallback) {
-        throw std::bad_alloc();
-    }
+    explicit ThrowingEffect(audioMasterCallback hostCallback) : BareEffect(hostCallback) { throw std::bad_alloc(); }
 };
 }  // namespace
 
-AudioEffect* createEffectInstance(audioMasterCallback hostCallback) {
-    if (testPluginConstructorThrows) return new ThrowingEffect(hostCallback);
+AudioEffect* createEffectInstance(audioMasterCallback hostCallback)
+{
+    if (testPluginConstructorThrows)
+        return new ThrowingEffect(hostCallback);
     auto* effect = new BareEffect(hostCallback, 10, 18);
     new TestEditor(effect);
     return effect;

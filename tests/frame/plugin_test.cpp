@@ -10,7 +10,8 @@ namespace {
 
 class TestPlugin : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(plugin.isLoaded()) << plugin.error();
         counts = reinterpret_cast<TestCounts* (*)()>(plugin.symbol("testPluginCounts"))();
         before = *counts;
@@ -19,9 +20,12 @@ protected:
         ASSERT_NE(oome, nullptr);
         ASSERT_NE(throws, nullptr);
     }
-    void TearDown() override {
-        if (oome) *oome = 0;
-        if (throws) *throws = 0;
+    void TearDown() override
+    {
+        if (oome)
+            *oome = 0;
+        if (throws)
+            *throws = 0;
     }
 
     testhost::PluginLibrary plugin{TEST_PLUGIN_PATH};
@@ -31,7 +35,8 @@ protected:
     int* throws = nullptr;
 };
 
-TEST_F(TestPlugin, ExportsTheEntryPointUnderThreeNames) {
+TEST_F(TestPlugin, ExportsTheEntryPointUnderThreeNames)
+{
     void* entry = plugin.symbol("main_macho");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(plugin.symbol("VSTPluginMain"), entry);
@@ -51,7 +56,8 @@ TEST_F(TestPlugin, ExportsTheEntryPointUnderThreeNames) {
     EXPECT_EQ(plugin.symbol("_Z20createEffectInstancePFlP7AEffectiilPvfE"), nullptr);
 }
 
-TEST_F(TestPlugin, AVersion0HostGetsNullAndNothingIsBuilt) {
+TEST_F(TestPlugin, AVersion0HostGetsNullAndNothingIsBuilt)
+{
     testhost::RecordingHost host;
     host.setAnswer(audioMasterVersion, 0);
     EXPECT_EQ(plugin.instantiate(host.callback()), nullptr);
@@ -61,12 +67,14 @@ TEST_F(TestPlugin, AVersion0HostGetsNullAndNothingIsBuilt) {
     EXPECT_EQ(host.calls()[0].opcode, audioMasterVersion);
 }
 
-TEST_F(TestPlugin, NoHostCallbackGetsNull) {
+TEST_F(TestPlugin, NoHostCallbackGetsNull)
+{
     EXPECT_EQ(plugin.instantiate(nullptr), nullptr);
     EXPECT_EQ(counts->effectsConstructed, before.effectsConstructed);
 }
 
-TEST_F(TestPlugin, InstantiatesAfterTheVersionQueryAndClosesCleanly) {
+TEST_F(TestPlugin, InstantiatesAfterTheVersionQueryAndClosesCleanly)
+{
     testhost::RecordingHost host;
     AEffect* effect = plugin.instantiate(host.callback());
     ASSERT_NE(effect, nullptr);
@@ -92,7 +100,8 @@ TEST_F(TestPlugin, InstantiatesAfterTheVersionQueryAndClosesCleanly) {
     EXPECT_EQ(counts->editorsDestroyed, before.editorsDestroyed + 1);
 }
 
-TEST_F(TestPlugin, OutOfMemoryAfterConstructionDestroysTheEffect) {
+TEST_F(TestPlugin, OutOfMemoryAfterConstructionDestroysTheEffect)
+{
     testhost::RecordingHost host;
     *oome = 1;
     EXPECT_EQ(plugin.instantiate(host.callback()), nullptr);
@@ -101,7 +110,8 @@ TEST_F(TestPlugin, OutOfMemoryAfterConstructionDestroysTheEffect) {
     EXPECT_EQ(counts->editorsDestroyed, before.editorsDestroyed + 1);
 }
 
-TEST_F(TestPlugin, AFailingConstructorGivesNullInsteadOfAnException) {
+TEST_F(TestPlugin, AFailingConstructorGivesNullInsteadOfAnException)
+{
     testhost::RecordingHost host;
     *throws = 1;
     EXPECT_EQ(plugin.instantiate(host.callback()), nullptr);
@@ -109,7 +119,8 @@ TEST_F(TestPlugin, AFailingConstructorGivesNullInsteadOfAnException) {
     EXPECT_EQ(counts->effectsDestroyed, before.effectsDestroyed + 1);
 }
 
-TEST(TestHost, AMissingLibraryReportsWhy) {
+TEST(TestHost, AMissingLibraryReportsWhy)
+{
     testhost::PluginLibrary missing("/nonexistent/plugin.so");
     EXPECT_FALSE(missing.isLoaded());
     EXPECT_FALSE(missing.error().empty());

@@ -18,9 +18,14 @@ struct Field {
     size_t size;
 };
 
-#define FIELD(name) Field{offsetof(AEffect, name), sizeof(AEffect::name)}
+#define FIELD(name)                                                                                                    \
+    Field                                                                                                              \
+    {                                                                                                                  \
+        offsetof(AEffect, name), sizeof(AEffect::name)                                                                 \
+    }
 
-TEST(EffectRecord, AfterConstructionHoldsTheDefaultsAndZeroElsewhere) {
+TEST(EffectRecord, AfterConstructionHoldsTheDefaultsAndZeroElsewhere)
+{
     testhost::RecordingHost host;
     BareEffect effect(host.callback(), 10, 18);
     const AEffect& record = *effect.getAeffect();
@@ -44,15 +49,15 @@ TEST(EffectRecord, AfterConstructionHoldsTheDefaultsAndZeroElsewhere) {
     // Every byte outside the fields that carry a value above is zero: the
     // reserved fields, the padding and the whole future block.
     const std::vector<Field> valued = {
-        FIELD(magic),     FIELD(dispatcher), FIELD(process),  FIELD(setParameter),
-        FIELD(getParameter), FIELD(numPrograms), FIELD(numParams), FIELD(numInputs),
-        FIELD(numOutputs), FIELD(ioRatio),    FIELD(object),   FIELD(uniqueID),
-        FIELD(version),   FIELD(processReplacing),
+        FIELD(magic),       FIELD(dispatcher), FIELD(process),   FIELD(setParameter),     FIELD(getParameter),
+        FIELD(numPrograms), FIELD(numParams),  FIELD(numInputs), FIELD(numOutputs),       FIELD(ioRatio),
+        FIELD(object),      FIELD(uniqueID),   FIELD(version),   FIELD(processReplacing),
     };
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
     for (size_t i = 0; i < sizeof(AEffect); ++i) {
         bool inValuedField = false;
-        for (const Field& f : valued) inValuedField |= i >= f.offset && i < f.offset + f.size;
+        for (const Field& f : valued)
+            inValuedField |= i >= f.offset && i < f.offset + f.size;
         if (!inValuedField) {
             EXPECT_EQ(bytes[i], 0) << "byte " << i;
         }
@@ -66,7 +71,8 @@ TEST(EffectRecord, AfterConstructionHoldsTheDefaultsAndZeroElsewhere) {
     EXPECT_TRUE(host.calls().empty()) << "construction must not call the host";
 }
 
-TEST(EffectRecord, TrampolinesReachTheObjectThroughTheRecord) {
+TEST(EffectRecord, TrampolinesReachTheObjectThroughTheRecord)
+{
     LoggingEffect effect(nullptr);
     AEffect* record = effect.getAeffect();
     float* channels[2] = {nullptr, nullptr};
@@ -77,11 +83,12 @@ TEST(EffectRecord, TrampolinesReachTheObjectThroughTheRecord) {
     record->processReplacing(record, channels, channels, 32);
     EXPECT_EQ(record->dispatcher(record, effGetProgram, 0, 0, nullptr, 0.0f), 0);
 
-    EXPECT_EQ(effect.log, (std::vector<std::string>{"setParameter 3 0.5", "getParameter 2",
-                                                    "process 64", "processReplacing 32"}));
+    EXPECT_EQ(effect.log,
+              (std::vector<std::string>{"setParameter 3 0.5", "getParameter 2", "process 64", "processReplacing 32"}));
 }
 
-TEST(EffectRecord, TrampolinesIgnoreANullRecord) {
+TEST(EffectRecord, TrampolinesIgnoreANullRecord)
+{
     float* channels[2] = {nullptr, nullptr};
     EXPECT_EQ(dispatchEffectClass(nullptr, effClose, 0, 0, nullptr, 0.0f), 0);
     EXPECT_EQ(getParameterClass(nullptr, 0), 0.0f);
@@ -90,7 +97,8 @@ TEST(EffectRecord, TrampolinesIgnoreANullRecord) {
     processClassReplacing(nullptr, channels, channels, 16);
 }
 
-TEST(EffectRecord, CloseDestroysTheEffectAndItsEditor) {
+TEST(EffectRecord, CloseDestroysTheEffectAndItsEditor)
+{
     const TestCounts before = testCounts();
     auto* effect = new LoggingEffect(nullptr);
     new TestEditor(effect);
@@ -108,21 +116,18 @@ struct FlagCase {
     VstInt32 flag;
 };
 
-TEST(EffectRecord, EachFlagSetterTouchesOnlyItsBit) {
+TEST(EffectRecord, EachFlagSetterTouchesOnlyItsBit)
+{
     const std::vector<FlagCase> cases = {
         {"hasClip", [](AudioEffectX& e, bool s) { e.hasClip(s); }, effFlagsHasClip},
         {"hasVu", [](AudioEffectX& e, bool s) { e.hasVu(s); }, effFlagsHasVu},
         {"canMono", [](AudioEffectX& e, bool s) { e.canMono(s); }, effFlagsCanMono},
-        {"canProcessReplacing", [](AudioEffectX& e, bool s) { e.canProcessReplacing(s); },
-         effFlagsCanReplacing},
-        {"programsAreChunks", [](AudioEffectX& e, bool s) { e.programsAreChunks(s); },
-         effFlagsProgramChunks},
+        {"canProcessReplacing", [](AudioEffectX& e, bool s) { e.canProcessReplacing(s); }, effFlagsCanReplacing},
+        {"programsAreChunks", [](AudioEffectX& e, bool s) { e.programsAreChunks(s); }, effFlagsProgramChunks},
         {"isSynth", [](AudioEffectX& e, bool s) { e.isSynth(s); }, effFlagsIsSynth},
         {"noTail", [](AudioEffectX& e, bool s) { e.noTail(s); }, effFlagsNoSoundInStop},
-        {"wantAsyncOperation", [](AudioEffectX& e, bool s) { e.wantAsyncOperation(s); },
-         effFlagsExtIsAsync},
-        {"hasExternalBuffer", [](AudioEffectX& e, bool s) { e.hasExternalBuffer(s); },
-         effFlagsExtHasBuffer},
+        {"wantAsyncOperation", [](AudioEffectX& e, bool s) { e.wantAsyncOperation(s); }, effFlagsExtIsAsync},
+        {"hasExternalBuffer", [](AudioEffectX& e, bool s) { e.hasExternalBuffer(s); }, effFlagsExtHasBuffer},
     };
     for (const FlagCase& c : cases) {
         BareEffect effect(nullptr);
@@ -135,7 +140,8 @@ TEST(EffectRecord, EachFlagSetterTouchesOnlyItsBit) {
     }
 }
 
-TEST(EffectRecord, SettersWriteTheirFields) {
+TEST(EffectRecord, SettersWriteTheirFields)
+{
     BareEffect effect(nullptr);
     const AEffect& record = *effect.getAeffect();
     effect.setUniqueID(vstFourCC('Q', 'm', 't', 'w'));
@@ -152,7 +158,8 @@ TEST(EffectRecord, SettersWriteTheirFields) {
     EXPECT_EQ(record.initialDelay, 128);
 }
 
-TEST(EffectRecord, AnEditorRegistersAndSetsTheEditorFlag) {
+TEST(EffectRecord, AnEditorRegistersAndSetsTheEditorFlag)
+{
     BareEffect effect(nullptr);
     effect.canMono(true);
     auto* editor = new TestEditor(&effect);

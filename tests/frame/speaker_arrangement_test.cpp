@@ -10,11 +10,13 @@
 
 namespace {
 
-size_t blockSize(VstInt32 channels) {
+size_t blockSize(VstInt32 channels)
+{
     return offsetof(VstSpeakerArrangement, speakers) + channels * sizeof(VstSpeakerProperties);
 }
 
-TEST(SpeakerArrangement, AllocateReplacesTheOldBlockWithAZeroFilledOne) {
+TEST(SpeakerArrangement, AllocateReplacesTheOldBlockWithAZeroFilledOne)
+{
     BareEffect effect(nullptr);
     VstSpeakerArrangement* arrangement = nullptr;
     ASSERT_TRUE(effect.allocateArrangement(&arrangement, 5));
@@ -32,7 +34,8 @@ TEST(SpeakerArrangement, AllocateReplacesTheOldBlockWithAZeroFilledOne) {
     EXPECT_EQ(arrangement, nullptr);
 }
 
-TEST(SpeakerArrangement, AllocateThatCannotBeHadLeavesThePointerNull) {
+TEST(SpeakerArrangement, AllocateThatCannotBeHadLeavesThePointerNull)
+{
     BareEffect effect(nullptr);
     VstSpeakerArrangement* arrangement = nullptr;
     ASSERT_TRUE(effect.allocateArrangement(&arrangement, 2));
@@ -46,14 +49,16 @@ TEST(SpeakerArrangement, AllocateThatCannotBeHadLeavesThePointerNull) {
     EXPECT_FALSE(effect.allocateArrangement(nullptr, 2));
 }
 
-TEST(SpeakerArrangement, DeallocateAnswersTrueInEveryCase) {
+TEST(SpeakerArrangement, DeallocateAnswersTrueInEveryCase)
+{
     BareEffect effect(nullptr);
     VstSpeakerArrangement* arrangement = nullptr;
     EXPECT_TRUE(effect.deallocateArrangement(&arrangement));
     EXPECT_TRUE(effect.deallocateArrangement(nullptr));
 }
 
-TEST(SpeakerArrangement, CopySpeakerCopiesEveryField) {
+TEST(SpeakerArrangement, CopySpeakerCopiesEveryField)
+{
     BareEffect effect(nullptr);
     VstSpeakerProperties from;
     std::memset(&from, 0x11, sizeof from);
@@ -80,7 +85,8 @@ TEST(SpeakerArrangement, CopySpeakerCopiesEveryField) {
     EXPECT_FALSE(effect.copySpeaker(&to, nullptr));
 }
 
-TEST(SpeakerArrangement, CopySpeakerKeepsAnUnterminatedNameInsideItsField) {
+TEST(SpeakerArrangement, CopySpeakerKeepsAnUnterminatedNameInsideItsField)
+{
     BareEffect effect(nullptr);
     VstSpeakerProperties from{};
     std::memset(from.name, 'x', sizeof from.name);
@@ -89,7 +95,8 @@ TEST(SpeakerArrangement, CopySpeakerKeepsAnUnterminatedNameInsideItsField) {
     EXPECT_EQ(std::strlen(to.name), sizeof to.name - 1);
 }
 
-TEST(SpeakerArrangement, MatchCopiesTypeAndSpeakers) {
+TEST(SpeakerArrangement, MatchCopiesTypeAndSpeakers)
+{
     BareEffect effect(nullptr);
     VstSpeakerArrangement* source = nullptr;
     ASSERT_TRUE(effect.allocateArrangement(&source, 3));

@@ -39,10 +39,9 @@ public:
 // The smallest concrete effect: every operation keeps the frame's default.
 class BareEffect : public AudioEffectX {
 public:
-    explicit BareEffect(audioMasterCallback hostCallback, VstInt32 programs = 4,
-                        VstInt32 params = 3);
+    explicit BareEffect(audioMasterCallback hostCallback, VstInt32 programs = 4, VstInt32 params = 3);
     ~BareEffect() override;
-    void process(float**, float**, VstInt32) override {}
+    void process(float**, float**, VstInt32) override { }
 
     float storedSampleRate() const { return sampleRate; }
     VstInt32 storedBlockSize() const { return blockSize; }
@@ -86,8 +85,7 @@ public:
     void inputConnected(VstInt32 index, bool state) override;
     void outputConnected(VstInt32 index, bool state) override;
     bool offlineNotify(VstAudioFile* audioFiles, VstInt32 numAudioFiles, bool start) override;
-    bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
-                               VstSpeakerArrangement* pluginOutput) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput, VstSpeakerArrangement* pluginOutput) override;
     bool setBypass(bool onOff) override;
     bool getEffectName(char* name) override;
     VstIntPtr vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* ptrArg, float floatArg) override;

@@ -19,26 +19,32 @@ struct TextCase {
     std::string text;
 };
 
-std::function<void(AudioEffect&, char*)> floatText(float value) {
+std::function<void(AudioEffect&, char*)> floatText(float value)
+{
     return [=](AudioEffect& e, char* t) { e.float2string(value, t); };
 }
-std::function<void(AudioEffect&, char*)> dBText(float value) {
+std::function<void(AudioEffect&, char*)> dBText(float value)
+{
     return [=](AudioEffect& e, char* t) { e.dB2string(value, t); };
 }
-std::function<void(AudioEffect&, char*)> longText(VstInt32 value) {
+std::function<void(AudioEffect&, char*)> longText(VstInt32 value)
+{
     return [=](AudioEffect& e, char* t) { e.long2string(value, t); };
 }
-std::function<void(AudioEffect&, char*)> hzText(float samples) {
+std::function<void(AudioEffect&, char*)> hzText(float samples)
+{
     return [=](AudioEffect& e, char* t) { e.Hz2string(samples, t); };
 }
-std::function<void(AudioEffect&, char*)> msText(float samples) {
+std::function<void(AudioEffect&, char*)> msText(float samples)
+{
     return [=](AudioEffect& e, char* t) { e.ms2string(samples, t); };
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-TEST(TextHelpers, WriteTheirTextWithinNineBytes) {
+TEST(TextHelpers, WriteTheirTextWithinNineBytes)
+{
     const std::vector<TextCase> cases = {
         {"float 0", floatText(0.0f), "0.000000"},
         {"float -0", floatText(-0.0f), "0.000000"},
@@ -98,7 +104,8 @@ TEST(TextHelpers, WriteTheirTextWithinNineBytes) {
     }
 }
 
-TEST(TextHelpers, RatesComeFromTheEffectsSampleRate) {
+TEST(TextHelpers, RatesComeFromTheEffectsSampleRate)
+{
     BareEffect effect(nullptr);
     effect.setSampleRate(48000.0f);
     char text[16];
@@ -108,7 +115,8 @@ TEST(TextHelpers, RatesComeFromTheEffectsSampleRate) {
     EXPECT_STREQ(text, "1.000000");
 }
 
-TEST(TextHelpers, NullTextIsLeftAlone) {
+TEST(TextHelpers, NullTextIsLeftAlone)
+{
     BareEffect effect(nullptr);
     effect.float2string(1.0f, nullptr);
     effect.dB2string(0.0f, nullptr);

@@ -29,21 +29,24 @@ constexpr int kLastOpcode = 80;
 
 class Bytes {
 public:
-    Bytes(const uint8_t* data, size_t size) : data(data), size(size) {}
+    Bytes(const uint8_t* data, size_t size) : data(data), size(size) { }
     bool empty() const { return at >= size; }
     uint8_t u8() { return at < size ? data[at++] : 0; }
     uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
     uint32_t u32() { return uint32_t(u16()) | (uint32_t(u16()) << 16); }
     uint64_t u64() { return uint64_t(u32()) | (uint64_t(u32()) << 32); }
-    float f32() {
+    float f32()
+    {
         const uint32_t bits = u32();
         float value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    void fill(void* target, size_t count) {
+    void fill(void* target, size_t count)
+    {
         auto* out = static_cast<uint8_t*>(target);
-        for (size_t i = 0; i < count; ++i) out[i] = u8();
+        for (size_t i = 0; i < count; ++i)
+            out[i] = u8();
     }
 
 private:
@@ -52,51 +55,66 @@ private:
     size_t at = 0;
 };
 
-VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
     switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetSampleRate: return 44100;
-    case audioMasterGetBlockSize: return 512;
-    default: return 0;
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetSampleRate:
+        return 44100;
+    case audioMasterGetBlockSize:
+        return 512;
+    default:
+        return 0;
     }
 }
 
 // A heap block of exactly `size` bytes, zero-filled: the sanitizer's red zones
 // sit right behind it.
 struct Block {
-    explicit Block(size_t size) : size(size), bytes(new uint8_t[size ? size : 1]()) {}
+    explicit Block(size_t size) : size(size), bytes(new uint8_t[size ? size : 1]()) { }
     uint8_t* get() { return bytes.get(); }
     size_t size;
     std::unique_ptr<uint8_t[]> bytes;
 };
 
 // A text the effect writes must be terminated inside the buffer it was given.
-void requireTerminated(Block& text) {
-    if (text.size && !std::memchr(text.get(), 0, text.size)) std::abort();
+void requireTerminated(Block& text)
+{
+    if (text.size && !std::memchr(text.get(), 0, text.size))
+        std::abort();
 }
 
 // Output text buffers as hosts size them (the interface's maximum lengths).
-size_t textOutSize(VstInt32 opcode) {
+size_t textOutSize(VstInt32 opcode)
+{
     switch (opcode) {
     case effGetProgramName:
-    case effGetProgramNameIndexed: return 24;
+    case effGetProgramNameIndexed:
+        return 24;
     case effGetParamLabel:
     case effGetParamDisplay:
-    case effGetParamName: return 9;
-    case effGetEffectName: return 32;
+    case effGetParamName:
+        return 9;
+    case effGetEffectName:
+        return 32;
     case effGetVendorString:
     case effGetProductString:
-    case effShellGetNextPlugin: return 64;
-    case effGetErrorText: return 256;
-    default: return 0;
+    case effShellGetNextPlugin:
+        return 64;
+    case effGetErrorText:
+        return 256;
+    default:
+        return 0;
     }
 }
 
 // A NUL-terminated text of any bytes in a bounded buffer: often longer than any
 // name field, or filled right up to its terminator.
-Block inputText(Bytes& in) {
+Block inputText(Bytes& in)
+{
     static const char* const known[] = {"receiveVstMidiEvent", "2in2out", "plugAsSend", "bypass",
-                                        "receiveVstEvents", "1in1out", "2in2outx", ""};
+                                        "receiveVstEvents",    "1in1out", "2in2outx",   ""};
     const uint8_t kind = in.u8();
     if (kind < 32) {
         const char* text = known[kind % (sizeof known / sizeof known[0])];
@@ -118,8 +136,8 @@ Block inputText(Bytes& in) {
 struct EventsBlock {
     Block header;
     std::vector<Block> events;
-    explicit EventsBlock(Bytes& in)
-        : header(offsetof(VstEvents, events) + sizeof(VstEvent*) * (in.u8() % 33)) {
+    explicit EventsBlock(Bytes& in) : header(offsetof(VstEvents, events) + sizeof(VstEvent*) * (in.u8() % 33))
+    {
         const int count = int((header.size - offsetof(VstEvents, events)) / sizeof(VstEvent*));
         auto* list = reinterpret_cast<VstEvents*>(header.get());
         list->numEvents = count;
@@ -141,7 +159,8 @@ struct EventsBlock {
 };
 
 // A speaker arrangement allocated for its real channel count.
-Block speakerArrangement(Bytes& in) {
+Block speakerArrangement(Bytes& in)
+{
     const int channels = in.u8() % 9;
     Block block(offsetof(VstSpeakerArrangement, speakers) + sizeof(VstSpeakerProperties) * channels);
     auto* arrangement = reinterpret_cast<VstSpeakerArrangement*>(block.get());
@@ -152,17 +171,30 @@ Block speakerArrangement(Bytes& in) {
 
 class Session {
 public:
-    Session(AEffect* effect, Bytes& in) : effect(effect), in(in) {}
+    Session(AEffect* effect, Bytes& in) : effect(effect), in(in) { }
 
-    void run() {
+    void run()
+    {
         for (int action = 0; action < kMaxActions && !in.empty(); ++action) {
             switch (in.u8() % 8) {
-            case 0: dispatchAny(); break;
-            case 1: effect->setParameter(effect, parameterIndex(), in.f32()); break;
-            case 2: (void)effect->getParameter(effect, parameterIndex()); break;
-            case 3: dispatch(effSetProgram, 0, VstInt32(in.u32()) % 12 - 1); break;
-            case 4: rename(); break;
-            case 5: processBlock(); break;
+            case 0:
+                dispatchAny();
+                break;
+            case 1:
+                effect->setParameter(effect, parameterIndex(), in.f32());
+                break;
+            case 2:
+                (void)effect->getParameter(effect, parameterIndex());
+                break;
+            case 3:
+                dispatch(effSetProgram, 0, VstInt32(in.u32()) % 12 - 1);
+                break;
+            case 4:
+                rename();
+                break;
+            case 5:
+                processBlock();
+                break;
             case 6: {
                 EventsBlock events(in);
                 dispatch(effProcessEvents, 0, 0, events.get());
@@ -176,10 +208,11 @@ public:
     }
 
     // Ordinary settings and input afterwards: the output must be finite.
-    void recover() {
-        static const float ordinary[kNumParams] = {0,   0, 0.25f, 0, 0.5f, 0.2f, 0, 0, 0,
-                                                   1,   1, 1,     1, 1,    1,    0, 0, 0};
-        for (int i = 0; i < kNumParams; ++i) effect->setParameter(effect, i, ordinary[i]);
+    void recover()
+    {
+        static const float ordinary[kNumParams] = {0, 0, 0.25f, 0, 0.5f, 0.2f, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+        for (int i = 0; i < kNumParams; ++i)
+            effect->setParameter(effect, i, ordinary[i]);
         dispatch(effMainsChanged, 0, 0);
         dispatch(effMainsChanged, 0, 1);
         std::vector<float> inL(512), inR(512), outL(512), outR(512);
@@ -193,23 +226,26 @@ public:
             }
             effect->processReplacing(effect, inputs, outputs, 512);
             for (int i = 0; i < 512; ++i)
-                if (!std::isfinite(outL[i]) || !std::isfinite(outR[i])) std::abort();
+                if (!std::isfinite(outL[i]) || !std::isfinite(outR[i]))
+                    std::abort();
         }
     }
 
 private:
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0) {
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
 
     // Mostly the real range, sometimes any index at all.
-    VstInt32 parameterIndex() {
+    VstInt32 parameterIndex()
+    {
         const uint8_t kind = in.u8();
         return kind < 200 ? kind % (kNumParams + 2) - 1 : VstInt32(in.u32());
     }
 
-    void rename() {
+    void rename()
+    {
         Block name = inputText(in);
         dispatch(effSetProgramName, 0, 0, name.get());
         Block back(24);
@@ -217,9 +253,11 @@ private:
         requireTerminated(back);
     }
 
-    void processBlock() {
+    void processBlock()
+    {
         const int frames = in.u16() % (kMaxBlock + 1);
-        if (processed + frames > kMaxFramesPerInput) return;
+        if (processed + frames > kMaxFramesPerInput)
+            return;
         processed += frames;
         const uint8_t mode = in.u8();
         Block inL(sizeof(float) * frames), inR(sizeof(float) * frames);
@@ -238,16 +276,23 @@ private:
 
     // Silence, noise of any level, or one sample value of any bits repeated,
     // with single samples of any bits mixed in.
-    void fillSamples(float* samples, int frames) {
+    void fillSamples(float* samples, int frames)
+    {
         const uint8_t kind = in.u8();
         const float value = in.f32();
         uint32_t noise = in.u32() | 1;
         for (int i = 0; i < frames; ++i) {
             noise = noise * 1664525u + 1013904223u;
             switch (kind % 3) {
-            case 0: samples[i] = 0; break;
-            case 1: samples[i] = float(int32_t(noise)) * (1.0f / 2147483648.0f) * value; break;
-            case 2: samples[i] = value; break;
+            case 0:
+                samples[i] = 0;
+                break;
+            case 1:
+                samples[i] = float(int32_t(noise)) * (1.0f / 2147483648.0f) * value;
+                break;
+            case 2:
+                samples[i] = value;
+                break;
             }
         }
         for (int spikes = in.u8() % 4; spikes > 0 && frames > 0; --spikes)
@@ -256,14 +301,16 @@ private:
 
     // Any opcode from 0 to 80 with any index, value and opt, and for the
     // opcodes that take one either null or a pointer of the kind expected.
-    void dispatchAny() {
+    void dispatchAny()
+    {
         const VstInt32 opcode = in.u8() % (kLastOpcode + 1);
         const VstInt32 index = VstInt32(in.u32());
         VstIntPtr value = VstIntPtr(in.u64());
         const float opt = in.f32();
         const bool null = in.u8() < 32;
         // effClose ends the session; effEditOpen needs a real window.
-        if (opcode == effClose || opcode == effEditOpen) return;
+        if (opcode == effClose || opcode == effEditOpen)
+            return;
         if (null) {
             dispatch(opcode, index, opcode == effSetChunk ? 0 : value, nullptr, opt);
             return;
@@ -341,9 +388,11 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     AEffect* effect = VSTPluginMain(hostCallback);
-    if (!effect) std::abort();
+    if (!effect)
+        std::abort();
     Bytes in(data, size);
     Session session(effect, in);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);

@@ -15,7 +15,7 @@ long releases()
 {
     return 0;
 }
-Watch::Watch(long) {}
-Watch::~Watch() {}
+Watch::Watch(long) { }
+Watch::~Watch() { }
 
 }  // namespace allocation_trap

@@ -22,8 +22,7 @@ public:
     const std::string& error() const { return failure; }
     AEffect* record() const { return effect; }
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     void setParameter(VstInt32 index, float value);
     float getParameter(VstInt32 index);
     void processReplacing(float** in, float** out, VstInt32 frames);

@@ -5,19 +5,22 @@
 
 namespace testhost {
 
-PluginLibrary::PluginLibrary(const std::string& path)
-    : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+PluginLibrary::PluginLibrary(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+{
     if (!handle) {
         const char* text = dlerror();
         message = text ? text : "dlopen failed";
     }
 }
 
-PluginLibrary::~PluginLibrary() {
-    if (handle) dlclose(handle);
+PluginLibrary::~PluginLibrary()
+{
+    if (handle)
+        dlclose(handle);
 }
 
-void* PluginLibrary::symbol(const char* name) const {
+void* PluginLibrary::symbol(const char* name) const
+{
     return handle ? dlsym(handle, name) : nullptr;
 }
 }  // namespace testhost

@@ -6,31 +6,40 @@ namespace {
 RecordingHost* activeHost = nullptr;
 }
 
-RecordingHost::RecordingHost() : owner(std::this_thread::get_id()) {
+RecordingHost::RecordingHost() : owner(std::this_thread::get_id())
+{
     answers[audioMasterVersion] = 2400;
     activeHost = this;
 }
 
-RecordingHost::~RecordingHost() {
-    if (activeHost == this) activeHost = nullptr;
+RecordingHost::~RecordingHost()
+{
+    if (activeHost == this)
+        activeHost = nullptr;
 }
 
-std::vector<VstInt32> RecordingHost::opcodes() const {
+std::vector<VstInt32> RecordingHost::opcodes() const
+{
     std::vector<VstInt32> out;
-    for (const HostCall& call : recorded) out.push_back(call.opcode);
+    for (const HostCall& call : recorded)
+        out.push_back(call.opcode);
     return out;
 }
 
-size_t RecordingHost::count(VstInt32 opcode) const {
+size_t RecordingHost::count(VstInt32 opcode) const
+{
     size_t n = 0;
-    for (const HostCall& call : recorded) n += call.opcode == opcode;
+    for (const HostCall& call : recorded)
+        n += call.opcode == opcode;
     return n;
 }
 
-VstIntPtr RecordingHost::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                      VstIntPtr value, void* ptr, float opt) {
+VstIntPtr RecordingHost::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                      float opt)
+{
     RecordingHost* host = activeHost;
-    if (!host) return 0;
+    if (!host)
+        return 0;
     if (std::this_thread::get_id() == host->owner)
         host->recorded.push_back(HostCall{effect, opcode, index, value, ptr, opt});
     else
@@ -40,32 +49,43 @@ VstIntPtr RecordingHost::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32
 }
 
 // Stateless and allocation-free: it may be called on any thread.
-VstIntPtr quietHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+VstIntPtr quietHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
     switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetSampleRate: return 44100;
-    case audioMasterGetBlockSize: return 512;
-    default: return 0;
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetSampleRate:
+        return 44100;
+    case audioMasterGetBlockSize:
+        return 512;
+    default:
+        return 0;
     }
 }
 
-PluginLibrary::EntryPoint PluginLibrary::entryPoint() const {
+PluginLibrary::EntryPoint PluginLibrary::entryPoint() const
+{
     for (const char* name : {"VSTPluginMain", "main_macho", "main"}) {
-        if (void* address = symbol(name)) return reinterpret_cast<EntryPoint>(address);
+        if (void* address = symbol(name))
+            return reinterpret_cast<EntryPoint>(address);
     }
     return nullptr;
 }
 
-AEffect* PluginLibrary::instantiate(audioMasterCallback callback) const {
+AEffect* PluginLibrary::instantiate(audioMasterCallback callback) const
+{
     EntryPoint entry = entryPoint();
     return entry ? entry(callback) : nullptr;
 }
 
-VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                   float opt) {
+VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
-VstIntPtr closeEffect(AEffect* effect) { return dispatch(effect, effClose); }
+VstIntPtr closeEffect(AEffect* effect)
+{
+    return dispatch(effect, effClose);
+}
 
 }  // namespace testhost

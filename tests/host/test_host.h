@@ -69,8 +69,8 @@ public:
     long otherThreadCalls() const { return fromOtherThreads.load(); }
 
 private:
-    static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                  VstIntPtr value, void* ptr, float opt);
+    static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt);
 
     std::map<VstInt32, VstIntPtr> answers;
     std::vector<HostCall> recorded;
@@ -78,8 +78,7 @@ private:
     std::atomic<long> fromOtherThreads{0};
 };
 
-VstIntPtr quietHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                            float opt);
+VstIntPtr quietHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
 class PluginLibrary {
 public:
@@ -104,8 +103,8 @@ private:
 };
 
 // One call of the record's dispatcher, as a host makes it.
-VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                   void* ptr = nullptr, float opt = 0.0f);
+VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                   float opt = 0.0f);
 
 // effClose through the dispatcher: the plug-in destroys the instance.
 VstIntPtr closeEffect(AEffect* effect);

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testhost::shellQuoted;
 using lv2test::Stereo;
+using testhost::shellQuoted;
 
 const fs::path kScript = fs::path(TARNWELL_SOURCE_DIR) / "tests/lv2/ardour/bounce_programs.lua";
 
@@ -51,15 +51,16 @@ TEST(Ardour, RendersEachProgramThroughBothPlugInsAsTheVstDoes)
     // A home, cache and configuration of the test's own; Ardour reads the VST 2
     // scan's result from that cache.
     const std::string environment =
-        "env HOME=" + shellQuoted(root) + " XDG_CONFIG_HOME=" + shellQuoted(root / "config") + " XDG_CACHE_HOME=" +
-        shellQuoted(root / "cache") + " LXVST_PATH=" + shellQuoted(vst) + " LV2_PATH=" +
-        shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") + " TARNWELL_ARDOUR_WORK=" + shellQuoted(root);
+        "env HOME=" + shellQuoted(root) + " XDG_CONFIG_HOME=" + shellQuoted(root / "config") +
+        " XDG_CACHE_HOME=" + shellQuoted(root / "cache") + " LXVST_PATH=" + shellQuoted(vst) +
+        " LV2_PATH=" + shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
+        " TARNWELL_ARDOUR_WORK=" + shellQuoted(root);
 
     // Ardour offers a VST 2 plug-in only once its scanner has seen it.
     auto result = testhost::runCommand(environment +
-                                      " LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "
-                                      "/usr/lib/ardour7/ardour-vst-scanner -f " +
-                                      shellQuoted(vst / "Tarnwell.so"));
+                                       " LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "
+                                       "/usr/lib/ardour7/ardour-vst-scanner -f " +
+                                       shellQuoted(vst / "Tarnwell.so"));
     ASSERT_EQ(result.status, 0) << result.output;
 
     result = testhost::runCommand(environment + " timeout 300 ardour7-lua " + shellQuoted(kScript));

@@ -29,10 +29,10 @@ protected:
     {
         const std::string out = folder.file("out.wav");
         const auto result = testhost::runCommand(
-            "env " TARNWELL_HOST_ENV " LV2_PATH=" + testhost::shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
-            " lv2file --ignore-clipping -b " + std::to_string(lv2test::kBlock) + " -i " +
-            testhost::shellQuoted(folder.file("in.wav")) + " -o " + testhost::shellQuoted(out) + " " + options + " " +
-            kPluginUri);
+            "env " TARNWELL_HOST_ENV " LV2_PATH=" +
+            testhost::shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") + " lv2file --ignore-clipping -b " +
+            std::to_string(lv2test::kBlock) + " -i " + testhost::shellQuoted(folder.file("in.wav")) + " -o " +
+            testhost::shellQuoted(out) + " " + options + " " + kPluginUri);
         EXPECT_EQ(result.status, 0) << result.output;
         return lv2test::readSoundFile(out);
     }
@@ -61,13 +61,19 @@ TEST_F(Lv2File, PortsInRealUnitsSoundAsTheDisplayedParameter)
     struct Case {
         VstInt32 index;
         float value;
-        float tolerance;            // of the peak
+        float tolerance;           // of the peak
         VstInt32 switchedOn = -1;  // the switch that puts it in the wet path
     };
     const Case cases[] = {
-        {kPreDelay, 0.25f, 0.0f, kPreDelaySw}, {kLPFilter, 1.0f, 0.0f},    {kLPFilter, 0.3f, 1e-4f},
-        {kHPFilter, 0.7f, 1e-4f},              {kBitRot, 0.5f, 1e-3f, kBitRotSw}, {kRoomSize, 0.9f, 1e-4f},
-        {kWetLevel, 0.5f, 1e-4f},              {kDryLevel, 0.1f, 1e-4f},   {kHPReson, 0.5f, 0.0f},
+        {kPreDelay, 0.25f, 0.0f, kPreDelaySw},
+        {kLPFilter, 1.0f, 0.0f},
+        {kLPFilter, 0.3f, 1e-4f},
+        {kHPFilter, 0.7f, 1e-4f},
+        {kBitRot, 0.5f, 1e-3f, kBitRotSw},
+        {kRoomSize, 0.9f, 1e-4f},
+        {kWetLevel, 0.5f, 1e-4f},
+        {kDryLevel, 0.1f, 1e-4f},
+        {kHPReson, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
         const std::string shown = lv2test::vstDisplay(c.index, c.value);

@@ -86,7 +86,8 @@ TEST(LilvMidi, EventsActAtTheirFrames)
     const Case cases[] = {
         {"notes hold the tank", kMHoldSw, {{}, {{200, {0x90, 60, 100}}}, {}, {}, {{37, {0x80, 60, 0}}}}},
         // From the fourth block on, where the tank has begun to sound.
-        {"notes gate the wet signal", kMLevelSw,
+        {"notes gate the wet signal",
+         kMLevelSw,
          {{}, {}, {}, {{5, {0x80, 60, 0}}}, {{300, {0x91, 64, 90}}, {301, {0x81, 64, 0}}}}},
         // The room-size port, left alone by the host, is not applied again.
         {"the wheel sets the room size, which stays", kMSizeSw, {{}, {}, {{511, {0xB0, 1, 127}}}}},

@@ -39,7 +39,8 @@ bool writeSoundFile(const std::string& path, const Stereo& sound)
         frames.push_back(sound.left[i]);
         frames.push_back(sound.right[i]);
     }
-    const bool written = sf_writef_float(file, frames.data(), sound.frames()) == static_cast<sf_count_t>(sound.frames());
+    const bool written =
+        sf_writef_float(file, frames.data(), sound.frames()) == static_cast<sf_count_t>(sound.frames());
     return sf_close(file) == 0 && written;
 }
 

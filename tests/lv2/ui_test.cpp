@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/program.h"
 #include "engine/parameters.h"
+#include "engine/program.h"
 #include "lv2/ports.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names above.
@@ -71,10 +71,9 @@ protected:
         const LV2_Feature resize = {LV2_UI__resize, &resizing};
         LV2_URID_Map mapping = {this, &Lv2Panel::map};
         const LV2_Feature map = {LV2_URID__map, &mapping};
-        const LV2_Options_Option options[] = {
-            {LV2_OPTIONS_INSTANCE, 0, mapping.map(this, LV2_UI__scaleFactor), sizeof scale,
-             mapping.map(this, LV2_ATOM__Float), &scale},
-            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Options_Option options[] = {{LV2_OPTIONS_INSTANCE, 0, mapping.map(this, LV2_UI__scaleFactor),
+                                               sizeof scale, mapping.map(this, LV2_ATOM__Float), &scale},
+                                              {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
         const LV2_Feature optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
         const LV2_Feature* plain[] = {&parent, &idle, &resize, nullptr};
         const LV2_Feature* scaled[] = {&parent, &idle, &resize, &map, &optionsFeature, nullptr};
@@ -83,8 +82,8 @@ protected:
         instance = suil_instance_new(host, this, LV2_UI__X11UI, kPluginUri, kUiUri, LV2_UI__X11UI, bundle.c_str(),
                                      (bundle + "tarnwell_ui.so").c_str(), features);
         ASSERT_NE(instance, nullptr);
-        idleInterface = static_cast<const LV2UI_Idle_Interface*>(
-            suil_instance_extension_data(instance, LV2_UI__idleInterface));
+        idleInterface =
+            static_cast<const LV2UI_Idle_Interface*>(suil_instance_extension_data(instance, LV2_UI__idleInterface));
         ASSERT_NE(idleInterface, nullptr);
 
         // As hosts do: every control port's value, after the panel opened.
@@ -136,7 +135,10 @@ protected:
         return 0;
     }
 
-    void portEvent(std::uint32_t port, float value) { suil_instance_port_event(instance, port, sizeof value, 0, &value); }
+    void portEvent(std::uint32_t port, float value)
+    {
+        suil_instance_port_event(instance, port, sizeof value, 0, &value);
+    }
     // The host's idle calls at about 30 Hz.
     void idleFor(int milliseconds)
     {
@@ -159,7 +161,10 @@ protected:
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XFlush(display);
     }
-    Window panelWindow() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(suil_instance_get_widget(instance))); }
+    Window panelWindow() const
+    {
+        return static_cast<Window>(reinterpret_cast<std::uintptr_t>(suil_instance_get_widget(instance)));
+    }
     // The panel's pixels in a rectangle.
     std::vector<unsigned long> pixels(int x, int y, int w, int h)
     {

@@ -20,7 +20,8 @@ namespace {
 
 const char* const kScanner = "/usr/lib/ardour7/ardour-vst-scanner";
 
-std::string readFile(const fs::path& path) {
+std::string readFile(const fs::path& path)
+{
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -28,21 +29,23 @@ std::string readFile(const fs::path& path) {
 }
 
 // The attributes of the first <VST2Info .../> element.
-std::map<std::string, std::string> infoAttributes(const std::string& xml) {
+std::map<std::string, std::string> infoAttributes(const std::string& xml)
+{
     std::map<std::string, std::string> attributes;
     std::smatch element;
-    if (!std::regex_search(xml, element, std::regex("<VST2Info([^>]*)>"))) return attributes;
+    if (!std::regex_search(xml, element, std::regex("<VST2Info([^>]*)>")))
+        return attributes;
     const std::string body = element[1];
     const std::regex attribute("([A-Za-z_]+)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), attribute);
-         it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), attribute); it != std::sregex_iterator(); ++it)
         attributes[(*it)[1]] = (*it)[2];
     return attributes;
 }
 
 }  // namespace
 
-TEST(ArdourScanner, FindsThePluginAndCachesItsIdentity) {
+TEST(ArdourScanner, FindsThePluginAndCachesItsIdentity)
+{
 #ifdef TARNWELL_SANITIZED
     GTEST_SKIP() << "a sanitizer-built plug-in cannot be loaded by an uninstrumented host";
 #endif
@@ -55,16 +58,17 @@ TEST(ArdourScanner, FindsThePluginAndCachesItsIdentity) {
 
     // A private cache and configuration, so nothing leaks between runs.
     using testhost::shellQuoted;
-    const auto result = testhost::runCommand(
-        "env LD_LIBRARY_PATH=/usr/lib/ardour7 XDG_CACHE_HOME=" + shellQuoted(cache) + " XDG_CONFIG_HOME=" +
-        shellQuoted(config) + " HOME=" + shellQuoted(root) + " timeout 120 " + kScanner + " -v -f " +
-        shellQuoted(TARNWELL_PLUGIN_PATH));
+    const auto result =
+        testhost::runCommand("env LD_LIBRARY_PATH=/usr/lib/ardour7 XDG_CACHE_HOME=" + shellQuoted(cache) +
+                             " XDG_CONFIG_HOME=" + shellQuoted(config) + " HOME=" + shellQuoted(root) +
+                             " timeout 120 " + kScanner + " -v -f " + shellQuoted(TARNWELL_PLUGIN_PATH));
     std::cout << "--- ardour-vst-scanner output ---\n" << result.output << "---\n";
     ASSERT_EQ(result.status, 0) << "scanner status " << result.status;
 
     fs::path entry;
     for (const auto& file : fs::recursive_directory_iterator(cache))
-        if (file.path().extension() == ".v2i") entry = file.path();
+        if (file.path().extension() == ".v2i")
+            entry = file.path();
     ASSERT_FALSE(entry.empty()) << "the scanner wrote no .v2i cache file";
 
     const auto attributes = infoAttributes(readFile(entry));

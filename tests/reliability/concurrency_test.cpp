@@ -55,8 +55,14 @@ public:
         }
 #endif
     }
-    bool exists() const { return window != 0; }
-    void* handle() const { return reinterpret_cast<void*>(window); }
+    bool exists() const
+    {
+        return window != 0;
+    }
+    void* handle() const
+    {
+        return reinterpret_cast<void*>(window);
+    }
 
 private:
 #ifdef TARNWELL_HAS_EDITOR

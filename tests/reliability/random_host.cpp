@@ -24,8 +24,8 @@ VstMidiEvent midiEvents[kMaxMidi];
 
 }  // namespace
 
-RandomHost::RandomHost(uint32_t seed_)
-    : seed(seed_), inL(kMaxBlock), inR(kMaxBlock), outL(kMaxBlock), outR(kMaxBlock) {
+RandomHost::RandomHost(uint32_t seed_) : seed(seed_), inL(kMaxBlock), inR(kMaxBlock), outL(kMaxBlock), outR(kMaxBlock)
+{
     inputPointers[0] = inL.data();
     inputPointers[1] = inR.data();
     outputPointers[0] = outL.data();
@@ -33,14 +33,16 @@ RandomHost::RandomHost(uint32_t seed_)
     restart();
 }
 
-void RandomHost::restart() {
+void RandomHost::restart()
+{
     rng.seed(seed);
     noise = seed | 1;
     segmentLeft = 0;
     amplitude = 0;
 }
 
-float RandomHost::parameterValue() {
+float RandomHost::parameterValue()
+{
     static const float special[] = {
         std::numeric_limits<float>::quiet_NaN(),
         -std::numeric_limits<float>::quiet_NaN(),
@@ -51,31 +53,35 @@ float RandomHost::parameterValue() {
         0.0f,
         1.0f,
     };
-    if (chance(0.1)) return special[below(sizeof special / sizeof special[0])];
+    if (chance(0.1))
+        return special[below(sizeof special / sizeof special[0])];
     return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
 }
 
-void RandomHost::betweenBlocks(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin) {
+void RandomHost::betweenBlocks(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin)
+{
     auto dispatch = [&](VstInt32 opcode, VstIntPtr value) {
         plugin.dispatch(opcode, 0, value);
-        if (twin) twin->dispatch(opcode, 0, value);
+        if (twin)
+            twin->dispatch(opcode, 0, value);
     };
     const int changes = chance(0.3) ? 1 + below(4) : 0;
     for (int i = 0; i < changes; ++i) {
         const VstInt32 index = below(kNumParams);
         const float value = parameterValue();
         plugin.setParameter(index, value);
-        if (twin) twin->setParameter(index, value);
+        if (twin)
+            twin->setParameter(index, value);
         ++activity.parameterChanges;
     }
     if (chance(0.02)) {
         // Mostly valid programs; the dispatcher must ignore the others.
-        const VstIntPtr program = chance(0.9) ? VstIntPtr(below(kNumPrograms))
-                                              : (chance(0.5) ? -1 : kNumPrograms);
+        const VstIntPtr program = chance(0.9) ? VstIntPtr(below(kNumPrograms)) : (chance(0.5) ? -1 : kNumPrograms);
         dispatch(effSetProgram, program);
         ++activity.programChanges;
     }
-    if (chance(0.1)) sendMidi(plugin, activity, twin);
+    if (chance(0.1))
+        sendMidi(plugin, activity, twin);
     if (chance(0.01)) {
         dispatch(effMainsChanged, 0);
         dispatch(effMainsChanged, 1);
@@ -83,7 +89,8 @@ void RandomHost::betweenBlocks(testhost::LoadedPlugin& plugin, HostActivity& act
     }
 }
 
-void RandomHost::sendMidi(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin) {
+void RandomHost::sendMidi(testhost::LoadedPlugin& plugin, HostActivity& activity, testhost::LoadedPlugin* twin)
+{
     static const unsigned char statuses[] = {0x90, 0x80, 0xB0, 0xE0, 0xC0, 0xD0};
     const int count = 1 + below(kMaxMidi);
     for (int i = 0; i < count; ++i) {
@@ -106,14 +113,15 @@ void RandomHost::sendMidi(testhost::LoadedPlugin& plugin, HostActivity& activity
     midiBlock.numEvents = count;
     midiBlock.reserved = 0;
     plugin.dispatch(effProcessEvents, 0, 0, &midiBlock);
-    if (twin) twin->dispatch(effProcessEvents, 0, 0, &midiBlock);
+    if (twin)
+        twin->dispatch(effProcessEvents, 0, 0, &midiBlock);
     activity.midiEvents += count;
 }
 
-void RandomHost::nextBlock() {
+void RandomHost::nextBlock()
+{
     static const int edges[] = {0, 1, 2, 64, 4095, 4096};
-    blockFrames = chance(0.05) ? edges[below(sizeof edges / sizeof edges[0])]
-                               : static_cast<int>(below(kMaxBlock + 1));
+    blockFrames = chance(0.05) ? edges[below(sizeof edges / sizeof edges[0])] : static_cast<int>(below(kMaxBlock + 1));
     replacingMode = chance(0.8);
     for (int i = 0; i < blockFrames; ++i) {
         if (segmentLeft-- <= 0) {
@@ -128,13 +136,16 @@ void RandomHost::nextBlock() {
     }
 }
 
-void RandomHost::clearOutputs() {
+void RandomHost::clearOutputs()
+{
     std::memset(outL.data(), 0, sizeof(float) * blockFrames);
     std::memset(outR.data(), 0, sizeof(float) * blockFrames);
 }
 
-bool RandomHost::outputFinite() const {
+bool RandomHost::outputFinite() const
+{
     for (int i = 0; i < blockFrames; ++i)
-        if (!std::isfinite(outL[i]) || !std::isfinite(outR[i])) return false;
+        if (!std::isfinite(outL[i]) || !std::isfinite(outR[i]))
+            return false;
     return true;
 }

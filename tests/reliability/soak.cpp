@@ -15,30 +15,36 @@ constexpr double kRate = 44100.0;
 // the machine only ever add to a slice's cost.
 constexpr int kSlices = 30;
 
-long threadNanoseconds() {
+long threadNanoseconds()
+{
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1000000000L + now.tv_nsec;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
+double seconds(std::chrono::steady_clock::time_point since)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // Cost per frame of one window, gathered slice by slice.
 struct Window {
-    explicit Window(long frames) : frames(frames) {}
-    void add(long offset, long ns, long blockFrames) {
+    explicit Window(long frames) : frames(frames) { }
+    void add(long offset, long ns, long blockFrames)
+    {
         const int slice = std::min<long>(kSlices - 1, offset * kSlices / frames);
         sliceNs[slice] += ns;
         sliceFrames[slice] += blockFrames;
     }
-    double lowestNsPerFrame() const {
+    double lowestNsPerFrame() const
+    {
         double lowest = 0;
         for (int i = 0; i < kSlices; ++i) {
-            if (sliceFrames[i] == 0) continue;
+            if (sliceFrames[i] == 0)
+                continue;
             const double cost = double(sliceNs[i]) / sliceFrames[i];
-            if (lowest == 0 || cost < lowest) lowest = cost;
+            if (lowest == 0 || cost < lowest)
+                lowest = cost;
         }
         return lowest;
     }
@@ -47,8 +53,10 @@ struct Window {
     long sliceFrames[kSlices] = {};
 };
 
-long timed(testhost::LoadedPlugin& plugin, RandomHost& host) {
-    if (!host.replacing()) host.clearOutputs();
+long timed(testhost::LoadedPlugin& plugin, RandomHost& host)
+{
+    if (!host.replacing())
+        host.clearOutputs();
     const long before = threadNanoseconds();
     if (host.replacing())
         plugin.processReplacing(host.inputs(), host.outputs(), host.frames());
@@ -59,15 +67,16 @@ long timed(testhost::LoadedPlugin& plugin, RandomHost& host) {
 
 }  // namespace
 
-SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings) {
+SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings)
+{
     SoakFigures figures;
     RandomHost host(settings.seed);
     const long windowFrames = static_cast<long>(settings.windowSeconds * kRate);
     long totalFrames = static_cast<long>(settings.audioSeconds * kRate);
     Window first(windowFrames), last(windowFrames), twinWindow(windowFrames);
     std::unique_ptr<testhost::LoadedPlugin> twin;
-    long firstBlocks = 0;           // blocks of the first window, replayed at the end
-    long lastStart = -1;            // frame at which the replay began
+    long firstBlocks = 0;  // blocks of the first window, replayed at the end
+    long lastStart = -1;   // frame at which the replay began
     long lastBlocksLeft = 0;
     const long allocationsBefore = allocation_trap::allocations();
     const auto start = std::chrono::steady_clock::now();
@@ -89,9 +98,11 @@ SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings
             lastBlocksLeft = firstBlocks;
             host.restart();
             twin = std::make_unique<testhost::LoadedPlugin>(TARNWELL_PLUGIN_PATH);
-            if (!twin->ok()) twin.reset();
+            if (!twin->ok())
+                twin.reset();
         }
-        if (lastStart >= 0 && lastBlocksLeft-- == 0) break;
+        if (lastStart >= 0 && lastBlocksLeft-- == 0)
+            break;
 
         long ns, twinNs = 0;
         bool finite;
@@ -102,7 +113,8 @@ SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings
             // Alternating which instance goes first shares out the benefit of
             // input already in the cache.
             const bool twinFirst = twin && activity.blocks % 2;
-            if (twinFirst) twinNs = timed(*twin, host);
+            if (twinFirst)
+                twinNs = timed(*twin, host);
             finite = !twinFirst || host.outputFinite();
             ns = timed(plugin, host);
             finite = finite && host.outputFinite();
@@ -111,8 +123,10 @@ SoakFigures runSoak(testhost::LoadedPlugin& plugin, const SoakSettings& settings
                 finite = finite && host.outputFinite();
             }
         }
-        if (!finite) ++figures.nonFiniteBlocks;
-        if (inFirst) first.add(activity.frames, ns, host.frames());
+        if (!finite)
+            ++figures.nonFiniteBlocks;
+        if (inFirst)
+            first.add(activity.frames, ns, host.frames());
         if (lastStart >= 0) {
             last.add(activity.frames - lastStart, ns, host.frames());
             twinWindow.add(activity.frames - lastStart, twinNs, host.frames());

@@ -20,7 +20,8 @@
 
 namespace {
 
-double environmentSeconds(const char* name, double fallback) {
+double environmentSeconds(const char* name, double fallback)
+{
     const char* text = std::getenv(name);
     return text && *text ? std::atof(text) : fallback;
 }
@@ -33,7 +34,8 @@ constexpr bool kSanitized = false;
 
 }  // namespace
 
-TEST(Soak, ErraticHostActivityKeepsOutputFiniteAndCostSteady) {
+TEST(Soak, ErraticHostActivityKeepsOutputFiniteAndCostSteady)
+{
     testhost::LoadedPlugin plugin(TARNWELL_PLUGIN_PATH);
     ASSERT_TRUE(plugin.ok()) << plugin.error();
 
@@ -49,14 +51,13 @@ TEST(Soak, ErraticHostActivityKeepsOutputFiniteAndCostSteady) {
     std::printf("soak: %.0f s of audio in %.1f s (%.0fx real time), %ld blocks, %ld parameter changes, "
                 "%ld program changes, %ld MIDI events, %ld suspend/resume\n",
                 f.audioSeconds, f.wallSeconds, f.audioSeconds / f.wallSeconds, f.activity.blocks,
-                f.activity.parameterChanges, f.activity.programChanges, f.activity.midiEvents,
-                f.activity.suspends);
+                f.activity.parameterChanges, f.activity.programChanges, f.activity.midiEvents, f.activity.suspends);
     std::printf("soak: cost per frame, first %.0f s: %.2f ns; last %.0f s: %.2f ns against %.2f ns "
                 "for the first %.0f s replayed alongside on a fresh instance, ratio %.3f\n",
-                settings.windowSeconds, f.firstWindowNsPerFrame, settings.windowSeconds,
-                f.lastWindowNsPerFrame, f.twinNsPerFrame, settings.windowSeconds, ratio);
-    std::printf("soak: non-finite blocks %ld, allocations on the audio path %ld%s\n", f.nonFiniteBlocks,
-                f.allocations, allocation_trap::available() ? "" : " (not counted in this build)");
+                settings.windowSeconds, f.firstWindowNsPerFrame, settings.windowSeconds, f.lastWindowNsPerFrame,
+                f.twinNsPerFrame, settings.windowSeconds, ratio);
+    std::printf("soak: non-finite blocks %ld, allocations on the audio path %ld%s\n", f.nonFiniteBlocks, f.allocations,
+                allocation_trap::available() ? "" : " (not counted in this build)");
 
     EXPECT_EQ(f.nonFiniteBlocks, 0);
     EXPECT_EQ(f.allocations, 0);

@@ -39,9 +39,9 @@ TEST(AllpassUnit, ImpulseReturnsAfterExactlySizeSteps)
 TEST(AllpassUnit, SizeOneUsesThePreviousWrite)
 {
     Allpass a(1, 0.5f);
-    EXPECT_EQ(a.unit.process(1.0f), -1.0f); // writes 1
-    EXPECT_EQ(a.unit.process(0.0f), 1.0f);  // writes 0 + 1 × 0.5
-    EXPECT_EQ(a.unit.process(0.25f), 0.25f); // 0.5 - 0.25, writes 0.25 + 0.25
+    EXPECT_EQ(a.unit.process(1.0f), -1.0f);   // writes 1
+    EXPECT_EQ(a.unit.process(0.0f), 1.0f);    // writes 0 + 1 × 0.5
+    EXPECT_EQ(a.unit.process(0.25f), 0.25f);  // 0.5 - 0.25, writes 0.25 + 0.25
     EXPECT_EQ(a.storage[0], 0.5f);
 }
 
@@ -61,8 +61,8 @@ TEST(AllpassUnit, MuteKeepsTheIndex)
     a.unit.process(0.0f);
     a.unit.mute();
     a.storage[1] = 4.0f;
-    EXPECT_EQ(a.unit.process(1.0f), 3.0f); // reads position 1
-    EXPECT_EQ(a.storage[1], 3.0f);         // 1 + 4 × 0.5
+    EXPECT_EQ(a.unit.process(1.0f), 3.0f);  // reads position 1
+    EXPECT_EQ(a.storage[1], 3.0f);          // 1 + 4 × 0.5
 }
 
 TEST(AllpassUnit, SettersStoreAnyValue)
@@ -74,4 +74,4 @@ TEST(AllpassUnit, SettersStoreAnyValue)
     }
 }
 
-} // namespace
+}  // namespace

@@ -33,8 +33,8 @@ TEST(CombUnit, ImpulseReturnsAfterExactlySizeSteps)
 TEST(CombUnit, SizeOneReturnsThePreviousWrite)
 {
     Comb c(1, 0.5f, 0.0f);
-    EXPECT_EQ(c.unit.process(1.0f), 0.0f); // writes 1 + 0 × 0.5
-    EXPECT_EQ(c.unit.process(0.0f), 1.0f); // state 1, writes 0 + 1 × 0.5
+    EXPECT_EQ(c.unit.process(1.0f), 0.0f);  // writes 1 + 0 × 0.5
+    EXPECT_EQ(c.unit.process(0.0f), 1.0f);  // state 1, writes 0 + 1 × 0.5
     EXPECT_EQ(c.unit.process(0.0f), 0.5f);
     EXPECT_EQ(c.storage[0], 0.25f);
 }
@@ -49,10 +49,10 @@ TEST(CombUnit, DampWeighsTheStateAndUndampTheRead)
         c.setdamp(damp);
         EXPECT_EQ(c.getdamp(), damp);
         const float undamp = 1.0f - damp;
-        c.process(0.0f); // state = 2 × undamp
+        c.process(0.0f);  // state = 2 × undamp
         EXPECT_EQ(storage[0], 2.0f * undamp) << damp;
         const float state = 2.0f * undamp;
-        c.process(0.0f); // state = read × undamp + state × damp
+        c.process(0.0f);  // state = read × undamp + state × damp
         EXPECT_EQ(storage[0], state * undamp + state * damp) << damp;
     }
 }
@@ -66,7 +66,7 @@ TEST(CombUnit, MuteKeepsTheFilterState)
     c.setbuffer(storage.data(), 4);
     c.setfeedback(1.0f);
     c.setdamp(0.5f);
-    EXPECT_EQ(c.process(0.0f), 1.0f); // state 0.5
+    EXPECT_EQ(c.process(0.0f), 1.0f);  // state 0.5
     c.mute();
     for (float v : storage)
         EXPECT_EQ(v, 0.0f);
@@ -107,4 +107,4 @@ TEST(CombUnit, SetbufferKeepsTheIndex)
     EXPECT_EQ(c.unit.process(0.0f), 12.0f);
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,14 @@
 
 namespace {
 
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+std::uint32_t bits(float v)
+{
+    return std::bit_cast<std::uint32_t>(v);
+}
+float from_bits(std::uint32_t b)
+{
+    return std::bit_cast<float>(b);
+}
 
 // Zero exponent bits (zero or subnormal) become +0.0; every other pattern,
 // the smallest normal numbers included, passes unchanged.
@@ -36,7 +42,7 @@ const Pattern kPatterns[] = {
     {"not a number", 0x7FC00001u, 0x7FC00001u},
 };
 
-class Flush : public ::testing::TestWithParam<Pattern> {};
+class Flush : public ::testing::TestWithParam<Pattern> { };
 
 TEST_P(Flush, OnTheBitPattern)
 {
@@ -54,7 +60,7 @@ TEST_P(Flush, CombReadsAndFiltersTheFlushedValue)
     c.setfeedback(1.0f);
     EXPECT_EQ(bits(c.process(0.0f)), GetParam().out);
     if (GetParam().in == 0x7FC00001u) {
-        EXPECT_NE(buffer[0], buffer[0]); // arithmetic need not keep the payload
+        EXPECT_NE(buffer[0], buffer[0]);  // arithmetic need not keep the payload
     } else {
         EXPECT_EQ(bits(buffer[0]), GetParam().out);
     }
@@ -94,4 +100,4 @@ TEST(CombFlush, SubnormalFilterStateIsStoredAsZero)
     EXPECT_EQ(bits(buffer[1]), 0u);
 }
 
-} // namespace
+}  // namespace

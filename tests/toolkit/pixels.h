@@ -57,7 +57,8 @@ inline bool shows(const Image& image, const CRect& rect, CBitmap* background, st
         cairo_rectangle(cr, d.left - window.left, d.top - window.top, d.width(), d.height());
         cairo_clip(cr);
         cairo_surface_t* p = picture(l.bitmap, scale);
-        cairo_set_source_surface(cr, p, d.left - window.left - l.offsetX * scale, d.top - window.top - l.offsetY * scale);
+        cairo_set_source_surface(cr, p, d.left - window.left - l.offsetX * scale,
+                                 d.top - window.top - l.offsetY * scale);
         cairo_paint(cr);
         cairo_surface_destroy(p);
         cairo_restore(cr);
@@ -76,8 +77,8 @@ inline bool shows(const Image& image, const CRect& rect, CBitmap* background, st
 }
 
 // The common case: rect shows image index of a strip of images imageHeight high.
-inline bool showsStripImage(const Image& image, const CRect& rect, CBitmap* background, CBitmap* strip,
-                            int index, int imageHeight, int scale = 1)
+inline bool showsStripImage(const Image& image, const CRect& rect, CBitmap* background, CBitmap* strip, int index,
+                            int imageHeight, int scale = 1)
 {
     return shows(image, rect, background, {{strip, rect, 0, index * imageHeight}}, scale);
 }

@@ -16,13 +16,13 @@
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/canimknob.h"
 #include "toolkit/cbitmap.h"
-#include "toolkit/cdrawcontext.h"
-#include "toolkit/composite.h"
 #include "toolkit/ccontrollistener.h"
+#include "toolkit/cdrawcontext.h"
 #include "toolkit/cframe.h"
 #include "toolkit/chorizontalslider.h"
 #include "toolkit/cmoviebitmap.h"
 #include "toolkit/cmoviebutton.h"
+#include "toolkit/composite.h"
 #include "toolkit/csplashscreen.h"
 #include "toolkit/cvumeter.h"
 #include "toolkit/ui_scale.h"
@@ -35,8 +35,8 @@ struct Size {
 
 TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeedsAndItsPictureAtTwiceTheSize)
 {
-    const Size sizes[] = {{10001, 604, 215}, {10002, 40, 1558}, {10003, 25, 60},  {10004, 17, 26},
-                          {10005, 13, 37},   {10006, 514, 215}, {10007, 4, 61},   {10008, 4, 61},
+    const Size sizes[] = {{10001, 604, 215}, {10002, 40, 1558}, {10003, 25, 60}, {10004, 17, 26},
+                          {10005, 13, 37},   {10006, 514, 215}, {10007, 4, 61},  {10008, 4, 61},
                           {10009, 65, 2220}, {10010, 109, 37},  {10011, 109, 37}};
     for (const Size& s : sizes) {
         CBitmap* b = new CBitmap(s.resource);
@@ -52,7 +52,8 @@ TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeedsAndItsPictureAtTwiceT
         // Decoded when the plug-in was built: the same pixels as cairo reads
         // from the committed PNG.
         for (const auto& [picture, suffix] : {std::pair{plain, ""}, std::pair{twice, "@2x"}}) {
-            const std::string png = std::string(TARNWELL_RESOURCES) + "/bmp" + std::to_string(s.resource) + suffix + ".png";
+            const std::string png =
+                std::string(TARNWELL_RESOURCES) + "/bmp" + std::to_string(s.resource) + suffix + ".png";
             cairo_surface_t* read = cairo_image_surface_create_from_png(png.c_str());
             ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS) << png;
             const bool opaque = cairo_image_surface_get_format(read) == CAIRO_FORMAT_RGB24;
@@ -112,8 +113,7 @@ protected:
         delete frame;
         background->forget();
     }
-    template <typename T>
-    T* add(T* view)
+    template <typename T> T* add(T* view)
     {
         frame->addView(view);
         return view;
@@ -149,7 +149,7 @@ TEST_P(Panel, MovieBitmapShowsTheNearestImage)
     CBitmap* strip = new CBitmap(10009);
     const CRect r(128, 132, 193, 192);
     CMovieBitmap* room = add(new CMovieBitmap(r, nullptr, 0, 37, 60, strip, CPoint()));
-    const ImageCase cases[] = {{0.0f, 0},  {0.25f, 9}, {0.5f, 18}, {0.0138f, 0},
+    const ImageCase cases[] = {{0.0f, 0},    {0.25f, 9}, {0.5f, 18}, {0.0138f, 0},
                                {0.0139f, 1}, {1.0f, 36}, {2.0f, 36}, {-1.0f, 0}};
     for (const ImageCase& c : cases) {
         room->setValue(c.value);
@@ -186,9 +186,9 @@ TEST_P(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
     CBitmap* back = new CBitmap(10010);
     const CRect r(255, 122, 364, 159);
     const int travel = 109 - handle->getWidth();
-    const SliderCase cases[] = {{kTop, 0.0f, 255},          {kTop, 1.0f, 255 + travel}, {kTop, 0.25f, 255 + 24},
-                                {kRight, 0.0f, 255 + travel}, {kRight, 1.0f, 255},        {kRight, 0.25f, 255 + 72},
-                                {kTop, 3.0f, 255 + travel}};
+    const SliderCase cases[] = {
+        {kTop, 0.0f, 255},   {kTop, 1.0f, 255 + travel}, {kTop, 0.25f, 255 + 24},   {kRight, 0.0f, 255 + travel},
+        {kRight, 1.0f, 255}, {kRight, 0.25f, 255 + 72},  {kTop, 3.0f, 255 + travel}};
     for (const SliderCase& c : cases) {
         CFrame own(CRect(0, 0, 604, 215), nullptr, nullptr);
         own.setScale(scale());
@@ -199,8 +199,7 @@ TEST_P(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
         own.idle();
         EXPECT_EQ(slider->handleLeft(), c.handleLeft) << c.style << " " << c.value;
         const CRect h(c.handleLeft, 122, c.handleLeft + handle->getWidth(), 159);
-        EXPECT_TRUE(
-            pixels::shows(own.getOffscreen(), r, background, {{back, r, 0, 0}, {handle, h, 0, 0}}, scale()))
+        EXPECT_TRUE(pixels::shows(own.getOffscreen(), r, background, {{back, r, 0, 0}, {handle, h, 0, 0}}, scale()))
             << c.style << " " << c.value;
     }
     handle->forget();
@@ -327,8 +326,8 @@ struct Recorder : CControlListener {
 // An effect just good enough to own a toolkit editor and call its host.
 class BareEffect : public AudioEffectX {
 public:
-    explicit BareEffect(audioMasterCallback host) : AudioEffectX(host, 1, 18) {}
-    void process(float**, float**, VstInt32) override {}
+    explicit BareEffect(audioMasterCallback host) : AudioEffectX(host, 1, 18) { }
+    void process(float**, float**, VstInt32) override { }
     // Like a host that runs the editor's idle from audioMasterIdle.
     void masterIdle() override
     {
@@ -340,7 +339,7 @@ public:
 
 class GestureEditor : public AEffGUIEditor {
 public:
-    GestureEditor(AudioEffect* fx, Recorder* r) : AEffGUIEditor(fx), recorder(r) {}
+    GestureEditor(AudioEffect* fx, Recorder* r) : AEffGUIEditor(fx), recorder(r) { }
     void beginEdit(VstInt32 index) override
     {
         recorder->events.push_back("begin " + std::to_string(index));
@@ -376,14 +375,12 @@ protected:
         sw = add(new CMovieButton(CRect(118, 82, 143, 112), &recorder, 8, 30, switchStrip, CPoint()));
         slider = add(new CHorizontalSlider(CRect(255, 162, 364, 199), &recorder, 4, CPoint(), 109, handle, back,
                                            CPoint(), kRight));
-        about = add(new CSplashScreen(CRect(0, 85, 90, 125), &recorder, 99, splash, CRect(90, 0, 604, 215),
-                                      CPoint()));
+        about = add(new CSplashScreen(CRect(0, 85, 90, 125), &recorder, 99, splash, CRect(90, 0, 604, 215), CPoint()));
         for (CBitmap* b : {knobStrip, switchStrip, handle, back, splash})
             b->forget();
     }
     ~Gestures() override { editor->setKnobMode(kCircularMode); }
-    template <typename T>
-    T* add(T* view)
+    template <typename T> T* add(T* view)
     {
         editor->getFrame()->addView(view);
         return view;
@@ -464,8 +461,8 @@ TEST_P(Gestures, SwitchClickTogglesBetweenExactlyZeroAndOne)
         frame()->onMouseUp(at(130, 95), 0);
         EXPECT_EQ(sw->getValue(), after[i]) << starts[i];
     }
-    EXPECT_EQ(recorder.events, (Events{"begin 8", "value 8", "end 8", "begin 8", "value 8", "end 8", "begin 8",
-                                       "value 8", "end 8"}));
+    EXPECT_EQ(recorder.events,
+              (Events{"begin 8", "value 8", "end 8", "begin 8", "value 8", "end 8", "begin 8", "value 8", "end 8"}));
     // Only the left button works it.
     frame()->onMouseDown(at(130, 95), kRButton);
     EXPECT_EQ(recorder.events.size(), 9u);
@@ -513,8 +510,8 @@ TEST_P(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
     EXPECT_EQ(frame()->getModalView(), nullptr);
     EXPECT_EQ(about->getViewSize(), CRect(0, 85, 90, 125));
     frame()->idle();
-    EXPECT_TRUE(pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38,
-                                        scale()));
+    EXPECT_TRUE(
+        pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38, scale()));
     EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(300, 0, 360, 40), background, {}, scale()));
     background->forget();
 
@@ -576,8 +573,8 @@ TEST_P(Gestures, AHostScaleChangeWhileOpenRedrawsAtItAndResizesOnce)
     knob->setValue(0.9f);
     frame()->idle();
     CBitmap* background = new CBitmap(10001);
-    EXPECT_TRUE(pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38,
-                                        other));
+    EXPECT_TRUE(
+        pixels::showsStripImage(frame()->getOffscreen(), knob->getViewSize(), background, knobStrip, 36, 38, other));
     EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(300, 0, 360, 40), background, {}, other));
     background->forget();
     frame()->onMouseDown(CPoint(130 * other, 95 * other), kLButton);
@@ -599,13 +596,20 @@ TEST(Scale, FirstValidSourceWinsWithinOneToFour)
 {
     const ScopedVariable noDisplay("DISPLAY", nullptr);
     const ScaleCase cases[] = {
-        {2.0, "3", "1", 2.0},        {0.0, "1.5", "2", 1.5},      {0.0, nullptr, "2", 2.0},
-        {0.0, nullptr, nullptr, 1.0}, {1.25, nullptr, nullptr, 1.25},
+        {2.0, "3", "1", 2.0},
+        {0.0, "1.5", "2", 1.5},
+        {0.0, nullptr, "2", 2.0},
+        {0.0, nullptr, nullptr, 1.0},
+        {1.25, nullptr, nullptr, 1.25},
         // What is not a number above 0 is passed over.
-        {NAN, "2x", "3", 3.0},       {-1.0, "", "2", 2.0},        {INFINITY, "nan", "inf", 1.0},
+        {NAN, "2x", "3", 3.0},
+        {-1.0, "", "2", 2.0},
+        {INFINITY, "nan", "inf", 1.0},
         {0.0, "0", "-2", 1.0},
         // Beyond the limits.
-        {0.5, nullptr, nullptr, 1.0}, {10.0, nullptr, nullptr, 4.0}, {0.0, "100", nullptr, 4.0},
+        {0.5, nullptr, nullptr, 1.0},
+        {10.0, nullptr, nullptr, 4.0},
+        {0.0, "100", nullptr, 4.0},
     };
     for (const ScaleCase& c : cases) {
         const ScopedVariable tarnwell("TARNWELL_UI_SCALE", c.tarnwell);

@@ -18,7 +18,8 @@ using vst3::ParameterInfo;
 
 TEST(Vst3Realtime, ProcessAllocatesNothing)
 {
-    if (!allocation_trap::available()) GTEST_SKIP() << "the sanitizer owns malloc in this build";
+    if (!allocation_trap::available())
+        GTEST_SKIP() << "the sanitizer owns malloc in this build";
     vst3test::Module module(TARNWELL_VST3_BINARY);
     ASSERT_TRUE(module.ok()) << module.error();
     Instance plugin(module);

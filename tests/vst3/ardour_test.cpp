@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testhost::shellQuoted;
 using lv2test::Stereo;
+using testhost::shellQuoted;
 
 constexpr const char* kUid = "516D74775461726E77656C6C50726F63";
 const fs::path kScript = fs::path(TARNWELL_SOURCE_DIR) / "tests/vst3/ardour/bounce_vst3.lua";
@@ -44,7 +44,8 @@ fs::path copyBundle(const fs::path& folder)
     const fs::path bundle = folder / "Tarnwell.vst3";
     fs::copy(TARNWELL_VST3_BUNDLE, bundle, fs::copy_options::recursive);
     const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    for (const auto& entry : fs::recursive_directory_iterator(bundle)) fs::last_write_time(entry.path(), past);
+    for (const auto& entry : fs::recursive_directory_iterator(bundle))
+        fs::last_write_time(entry.path(), past);
     fs::last_write_time(bundle, past);
     return bundle;
 }
@@ -90,10 +91,15 @@ TEST_F(Ardour, ScannerListsTheProcessorWithItsBuses)
     std::smatch info;
     ASSERT_TRUE(std::regex_search(result.output, info, std::regex("<VST3Info ([^>]*)>")));
     const std::string attributes = info[1];
-    const std::vector<std::string> expected = {
-        "uid=\"" + std::string(kUid) + "\"", "name=\"Tarnwell\"", "vendor=\"Quillmoor, Inc.\"",
-        "category=\"Fx|Reverb\"", "n_inputs=\"2\"", "n_outputs=\"2\"", "n_aux_inputs=\"0\"",
-        "n_midi_inputs=\"1\"", "n_midi_outputs=\"0\""};
+    const std::vector<std::string> expected = {"uid=\"" + std::string(kUid) + "\"",
+                                               "name=\"Tarnwell\"",
+                                               "vendor=\"Quillmoor, Inc.\"",
+                                               "category=\"Fx|Reverb\"",
+                                               "n_inputs=\"2\"",
+                                               "n_outputs=\"2\"",
+                                               "n_aux_inputs=\"0\"",
+                                               "n_midi_inputs=\"1\"",
+                                               "n_midi_outputs=\"0\""};
     for (const std::string& attribute : expected)
         EXPECT_NE(attributes.find(attribute), std::string::npos) << attribute;
 }
@@ -101,14 +107,15 @@ TEST_F(Ardour, ScannerListsTheProcessorWithItsBuses)
 TEST_F(Ardour, BouncesEveryProgramAndParametersAsTheVst2PlugInRenders)
 {
     ASSERT_EQ(scan().status, 0);
-    const std::vector<std::pair<VstInt32, float>> parameters = {
-        {kRoomSize, 0.9f}, {kLPFilter, 0.3f}, {kBitRotSw, 1.0f}, {kBitRot, 0.5f}, {kWetLevel, 0.75f}, {kPreDelaySw, 1.0f}};
+    const std::vector<std::pair<VstInt32, float>> parameters = {{kRoomSize, 0.9f},  {kLPFilter, 0.3f},
+                                                                {kBitRotSw, 1.0f},  {kBitRot, 0.5f},
+                                                                {kWetLevel, 0.75f}, {kPreDelaySw, 1.0f}};
     std::string list;
-    for (auto [index, value] : parameters) list += std::to_string(index) + "=" + std::to_string(value) + ",";
+    for (auto [index, value] : parameters)
+        list += std::to_string(index) + "=" + std::to_string(value) + ",";
 
-    const auto result = testhost::runCommand(environment() + " TARNWELL_VST3_UID=" + kUid +
-                                             " TARNWELL_PARAMETERS=" + shellQuoted(list) + " timeout 300 ardour7-lua " +
-                                             shellQuoted(kScript));
+    const auto result = testhost::runCommand(environment() + " TARNWELL_VST3_UID=" + kUid + " TARNWELL_PARAMETERS=" +
+                                             shellQuoted(list) + " timeout 300 ardour7-lua " + shellQuoted(kScript));
     std::cout << "--- ardour7-lua printed ---\n" << result.output << "---\n";
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("listed " + std::string(kUid) + ": Tarnwell by Quillmoor, Inc., Fx|Reverb\n"),

@@ -58,7 +58,8 @@ TEST_F(Vst3Controller, ListsTheEighteenParametersInOrderThenItsOwn)
         EXPECT_EQ(info.unitId, kRootUnitId);
         EXPECT_FALSE((info.flags & ParameterInfo::kCanAutomate) && (info.flags & ParameterInfo::kIsReadOnly));
         bypasses += (info.flags & ParameterInfo::kIsBypass) != 0;
-        if (i >= kNumParams) continue;
+        if (i >= kNumParams)
+            continue;
         SCOPED_TRACE(kParameters[i].name);
         EXPECT_EQ(info.id, static_cast<ParamID>(i));
         EXPECT_EQ(vst3test::utf8(info.title), kParameters[i].name);
@@ -107,10 +108,13 @@ TEST_F(Vst3Controller, TextsAreTheVst2TextsAndReadBack)
             char vstText[64] = {};
             vst.dispatch(effGetParamDisplay, index, 0, vstText);
             std::string expected = vstText;
-            if (const auto at = expected.find('\xB0'); at != std::string::npos) expected.replace(at, 1, "\xE2\x88\x9E");
-            while (!expected.empty() && expected.front() == ' ') expected.erase(0, 1);
+            if (const auto at = expected.find('\xB0'); at != std::string::npos)
+                expected.replace(at, 1, "\xE2\x88\x9E");
+            while (!expected.empty() && expected.front() == ' ')
+                expected.erase(0, 1);
             std::string trimmed = shown;
-            while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+            while (!trimmed.empty() && trimmed.front() == ' ')
+                trimmed.erase(0, 1);
             EXPECT_EQ(trimmed, expected) << value;
 
             std::u16string wide = vst3test::utf16(shown);
@@ -253,7 +257,8 @@ TEST_F(Vst3Controller, MapsControllers1And123And126ToHiddenParameters)
     std::set<ParamID> listed;
     for (int32 i = 0; i < plugin.controller->getParameterCount(); ++i) {
         const ParameterInfo info = infoAt(plugin.controller, i);
-        if (info.flags & ParameterInfo::kIsHidden) listed.insert(info.id);
+        if (info.flags & ParameterInfo::kIsHidden)
+            listed.insert(info.id);
     }
     std::set<ParamID> mapped;
     for (int16 channel = 0; channel < 16; ++channel) {

@@ -22,7 +22,8 @@ Stereo testSignal(std::size_t frames)
         s.left[i] = 0.5f * noise * envelope;
         s.right[i] = -0.4f * noise * envelope * envelope;
     }
-    if (frames > 0) s.left[0] = s.right[0] = 0.9f;
+    if (frames > 0)
+        s.left[0] = s.right[0] = 0.9f;
     return s;
 }
 
@@ -33,7 +34,8 @@ Stereo silence(std::size_t frames)
 
 long firstDifference(const Stereo& a, const Stereo& b)
 {
-    if (a.frames() != b.frames()) return 0;
+    if (a.frames() != b.frames())
+        return 0;
     for (std::size_t i = 0; i < a.frames(); ++i) {
         if (std::memcmp(&a.left[i], &b.left[i], sizeof(float)) != 0 ||
             std::memcmp(&a.right[i], &b.right[i], sizeof(float)) != 0)
@@ -45,18 +47,24 @@ long firstDifference(const Stereo& a, const Stereo& b)
 Instance::Instance(Module& module, std::int32_t maxBlock)
 {
     IPluginFactory* factory = module.factory();
-    if (!factory) return;
+    if (!factory)
+        return;
     void* obj = nullptr;
-    if (factory->createInstance(kProcessorCid.bytes, IComponent::kIid.bytes, &obj) != kResultOk) return;
+    if (factory->createInstance(kProcessorCid.bytes, IComponent::kIid.bytes, &obj) != kResultOk)
+        return;
     component = static_cast<IComponent*>(obj);
-    if (component->initialize(context.unknown()) != kResultOk) return;
+    if (component->initialize(context.unknown()) != kResultOk)
+        return;
     processor = queryAs<IAudioProcessor>(component);
 
     TUID controllerCid;
-    if (component->getControllerClassId(controllerCid) != kResultOk) return;
-    if (factory->createInstance(controllerCid, IEditController::kIid.bytes, &obj) != kResultOk) return;
+    if (component->getControllerClassId(controllerCid) != kResultOk)
+        return;
+    if (factory->createInstance(controllerCid, IEditController::kIid.bytes, &obj) != kResultOk)
+        return;
     controller = static_cast<IEditController*>(obj);
-    if (controller->initialize(context.unknown()) != kResultOk) return;
+    if (controller->initialize(context.unknown()) != kResultOk)
+        return;
     controller->setComponentHandler(&handler);
 
     componentPoint = queryAs<IConnectionPoint>(component);
@@ -68,7 +76,8 @@ Instance::Instance(Module& module, std::int32_t maxBlock)
 
     SpeakerArrangement stereo[1] = {kStereo};
     SpeakerArrangement stereoOut[1] = {kStereo};
-    if (processor) processor->setBusArrangements(stereo, 1, stereoOut, 1);
+    if (processor)
+        processor->setBusArrangements(stereo, 1, stereoOut, 1);
     component->activateBus(kAudio, kInput, 0, 1);
     component->activateBus(kAudio, kOutput, 0, 1);
     component->activateBus(kEvent, kInput, 0, 1);
@@ -77,7 +86,8 @@ Instance::Instance(Module& module, std::int32_t maxBlock)
         processor->setupProcessing(setup);
     }
     component->setActive(1);
-    if (processor) processor->setProcessing(1);
+    if (processor)
+        processor->setProcessing(1);
 }
 
 Instance::~Instance()
@@ -90,14 +100,17 @@ Instance::~Instance()
         componentPoint->disconnect(controllerPoint);
         controllerPoint->disconnect(componentPoint);
     }
-    if (componentPoint) componentPoint->release();
-    if (controllerPoint) controllerPoint->release();
+    if (componentPoint)
+        componentPoint->release();
+    if (controllerPoint)
+        controllerPoint->release();
     if (controller) {
         controller->setComponentHandler(nullptr);
         controller->terminate();
         controller->release();
     }
-    if (processor) processor->release();
+    if (processor)
+        processor->release();
     if (component) {
         component->terminate();
         component->release();
@@ -145,7 +158,8 @@ Stereo Instance::render(const Stereo& in, std::int32_t block, const std::functio
     Stereo out = silence(in.frames());
     for (std::size_t at = 0; at < in.frames(); at += static_cast<std::size_t>(block)) {
         const auto frames = static_cast<std::int32_t>(std::min<std::size_t>(block, in.frames() - at));
-        if (before) before(at);
+        if (before)
+            before(at);
         process(in, out, at, frames);
     }
     return out;
@@ -177,7 +191,8 @@ void Vst2Plugin::midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data
 
 std::vector<std::size_t> callStarts(std::size_t frames, std::int32_t block, std::vector<std::size_t> cuts)
 {
-    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(block)) cuts.push_back(at);
+    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(block))
+        cuts.push_back(at);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     return cuts;
@@ -187,14 +202,16 @@ Stereo renderVst2(const Stereo& in, const std::vector<std::size_t>& starts,
                   const std::function<void(std::size_t, Vst2Plugin&)>& before)
 {
     testhost::LoadedPlugin loaded(TARNWELL_VST_PATH);
-    if (!loaded.ok()) return {};
+    if (!loaded.ok())
+        return {};
     Vst2Plugin plugin{&loaded};
     Stereo out = silence(in.frames());
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t at = starts[i];
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : in.frames();
         const auto frames = static_cast<VstInt32>(end - at);
-        if (before) before(at, plugin);
+        if (before)
+            before(at, plugin);
         float* inputs[2] = {const_cast<float*>(in.left.data()) + at, const_cast<float*>(in.right.data()) + at};
         float* outputs[2] = {out.left.data() + at, out.right.data() + at};
         loaded.processReplacing(inputs, outputs, frames);

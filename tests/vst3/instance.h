@@ -49,17 +49,16 @@ public:
     vst3::tresult process(const Stereo& in, Stereo& out, std::size_t at, std::int32_t frames);
     // The whole sound in blocks of `block` frames; before each block,
     // `before(frame)` may add changes and events for it.
-    Stereo render(const Stereo& in, std::int32_t block,
-                  const std::function<void(std::size_t)>& before = nullptr);
+    Stereo render(const Stereo& in, std::int32_t block, const std::function<void(std::size_t)>& before = nullptr);
     // The processing stopped, set up anew and started again, as hosts do
     // around a bounce.
     void setup(std::int32_t maxBlock, double rate = 44100.0);
 
-    template <class I>
-    I* as(vst3::FUnknown* object)
+    template <class I> I* as(vst3::FUnknown* object)
     {
         I* found = vst3::queryAs<I>(object);
-        if (found) found->release();  // the instance holds its own reference
+        if (found)
+            found->release();  // the instance holds its own reference
         return found;
     }
 

@@ -32,11 +32,13 @@ TEST(Vst3Module, ExportsTheThreeModuleFunctionsAndNothingElse)
     std::size_t start = 0;
     while (start < listing.output.size()) {
         std::size_t end = listing.output.find('\n', start);
-        if (end == std::string::npos) end = listing.output.size();
+        if (end == std::string::npos)
+            end = listing.output.size();
         std::string line = listing.output.substr(start, end - start);
         std::string name = line.substr(line.rfind(' ') + 1);
         // AddressSanitizer's markers of exported globals are not ours.
-        if (!name.empty() && name.rfind("__odr_asan", 0) != 0) names.push_back(name);
+        if (!name.empty() && name.rfind("__odr_asan", 0) != 0)
+            names.push_back(name);
         start = end + 1;
     }
     std::sort(names.begin(), names.end());

@@ -68,14 +68,14 @@ TEST_F(Vst3Processor, AcceptsStereoInStereoOutOnly)
         std::vector<SpeakerArrangement> ins, outs;
         tresult expected;
     } cases[] = {
-        {{kStereo}, {kStereo}, kResultTrue},  {{kMono}, {kMono}, kResultFalse},
-        {{kMono}, {kStereo}, kResultFalse},   {{kStereo}, {kMono}, kResultFalse},
-        {{}, {kStereo}, kResultFalse},        {{kStereo, kStereo}, {kStereo}, kResultFalse},
-        {{kStereo}, {}, kResultFalse},        {{kSpeakerL | kSpeakerR | kSpeakerM}, {kStereo}, kResultFalse},
+        {{kStereo}, {kStereo}, kResultTrue}, {{kMono}, {kMono}, kResultFalse},
+        {{kMono}, {kStereo}, kResultFalse},  {{kStereo}, {kMono}, kResultFalse},
+        {{}, {kStereo}, kResultFalse},       {{kStereo, kStereo}, {kStereo}, kResultFalse},
+        {{kStereo}, {}, kResultFalse},       {{kSpeakerL | kSpeakerR | kSpeakerM}, {kStereo}, kResultFalse},
     };
     for (auto& c : cases) {
-        EXPECT_EQ(plugin.processor->setBusArrangements(c.ins.data(), static_cast<int32>(c.ins.size()),
-                                                       c.outs.data(), static_cast<int32>(c.outs.size())),
+        EXPECT_EQ(plugin.processor->setBusArrangements(c.ins.data(), static_cast<int32>(c.ins.size()), c.outs.data(),
+                                                       static_cast<int32>(c.outs.size())),
                   c.expected);
         for (BusDirection direction : {kInput, kOutput}) {
             SpeakerArrangement arrangement = 0;
@@ -113,19 +113,20 @@ TEST_F(Vst3Processor, ParameterChangesActAtTheirFrames)
     struct Case {
         int index;
         float value;
-    } cases[] = {{kRoomSize, 0.95f}, {kPreDelay, 0.6f}, {kLPFilter, 0.15f}, {kHPFilter, 0.7f},
-                 {kBitRot, 0.8f},    {kBitRotSw, 1.0f}, {kWetLevel, 0.2f},  {kDrySw, 0.0f},
-                 {kMode, 1.0f},      {kInLevel, 0.0f}};
+    } cases[] = {{kRoomSize, 0.95f}, {kPreDelay, 0.6f}, {kLPFilter, 0.15f}, {kHPFilter, 0.7f}, {kBitRot, 0.8f},
+                 {kBitRotSw, 1.0f},  {kWetLevel, 0.2f}, {kDrySw, 0.0f},     {kMode, 1.0f},     {kInLevel, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(kParameters[c.index].name);
         Instance plugin(module);
         ASSERT_TRUE(plugin.ok());
         const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
-            if (frame == kBlock) plugin.changes.add(static_cast<ParamID>(c.index), 300, c.value);
+            if (frame == kBlock)
+                plugin.changes.add(static_cast<ParamID>(c.index), 300, c.value);
         });
         const Stereo reference =
             vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock, {at}), [&](std::size_t frame, auto& vst) {
-                if (frame == at) vst.setParameter(c.index, c.value);
+                if (frame == at)
+                    vst.setParameter(c.index, c.value);
             });
         EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
     }
@@ -147,9 +148,12 @@ TEST_F(Vst3Processor, NotesAndMappedControllersActAtTheirFrames)
             plugin.changes.add(kMSizeSw, 0, 1.0f);
             plugin.changes.add(kMLevelSw, 0, 1.0f);
         }
-        if (frame + kBlock > noteOn && frame <= noteOn) plugin.events.noteOn(noteOn - frame, 60, 100.0f / 127.0f, 2);
-        if (frame + kBlock > noteOff && frame <= noteOff) plugin.events.noteOff(noteOff - frame, 60, 2);
-        if (frame + kBlock > wheel && frame <= wheel) plugin.changes.add(wheelId, wheel - frame, 90.0 / 127.0);
+        if (frame + kBlock > noteOn && frame <= noteOn)
+            plugin.events.noteOn(noteOn - frame, 60, 100.0f / 127.0f, 2);
+        if (frame + kBlock > noteOff && frame <= noteOff)
+            plugin.events.noteOff(noteOff - frame, 60, 2);
+        if (frame + kBlock > wheel && frame <= wheel)
+            plugin.changes.add(wheelId, wheel - frame, 90.0 / 127.0);
     });
     const Stereo reference = vst3test::renderVst2(
         input, vst3test::callStarts(kFrames, kBlock, {noteOn, noteOff, wheel}), [&](std::size_t frame, auto& vst) {
@@ -158,9 +162,12 @@ TEST_F(Vst3Processor, NotesAndMappedControllersActAtTheirFrames)
                 vst.setParameter(kMSizeSw, 1.0f);
                 vst.setParameter(kMLevelSw, 1.0f);
             }
-            if (frame == noteOn) vst.midi(0x92, 60, 100);
-            if (frame == noteOff) vst.midi(0x82, 60, 0);
-            if (frame == wheel) vst.midi(0xB3, 1, 90);
+            if (frame == noteOn)
+                vst.midi(0x92, 60, 100);
+            if (frame == noteOff)
+                vst.midi(0x82, 60, 0);
+            if (frame == wheel)
+                vst.midi(0xB3, 1, 90);
         });
     EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
 }
@@ -195,7 +202,8 @@ TEST_F(Vst3Processor, OutputDoesNotDependOnTheBlockSize)
         Instance plugin(module, 4096);
         plugin.setup(maxBlock);
         return plugin.render(input, block, [&](std::size_t frame) {
-            if (frame == 0) plugin.changes.add(kProgramId, 0, 5.0 / 9.0);
+            if (frame == 0)
+                plugin.changes.add(kProgramId, 0, 5.0 / 9.0);
             if (frame <= change && change < frame + static_cast<std::size_t>(block))
                 plugin.changes.add(kRoomSize, static_cast<int32>(change - frame), 0.4);
         });
@@ -229,12 +237,13 @@ TEST_F(Vst3Processor, ParameterFlushWithoutBuffersApplies)
     EXPECT_EQ(flushed.processor->process(data), kResultOk);
     flushed.changes.clear();
 
-    const Stereo reference = vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock), [](std::size_t f, auto& vst) {
-        if (f == 0) {
-            vst.setProgram(2);
-            vst.setParameter(kWetLevel, 0.25f);
-        }
-    });
+    const Stereo reference =
+        vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock), [](std::size_t f, auto& vst) {
+            if (f == 0) {
+                vst.setProgram(2);
+                vst.setParameter(kWetLevel, 0.25f);
+            }
+        });
     EXPECT_EQ(vst3test::firstDifference(flushed.render(input, kBlock), reference), -1);
 }
 
@@ -257,7 +266,8 @@ TEST_F(Vst3Processor, MissingChannelsAreSilenceInAndNothingOut)
         data.outputs = outs ? &mono : nullptr;
         EXPECT_EQ(plugin.processor->process(data), kResultOk);
     }
-    for (float v : left) ASSERT_TRUE(std::isfinite(v));
+    for (float v : left)
+        ASSERT_TRUE(std::isfinite(v));
 }
 
 TEST_F(Vst3Processor, BypassPassesTheInputThroughFromItsFrame)
@@ -265,7 +275,8 @@ TEST_F(Vst3Processor, BypassPassesTheInputThroughFromItsFrame)
     const ParamID bypass = kBypassId;
     Instance plugin(module), normal(module);
     const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
-        if (frame == kBlock) plugin.changes.add(bypass, 300, 1.0);
+        if (frame == kBlock)
+            plugin.changes.add(bypass, 300, 1.0);
     });
     const Stereo processed = normal.render(input, kBlock);
     for (std::size_t i = 0; i < kFrames; ++i) {

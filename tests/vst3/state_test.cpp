@@ -148,7 +148,8 @@ void putFloat(std::vector<std::uint8_t>& bytes, std::size_t at, float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 TEST_F(Vst3State, DamagedStatesAreRefusedAndChangeNothing)

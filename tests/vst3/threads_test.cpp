@@ -32,7 +32,8 @@ TEST(Vst3Threads, ControllerAndProcessorOnTheirOwnThreads)
         Stereo out = vst3test::silence(512);
         for (int i = 0; i < 300; ++i) {
             plugin.changes.add(static_cast<ParamID>(i % kNumParams), i % 512, (i % 7) / 7.0);
-            if (i % 50 == 0) plugin.changes.add(kProgramId, 0, (i / 50 % 10) / 9.0);
+            if (i % 50 == 0)
+                plugin.changes.add(kProgramId, 0, (i / 50 % 10) / 9.0);
             plugin.events.noteOn(i % 512, 60, 0.5f);
             plugin.process(in, out, 0, 512);
         }

@@ -31,7 +31,8 @@ class HostFrame final : public vst3test::HostObject<HostFrame, IPlugFrame, IRunL
 public:
     tresult VST3_API resizeView(IPlugView*, ViewRect* size) override
     {
-        if (size) resizes.push_back(*size);
+        if (size)
+            resizes.push_back(*size);
         return kResultOk;
     }
     tresult VST3_API registerEventHandler(IEventHandler*, FileDescriptor) override { return kResultOk; }
@@ -49,7 +50,8 @@ public:
     void tick(int times)
     {
         for (int i = 0; i < times; ++i)
-            for (ITimerHandler* timer : std::vector<ITimerHandler*>(timers)) timer->onTimer();
+            for (ITimerHandler* timer : std::vector<ITimerHandler*>(timers))
+                timer->onTimer();
     }
 
     std::vector<ITimerHandler*> timers;
@@ -60,25 +62,29 @@ class Vst3View : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the X window tests need an X server";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: the X window tests need an X server";
         // One connection for all the tests: an X server that loses its last
         // client resets, and a connection made meanwhile is refused.
         static Display* const shared = XOpenDisplay(nullptr);
         display = shared;
-        if (!display) GTEST_SKIP() << "cannot open the X display";
+        if (!display)
+            GTEST_SKIP() << "cannot open the X display";
         ASSERT_TRUE(module.ok()) << module.error();
         ASSERT_TRUE(plugin.ok());
     }
     void TearDown() override
     {
-        for (Window w : windows) XDestroyWindow(display, w);
-        if (display) XSync(display, False);
+        for (Window w : windows)
+            XDestroyWindow(display, w);
+        if (display)
+            XSync(display, False);
     }
 
     Window hostWindow(int scale)
     {
-        Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, kWidth * scale, kHeight * scale,
-                                       0, 0, 0);
+        Window w =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, kWidth * scale, kHeight * scale, 0, 0, 0);
         XMapRaised(display, w);
         XSync(display, False);
         windows.push_back(w);
@@ -90,7 +96,8 @@ protected:
         unsigned int n = 0;
         XQueryTree(display, w, &root, &parent, &list, &n);
         std::vector<Window> out(list, list + n);
-        if (list) XFree(list);
+        if (list)
+            XFree(list);
         return out;
     }
     // The pixels of the one window embedded in w.
@@ -98,14 +105,17 @@ protected:
     {
         XSync(display, False);
         const auto embedded = children(w);
-        if (embedded.size() != 1) return {};
+        if (embedded.size() != 1)
+            return {};
         XWindowAttributes a;
         XGetWindowAttributes(display, embedded[0], &a);
         XImage* image = XGetImage(display, embedded[0], 0, 0, a.width, a.height, AllPlanes, ZPixmap);
         std::vector<unsigned long> out;
-        if (!image) return out;
+        if (!image)
+            return out;
         for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) out.push_back(XGetPixel(image, x, y) & 0xffffff);
+            for (int x = 0; x < a.width; ++x)
+                out.push_back(XGetPixel(image, x, y) & 0xffffff);
         XDestroyImage(image);
         return out;
     }
@@ -129,7 +139,8 @@ TEST_F(Vst3View, OnlyTheEditorViewForX11)
     EXPECT_EQ(view->attached(reinterpret_cast<void*>(hostWindow(1)), kPlatformTypeHWND), kResultFalse);
     auto* scaling = vst3::queryAs<IPlugViewContentScaleSupport>(view);
     EXPECT_NE(scaling, nullptr);
-    if (scaling) scaling->release();
+    if (scaling)
+        scaling->release();
     view->release();
 }
 
@@ -174,7 +185,8 @@ TEST_F(Vst3View, DrawsTheVst2PanelsPixelsAtEachScale)
         vst.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(vstWindow));
         vst.setParameter(kBitRotSw, 1.0f);
         vst.setParameter(kRoomSize, 0.3f);
-        for (int i = 0; i < 5; ++i) vst.dispatch(effEditIdle);
+        for (int i = 0; i < 5; ++i)
+            vst.dispatch(effEditIdle);
         const auto reference = panelPixels(vstWindow);
         vst.dispatch(effEditClose);
         EXPECT_FALSE(reference.empty());
@@ -194,7 +206,8 @@ TEST_F(Vst3View, DrawsTheVst2PanelsPixelsAtEachScale)
 TEST_F(Vst3View, AClickIsOneGestureForTheHost)
 {
     int a, b, c, d;
-    if (!XTestQueryExtension(display, &a, &b, &c, &d)) GTEST_SKIP() << "the X server has no XTEST";
+    if (!XTestQueryExtension(display, &a, &b, &c, &d))
+        GTEST_SKIP() << "the X server has no XTEST";
     HostFrame frame;
     IPlugView* view = makeView();
     ASSERT_NE(view, nullptr);
@@ -224,7 +237,8 @@ TEST_F(Vst3View, AClickIsOneGestureForTheHost)
     EXPECT_EQ(plugin.handler.calls[1].kind, Call::perform);
     EXPECT_EQ(plugin.handler.calls[1].value, 1.0);
     EXPECT_EQ(plugin.handler.calls[2].kind, Call::end);
-    for (const Call& call : plugin.handler.calls) EXPECT_EQ(call.id, static_cast<ParamID>(kBitRotSw));
+    for (const Call& call : plugin.handler.calls)
+        EXPECT_EQ(call.id, static_cast<ParamID>(kBitRotSw));
     EXPECT_EQ(plugin.controller->getParamNormalized(kBitRotSw), 1.0);
     view->removed();
     scaling->release();

@@ -32,7 +32,8 @@ Module::Module(const std::string& path)
         return;
     }
     pluginFactory = getFactory();
-    if (!pluginFactory) failure = "GetPluginFactory returned null";
+    if (!pluginFactory)
+        failure = "GetPluginFactory returned null";
 }
 
 Module::~Module()
@@ -41,7 +42,8 @@ Module::~Module()
         pluginFactory->release();
         reinterpret_cast<bool (*)()>(symbol("ModuleExit"))();
     }
-    if (handle) dlclose(handle);
+    if (handle)
+        dlclose(handle);
 }
 
 void* Module::symbol(const char* name) const
@@ -58,9 +60,11 @@ tresult HostContext::getName(String128 name)
 // Messages are all a plug-in may ask the host to make.
 tresult HostContext::createInstance(TUID cid, TUID iid, void** obj)
 {
-    if (!obj) return kInvalidArgument;
+    if (!obj)
+        return kInvalidArgument;
     *obj = nullptr;
-    if (!IMessage::kIid.matches(cid)) return kNotImplemented;
+    if (!IMessage::kIid.matches(cid))
+        return kNotImplemented;
     auto* message = new HostMessage;
     const tresult result = message->queryInterface(iid, obj);
     message->release();
@@ -69,7 +73,8 @@ tresult HostContext::createInstance(TUID cid, TUID iid, void** obj)
 
 tresult HostMessage::setInt(AttrID key, int64 value)
 {
-    if (!key) return kInvalidArgument;
+    if (!key)
+        return kInvalidArgument;
     ints.emplace_back(key, value);
     return kResultOk;
 }
@@ -93,13 +98,15 @@ tresult HostApplicationOnly::getName(String128 name)
 
 tresult HostApplicationOnly::createInstance(TUID, TUID, void** obj)
 {
-    if (obj) *obj = nullptr;
+    if (obj)
+        *obj = nullptr;
     return kNotImplemented;
 }
 
 tresult HostContext::registerEventHandler(IEventHandler* handler, FileDescriptor fd)
 {
-    if (!handler) return kInvalidArgument;
+    if (!handler)
+        return kInvalidArgument;
     handlers.emplace_back(handler, fd);
     return kResultOk;
 }
@@ -113,7 +120,8 @@ tresult HostContext::unregisterEventHandler(IEventHandler* handler)
 
 tresult HostContext::registerTimer(ITimerHandler* handler, TimerInterval)
 {
-    if (!handler) return kInvalidArgument;
+    if (!handler)
+        return kInvalidArgument;
     timers.push_back(handler);
     return kResultOk;
 }
@@ -128,7 +136,8 @@ tresult HostContext::unregisterTimer(ITimerHandler* handler)
 void HostContext::tick()
 {
     const std::vector<ITimerHandler*> now = timers;
-    for (ITimerHandler* timer : now) timer->onTimer();
+    for (ITimerHandler* timer : now)
+        timer->onTimer();
 }
 
 void HostContext::events()
@@ -136,7 +145,8 @@ void HostContext::events()
     const auto now = handlers;
     for (const auto& [handler, fd] : now) {
         pollfd readable{fd, POLLIN, 0};
-        if (poll(&readable, 1, 0) > 0) handler->onFDIsSet(fd);
+        if (poll(&readable, 1, 0) > 0)
+            handler->onFDIsSet(fd);
     }
 }
 
@@ -177,47 +187,60 @@ tresult RecordingHandler::notifyProgramListChange(ProgramListID listId, int32 in
 
 tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
 {
-    if (numBytesRead) *numBytesRead = 0;
-    if (!buffer || numBytes < 0) return kInvalidArgument;
+    if (numBytesRead)
+        *numBytesRead = 0;
+    if (!buffer || numBytes < 0)
+        return kInvalidArgument;
     std::int64_t left = static_cast<std::int64_t>(data.size()) - position;
     std::int64_t n = std::clamp<std::int64_t>(std::min<std::int64_t>(numBytes, left), 0, INT32_MAX);
-    if (chunk > 0) n = std::min<std::int64_t>(n, chunk);
-    if (n > 0) std::memcpy(buffer, data.data() + position, static_cast<std::size_t>(n));
+    if (chunk > 0)
+        n = std::min<std::int64_t>(n, chunk);
+    if (n > 0)
+        std::memcpy(buffer, data.data() + position, static_cast<std::size_t>(n));
     position += n;
-    if (numBytesRead) *numBytesRead = static_cast<int32>(n);
+    if (numBytesRead)
+        *numBytesRead = static_cast<int32>(n);
     return kResultOk;
 }
 
 tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten)
 {
-    if (numBytesWritten) *numBytesWritten = 0;
-    if (!buffer || numBytes < 0) return kInvalidArgument;
-    if (static_cast<std::size_t>(position) + numBytes > data.size()) data.resize(position + numBytes);
+    if (numBytesWritten)
+        *numBytesWritten = 0;
+    if (!buffer || numBytes < 0)
+        return kInvalidArgument;
+    if (static_cast<std::size_t>(position) + numBytes > data.size())
+        data.resize(position + numBytes);
     std::memcpy(data.data() + position, buffer, static_cast<std::size_t>(numBytes));
     position += numBytes;
-    if (numBytesWritten) *numBytesWritten = numBytes;
+    if (numBytesWritten)
+        *numBytesWritten = numBytes;
     return kResultOk;
 }
 
 tresult MemoryStream::seek(int64 pos, int32 mode, int64* result)
 {
     std::int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : static_cast<std::int64_t>(data.size());
-    if (mode < kIBSeekSet || mode > kIBSeekEnd) return kInvalidArgument;
+    if (mode < kIBSeekSet || mode > kIBSeekEnd)
+        return kInvalidArgument;
     position = std::max<std::int64_t>(0, base + pos);
-    if (result) *result = position;
+    if (result)
+        *result = position;
     return kResultOk;
 }
 
 tresult MemoryStream::tell(int64* pos)
 {
-    if (!pos) return kInvalidArgument;
+    if (!pos)
+        return kInvalidArgument;
     *pos = position;
     return kResultOk;
 }
 
 tresult ValueQueue::getPoint(int32 index, int32& offset, ParamValue& value)
 {
-    if (index < 0 || index >= getPointCount()) return kInvalidArgument;
+    if (index < 0 || index >= getPointCount())
+        return kInvalidArgument;
     offset = points[index].offset;
     value = points[index].value;
     return kResultOk;
@@ -225,8 +248,8 @@ tresult ValueQueue::getPoint(int32 index, int32& offset, ParamValue& value)
 
 tresult ValueQueue::addPoint(int32 offset, ParamValue value, int32& index)
 {
-    auto at = std::lower_bound(points.begin(), points.end(), offset,
-                               [](const Point& p, int32 o) { return p.offset < o; });
+    auto at =
+        std::lower_bound(points.begin(), points.end(), offset, [](const Point& p, int32 o) { return p.offset < o; });
     if (at != points.end() && at->offset == offset) {
         at->value = value;
     } else {
@@ -238,7 +261,8 @@ tresult ValueQueue::addPoint(int32 offset, ParamValue value, int32& index)
 
 ParameterChanges::ParameterChanges() : queues(64)
 {
-    for (ValueQueue& queue : queues) queue.points.reserve(64);
+    for (ValueQueue& queue : queues)
+        queue.points.reserve(64);
 }
 
 void ParameterChanges::add(ParamID id, int32 offset, double value)
@@ -246,7 +270,8 @@ void ParameterChanges::add(ParamID id, int32 offset, double value)
     int32 index;
     IParamValueQueue* queue = addParameterData(id, index);
     int32 pointIndex;
-    if (queue) queue->addPoint(offset, value, pointIndex);
+    if (queue)
+        queue->addPoint(offset, value, pointIndex);
 }
 
 IParamValueQueue* ParameterChanges::getParameterData(int32 index)
@@ -262,7 +287,8 @@ IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32& i
             return &queues[i];
         }
     }
-    if (used == static_cast<int32>(queues.size())) return nullptr;
+    if (used == static_cast<int32>(queues.size()))
+        return nullptr;
     index = used;
     ValueQueue& queue = queues[used++];
     queue.id = id;
@@ -290,7 +316,8 @@ void EventList::noteOff(int32 offset, int pitch, int channel)
 
 tresult EventList::getEvent(int32 index, Event& e)
 {
-    if (index < 0 || index >= getEventCount()) return kInvalidArgument;
+    if (index < 0 || index >= getEventCount())
+        return kInvalidArgument;
     e = events[index];
     return kResultOk;
 }

@@ -41,10 +41,9 @@ private:
 };
 
 // Host objects are owned by the test; their counts are only kept.
-template <class Derived, class... Interfaces>
-class HostObject : public vst3::Object<Derived, Interfaces...> {
+template <class Derived, class... Interfaces> class HostObject : public vst3::Object<Derived, Interfaces...> {
 public:
-    static void destroy(Derived*) {}
+    static void destroy(Derived*) { }
 };
 
 // A message made by the host for a plug-in, with its attributes; counted and
@@ -127,7 +126,7 @@ public:
 class MemoryStream final : public HostObject<MemoryStream, vst3::IBStream> {
 public:
     MemoryStream() = default;
-    explicit MemoryStream(std::vector<std::uint8_t> bytes) : data(std::move(bytes)) {}
+    explicit MemoryStream(std::vector<std::uint8_t> bytes) : data(std::move(bytes)) { }
 
     std::vector<std::uint8_t> data;
     std::int64_t position = 0;

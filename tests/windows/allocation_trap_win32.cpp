@@ -6,8 +6,8 @@
 // that a plug-in loaded before the Watch is caught too. The per-thread state
 // lives in Windows' own thread slots: mingw's thread_local allocates on first
 // use, which would come back here.
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cerrno>
@@ -24,8 +24,7 @@ using Realloc = void* (*)(void*, size_t);
 using Free = void (*)(void*);
 using AlignedMalloc = void* (*)(size_t, size_t);
 
-template <typename Function>
-Function cFunction(HMODULE module, const char* name)
+template <typename Function> Function cFunction(HMODULE module, const char* name)
 {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }

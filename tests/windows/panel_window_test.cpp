@@ -67,7 +67,8 @@ std::vector<std::uint32_t> capture(HWND window, int width, int height)
     BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
     GdiFlush();
     std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + static_cast<std::size_t>(width) * height);
+                                      static_cast<const std::uint32_t*>(bits) +
+                                          static_cast<std::size_t>(width) * height);
     for (std::uint32_t& p : pixels)
         p &= 0xffffff;
     SelectObject(memory, old);
@@ -92,8 +93,8 @@ protected:
         c.hInstance = GetModuleHandleW(nullptr);
         c.lpszClassName = L"TarnwellTestHost";
         RegisterClassW(&c);
-        host = CreateWindowExW(0, L"TarnwellTestHost", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 604 * 2, 215 * 2,
-                               nullptr, nullptr, c.hInstance, nullptr);
+        host = CreateWindowExW(0, L"TarnwellTestHost", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 604 * 2, 215 * 2, nullptr,
+                               nullptr, c.hInstance, nullptr);
         ASSERT_NE(host, nullptr);
     }
     void TearDown() override

@@ -37,7 +37,7 @@ constexpr int automatedSets = 12;
 // A fixed-seed generator, the same on every platform.
 class Random {
 public:
-    explicit Random(uint32_t seed) : state(seed * 2654435761u + 1u) {}
+    explicit Random(uint32_t seed) : state(seed * 2654435761u + 1u) { }
     uint32_t next()
     {
         state = state * 1664525u + 1013904223u;
@@ -112,8 +112,7 @@ std::vector<Case> cases(VstInt32 programs, VstInt32 parameters)
     }
     // Each parameter swept over a fine grid, one step every block.
     for (VstInt32 index = 0; index < parameters; ++index) {
-        table.push_back({"parameter " + std::to_string(index) + " swept",
-                         [](testhost::LoadedPlugin&) {},
+        table.push_back({"parameter " + std::to_string(index) + " swept", [](testhost::LoadedPlugin&) {},
                          [index](testhost::LoadedPlugin& plugin, int block) {
                              plugin.setParameter(index, static_cast<float>(block) / (signalBlocks + tailBlocks - 1));
                          }});
