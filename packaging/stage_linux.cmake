@@ -76,6 +76,15 @@ file(WRITE "${work}/changelog" "tarnwell (${version}) unstable; urgency=medium
 ")
 package_file("${work}/changelog" "${doc}/changelog.gz" GZIP)
 
+# Every folder rwxr-xr-x whatever the umask, as the package's folders must be.
+file(GLOB_RECURSE folders LIST_DIRECTORIES true "${stage}/*")
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${folder}")
+    file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+         WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
+
 # The portable archive: the plug-in folders as the package installs them.
 set(name "tarnwell-${version}-linux-x86_64")
 set(portable "${work}/${name}")
