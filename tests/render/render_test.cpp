@@ -181,7 +181,7 @@ TEST_F(RenderGain, ReportsTheOutputUnlessQuietAndDrawsNoProgressOffATerminal) {
 TEST_F(RenderGain, HelpAndVersion) {
     const RunResult help = runRender({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: tarnwell-render [options] INPUT OUTPUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: tarnwell-render [options] INPUT OUTPUT\n", 0), 0u);
     const RunResult version = runRender({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("tarnwell-render ", 0), 0u);

@@ -13,11 +13,13 @@
 
 namespace {
 
+// In the GNU form ("Usage:", then "or:"), from which help2man makes the manual
+// page's synopsis.
 const char kUsage[] =
-    "usage: tarnwell-render [options] INPUT OUTPUT\n"
-    "       tarnwell-render [options] --out-dir DIR INPUT...\n"
-    "       tarnwell-render [options] --demo OUTPUT\n"
-    "       tarnwell-render [options] --list\n"
+    "Usage: tarnwell-render [options] INPUT OUTPUT\n"
+    "   or: tarnwell-render [options] --out-dir DIR INPUT...\n"
+    "   or: tarnwell-render [options] --demo OUTPUT\n"
+    "   or: tarnwell-render [options] --list\n"
     "Renders an audio file through a VST 2 plug-in (by default Tarnwell.so beside\n"
     "this program). An existing OUTPUT is replaced only with --overwrite.\n"
     "INPUT or OUTPUT '-' is standard input or output (OUTPUT then needs --format).\n";

@@ -1,0 +1,71 @@
+# The releases of a build, made by `cmake --build <build> --target package`:
+#   Linux:   tarnwell_<version>_amd64.deb, every format in its system folder, and
+#            tarnwell-<version>-linux-x86_64.tar.xz, the same plug-ins as folders
+#            to copy (packaging/stage_linux.cmake makes it from the package's files);
+#   Windows: tarnwell-<version>-windows-x64.zip.
+# Both are reproducible: every time stamp is SOURCE_DATE_EPOCH (the environment's,
+# else the last commit's time; packaging/epoch.cmake), archive members are sorted
+# and owned by root.
+set(CPACK_PACKAGE_NAME tarnwell)
+set(CPACK_PACKAGE_VENDOR "Quillmoor, Inc.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo reverb plug-in (VST 2, VST 3, CLAP, LV2)")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/epoch.cmake)
+set(CPACK_TARNWELL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_SOURCE_GENERATOR "")
+
+if(WIN32)
+  # What the Windows build makes today: the VST 2 DLL. The VST 3 bundle
+  # (VST3/Tarnwell.vst3) and the CLAP plug-in (CLAP/Tarnwell.clap) join it here
+  # once their Windows targets exist.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tarnwell-${PROJECT_VERSION}-windows-x64)
+  # No link time in the DLL's header, so that two builds give the same file.
+  target_link_options(Tarnwell PRIVATE -Wl,--no-insert-timestamp)
+  # The symbol table stripped, as the Linux files are.
+  set(CPACK_STRIP_FILES ON)
+  install(TARGETS Tarnwell LIBRARY DESTINATION VST2)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+  include(CPack)
+  return()
+endif()
+
+# lintian reports no error on the package. Its warnings, left:
+#   copyright-without-copyright-notice: packaging/copyright names the holder but
+#     no year; the years and the licence are the holder's to state.
+#   maintscript-calls-ldconfig: CPack adds ldconfig to postinst and postrm for
+#     any shared object below /usr/lib; for the plug-ins' folders it does nothing.
+#     (With that postrm, dpkg -r keeps dpkg's record of the package until a purge.)
+# Debian's contact fields take a plain name: no comma.
+set(TARNWELL_MAINTAINER "Quillmoor Releases <releases@quillmoor.example>" CACHE STRING
+  "Maintainer of the Debian package: name <address>")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_CONTACT "${TARNWELL_MAINTAINER}")
+# Installed as /usr would be, into the staging folder: the install rules then
+# take /usr for a system prefix wherever the build folder is.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnwell is a stereo reverb: eight parallel combs and four series
+all-passes per channel, a down-sampler, low-pass and resonant high-pass
+filters, pre-delay, hold (freeze), MIDI control and a control panel, with
+ten factory programs.
+.
+This package holds the plug-in in each format in the folder hosts search
+(/usr/lib/vst, /usr/lib/vst3, /usr/lib/clap, /usr/lib/lv2) and the
+command-line renderer tarnwell-render.")
+# Around the install into the staging folder: the build's own install lists kept
+# as they are; then stripping, the manual page, the documentation, and the
+# portable Linux archive from the same files.
+set(CPACK_TARNWELL_BINARY_DIR ${PROJECT_BINARY_DIR})
+set(CPACK_TARNWELL_KEPT ${PROJECT_BINARY_DIR}/_CPack_Packages/kept)
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/keep_install_lists.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/stage_linux.cmake)
+include(CPack)

@@ -1,0 +1,100 @@
+# Run by cpack after its install into the staging folder, before it makes the
+# Debian package (CPACK_PRE_BUILD_SCRIPTS). Completes the package's files the way
+# Debian's own packaging would, and makes the portable Linux archive of the same
+# plug-ins:
+#   - every ELF file stripped of its symbols, comments and notes;
+#   - the manual page of tarnwell-render, made by help2man from its --help and
+#     --version, so that it is never out of step with the program;
+#   - /usr/share/doc/tarnwell: the README, the copyright and a changelog;
+#   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: vst/, vst3/,
+#     clap/ and lv2/ as installed, and a text on where each goes.
+set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(version "${CPACK_PACKAGE_VERSION}")
+set(packaging "${CPACK_TARNWELL_SOURCE_DIR}/packaging")
+
+# The build's own install lists, as they were before the staging install.
+foreach(list install_manifest.txt install_folders.txt)
+  file(REMOVE "${CPACK_TARNWELL_BINARY_DIR}/${list}")
+  if(EXISTS "${CPACK_TARNWELL_KEPT}/${list}")
+    file(COPY "${CPACK_TARNWELL_KEPT}/${list}" DESTINATION "${CPACK_TARNWELL_BINARY_DIR}")
+  endif()
+endforeach()
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE err COMMAND_ECHO NONE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}: ${status} ${err}")
+  endif()
+endfunction()
+
+# A file in the package, read-only for all but root, compressed with gzip -n
+# (no name, no time) when GZIP is given.
+function(package_file source destination)
+  cmake_parse_arguments(F "GZIP" "" "" ${ARGN})
+  get_filename_component(folder "${destination}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  if(F_GZIP)
+    run(gzip -9n -c "${source}" OUTPUT_FILE "${destination}")
+  else()
+    file(COPY_FILE "${source}" "${destination}")
+  endif()
+  file(CHMOD "${destination}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${stage}/*")
+foreach(file IN LISTS files)
+  file(READ "${file}" magic LIMIT 4 HEX)
+  if(magic STREQUAL "7f454c46")
+    if(file MATCHES "/usr/bin/")
+      run(strip --remove-section=.comment --remove-section=.note "${file}")
+    else()
+      run(strip --remove-section=.comment --remove-section=.note --strip-unneeded "${file}")
+    endif()
+  endif()
+endforeach()
+
+set(work "${CPACK_TOPLEVEL_DIRECTORY}/tarnwell-work")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+
+run(help2man --no-info --section 1 --name "render sound files through the Tarnwell reverb"
+    --include "${packaging}/tarnwell-render.h2m" --output "${work}/tarnwell-render.1"
+    "${stage}/usr/bin/tarnwell-render")
+package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
+
+set(doc "${stage}/usr/share/doc/tarnwell")
+package_file("${CPACK_TARNWELL_SOURCE_DIR}/README.md" "${doc}/README.md")
+package_file("${packaging}/copyright" "${doc}/copyright")
+# A native package's changelog, in Debian's format: this release, on the epoch's day.
+string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(WRITE "${work}/changelog" "tarnwell (${version}) unstable; urgency=medium
+
+  * Tarnwell ${version}.
+
+ -- ${CPACK_PACKAGE_CONTACT}  ${date}
+")
+package_file("${work}/changelog" "${doc}/changelog.gz" GZIP)
+
+# Every folder rwxr-xr-x whatever the umask, as the package's folders must be.
+file(GLOB_RECURSE folders LIST_DIRECTORIES true "${stage}/*")
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${folder}")
+    file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+         WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
+
+# The portable archive: the plug-in folders as the package installs them.
+set(name "tarnwell-${version}-linux-x86_64")
+set(portable "${work}/${name}")
+foreach(kind vst vst3 clap lv2)
+  if(IS_DIRECTORY "${stage}/usr/lib/${kind}")
+    file(COPY "${stage}/usr/lib/${kind}" DESTINATION "${portable}")
+  endif()
+endforeach()
+package_file("${packaging}/linux/README.txt" "${portable}/README.txt")
+run(tar --create --sort=name --format=gnu --mtime=@${epoch} --owner=0 --group=0 --numeric-owner
+        --mode=u+rwX,go+rX,go-w --directory "${work}" "${name}"
+    COMMAND xz -9 --threads=1 --stdout
+    OUTPUT_FILE "${CPACK_PACKAGE_DIRECTORY}/${name}.tar.xz")
