@@ -25,9 +25,11 @@ struct GainEffect {
     bool on;
 };
 
-void log(const char* format, double number = 0) {
+void log(const char* format, double number = 0)
+{
     const char* path = std::getenv("TEST_PLUGIN_LOG");
-    if (!path) return;
+    if (!path)
+        return;
     if (FILE* f = std::fopen(path, "a")) {
         std::fprintf(f, format, number);
         std::fputc('\n', f);
@@ -35,25 +37,44 @@ void log(const char* format, double number = 0) {
     }
 }
 
-GainEffect* self(AEffect* e) { return static_cast<GainEffect*>(e->object); }
-
-void setParameter(AEffect* e, VstInt32 index, float value) {
-    if (index >= 0 && index < 2) self(e)->values[index] = value;
+GainEffect* self(AEffect* e)
+{
+    return static_cast<GainEffect*>(e->object);
 }
 
-float getParameter(AEffect* e, VstInt32 index) {
+void setParameter(AEffect* e, VstInt32 index, float value)
+{
+    if (index >= 0 && index < 2)
+        self(e)->values[index] = value;
+}
+
+float getParameter(AEffect* e, VstInt32 index)
+{
     return index >= 0 && index < 2 ? self(e)->values[index] : 0.0f;
 }
 
-VstIntPtr dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
     GainEffect* g = self(e);
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effOpen: log("open"); return 0;
-    case effClose: log("close"); delete g; return 1;
-    case effSetSampleRate: log("rate %g", opt); return 0;
-    case effSetBlockSize: log("block %g", static_cast<double>(value)); return 0;
-    case effMainsChanged: log("mains %g", static_cast<double>(value)); g->on = value != 0; return 0;
+    case effOpen:
+        log("open");
+        return 0;
+    case effClose:
+        log("close");
+        delete g;
+        return 1;
+    case effSetSampleRate:
+        log("rate %g", opt);
+        return 0;
+    case effSetBlockSize:
+        log("block %g", static_cast<double>(value));
+        return 0;
+    case effMainsChanged:
+        log("mains %g", static_cast<double>(value));
+        g->on = value != 0;
+        return 0;
     case effSetProgram:
         log("program %g", static_cast<double>(value));
         if (value >= 0 && value < kNumPrograms) {
@@ -62,24 +83,40 @@ VstIntPtr dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr valu
             g->values[1] = kPrograms[value].invert;
         }
         return 0;
-    case effGetProgram: return g->program;
-    case effGetProgramName: std::strcpy(text, kPrograms[g->program].name); return 0;
+    case effGetProgram:
+        return g->program;
+    case effGetProgramName:
+        std::strcpy(text, kPrograms[g->program].name);
+        return 0;
     case effGetProgramNameIndexed:
-        if (index < 0 || index >= kNumPrograms) return 0;
+        if (index < 0 || index >= kNumPrograms)
+            return 0;
         std::strcpy(text, kPrograms[index].name);
         return 1;
-    case effGetParamName: if (index >= 0 && index < 2) std::strcpy(text, kParamNames[index]); return 0;
-    case effGetParamLabel: if (index == 0) std::strcpy(text, "x"); return 0;
-    case effGetParamDisplay:
-        if (index == 0) std::snprintf(text, 9, "%.3f", g->values[0] * 2);
-        if (index == 1) std::strcpy(text, g->values[1] != 0 ? "On" : "Off");
+    case effGetParamName:
+        if (index >= 0 && index < 2)
+            std::strcpy(text, kParamNames[index]);
         return 0;
-    case effGetEffectName: std::strcpy(text, "TestGain"); return 1;
-    default: return 0;
+    case effGetParamLabel:
+        if (index == 0)
+            std::strcpy(text, "x");
+        return 0;
+    case effGetParamDisplay:
+        if (index == 0)
+            std::snprintf(text, 9, "%.3f", g->values[0] * 2);
+        if (index == 1)
+            std::strcpy(text, g->values[1] != 0 ? "On" : "Off");
+        return 0;
+    case effGetEffectName:
+        std::strcpy(text, "TestGain");
+        return 1;
+    default:
+        return 0;
     }
 }
 
-void processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
+void processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
+{
     GainEffect* g = self(e);
     // Processing while switched off is a host fault the tests must see.
     const float gain = g->on ? g->values[0] * 2.0f : 1000.0f;
@@ -92,9 +129,11 @@ void processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 fram
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host) {
-    if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;
-    auto* g = new GainEffect {};
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0) == 0)
+        return nullptr;
+    auto* g = new GainEffect{};
     AEffect& r = g->record;
     r.magic = kEffectMagic;
     r.dispatcher = dispatcher;

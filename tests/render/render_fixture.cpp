@@ -8,37 +8,43 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 extern char** environ;
 
-RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    const std::string& input, const std::string& cwd) {
+RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& input,
+                    const std::string& cwd)
+{
     char outName[] = "/tmp/tarnwell-render-out-XXXXXX";
     char errName[] = "/tmp/tarnwell-render-err-XXXXXX";
     const int outFd = mkstemp(outName);
     const int errFd = mkstemp(errName);
-    std::vector<std::string> argStore {TARNWELL_RENDER_EXE};
+    std::vector<std::string> argStore{TARNWELL_RENDER_EXE};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
+    for (auto& a : argStore)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.push_back(*e);
+    for (char** e = environ; *e; ++e)
+        envStore.push_back(*e);
     envStore.insert(envStore.end(), env.begin(), env.end());
     std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
+    for (auto& e : envStore)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     RunResult r;
     const pid_t pid = fork();
     if (pid == 0) {
         const int inFd = open(input.c_str(), O_RDONLY);
-        if (inFd < 0) _exit(126);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+        if (inFd < 0)
+            _exit(126);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(125);
         dup2(inFd, 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
@@ -57,19 +63,21 @@ RunResult runRender(const std::vector<std::string>& args, const std::vector<std:
     return r;
 }
 
-Sound readSound(const std::string& path) {
+Sound readSound(const std::string& path)
+{
     Sound s;
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &s.info);
-    if (!f) return s;
+    if (!f)
+        return s;
     s.samples.resize(static_cast<size_t>(s.info.frames) * s.info.channels);
     s.ok = sf_readf_float(f, s.samples.data(), s.info.frames) == s.info.frames;
     sf_close(f);
     return s;
 }
 
-void writeSound(const std::string& path, int rate, int channels, const std::vector<float>& interleaved,
-                int format) {
-    SF_INFO info {};
+void writeSound(const std::string& path, int rate, int channels, const std::vector<float>& interleaved, int format)
+{
+    SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
@@ -79,7 +87,8 @@ void writeSound(const std::string& path, int rate, int channels, const std::vect
     sf_close(f);
 }
 
-std::vector<float> testSignal(int frames, int channels) {
+std::vector<float> testSignal(int frames, int channels)
+{
     std::vector<float> s(static_cast<size_t>(frames) * channels);
     uint32_t state = 12345;
     for (int i = 0; i < frames; ++i) {
@@ -92,29 +101,34 @@ std::vector<float> testSignal(int frames, int channels) {
     return s;
 }
 
-std::string readText(const std::string& path) {
+std::string readText(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-int countLines(const std::string& text) {
+int countLines(const std::string& text)
+{
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-void RenderFolder::SetUp() {
+void RenderFolder::SetUp()
+{
     char name[] = "/tmp/tarnwell-render-test-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir = name;
 }
 
-void RenderFolder::TearDown() {
+void RenderFolder::TearDown()
+{
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
 
-std::map<std::string, std::string> checksums(const std::string& dir) {
+std::map<std::string, std::string> checksums(const std::string& dir)
+{
     namespace fs = std::filesystem;
     std::map<std::string, std::string> sums;
     std::error_code error;
@@ -127,7 +141,8 @@ std::map<std::string, std::string> checksums(const std::string& dir) {
             sums[name] = "folder";
         } else {
             uint64_t hash = 1469598103934665603ull;
-            for (unsigned char c : readText(it->path().string())) hash = (hash ^ c) * 1099511628211ull;
+            for (unsigned char c : readText(it->path().string()))
+                hash = (hash ^ c) * 1099511628211ull;
             char text[24];
             std::snprintf(text, sizeof text, "%016" PRIx64, hash);
             sums[name] = text;
@@ -136,12 +151,14 @@ std::map<std::string, std::string> checksums(const std::string& dir) {
     return sums;
 }
 
-std::vector<std::string> RenderFolder::files() const {
+std::vector<std::string> RenderFolder::files() const
+{
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
+            if (n != "." && n != "..")
+                names.push_back(n);
         }
         closedir(d);
     }
@@ -150,7 +167,8 @@ std::vector<std::string> RenderFolder::files() const {
 }
 
 void runCommandTable(const std::string& dir, const std::vector<std::string>& common,
-                     const std::vector<CommandCase>& cases, const std::function<void()>& reset) {
+                     const std::vector<CommandCase>& cases, const std::function<void()>& reset)
+{
     for (const auto& c : cases) {
         std::vector<std::vector<std::string>> variants;
         if (c.inputs.empty()) {
@@ -160,8 +178,10 @@ void runCommandTable(const std::string& dir, const std::vector<std::string>& com
                 for (bool reversed : {false, true}) {
                     std::vector<std::string> args = c.args;
                     args.insert(args.end(), {"-j", jobs});
-                    if (reversed) args.insert(args.end(), c.inputs.rbegin(), c.inputs.rend());
-                    else args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+                    if (reversed)
+                        args.insert(args.end(), c.inputs.rbegin(), c.inputs.rend());
+                    else
+                        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
                     variants.push_back(args);
                 }
         }
@@ -170,21 +190,26 @@ void runCommandTable(const std::string& dir, const std::vector<std::string>& com
             std::vector<std::string> args = common;
             args.insert(args.end(), variant.begin(), variant.end());
             std::string name;
-            for (const auto& a : variant) name += a + " ";
+            for (const auto& a : variant)
+                name += a + " ";
             auto before = checksums(dir);
             const RunResult r = runRender(args, {}, "/dev/null", dir);
             EXPECT_EQ(r.status, c.status) << name << "\n" << r.err;
             for (const auto& line : c.lines)
                 EXPECT_NE(r.err.find(line), std::string::npos) << name << "\nwanted: " << line << "\ngot: " << r.err;
-            EXPECT_EQ(countLines(r.err), c.lineCount >= 0 ? c.lineCount : c.lines.empty() ? 0 : 1)
-                << name << "\n" << r.err;
+            EXPECT_EQ(countLines(r.err), c.lineCount >= 0  ? c.lineCount
+                                         : c.lines.empty() ? 0
+                                                           : 1)
+                << name << "\n"
+                << r.err;
             auto after = checksums(dir);
             for (const auto& changed : c.changed) {
                 before.erase(changed);
                 after.erase(changed);
             }
             EXPECT_EQ(after, before) << name;
-            if (c.check) c.check(r);
+            if (c.check)
+                c.check(r);
         }
     }
 }

@@ -17,7 +17,7 @@ struct RunResult {
 };
 
 struct Sound {
-    SF_INFO info {};
+    SF_INFO info{};
     std::vector<float> samples;  // interleaved
     bool ok = false;
 };
@@ -57,12 +57,12 @@ protected:
 // on stderr, and which files may differ afterwards (by checksum; every other
 // file and folder stays as it was).
 struct CommandCase {
-    std::vector<std::string> args;    // after the table's common options
-    std::vector<std::string> inputs {};  // a batch's INPUTs, after args: run with -j 1 and -j 2, in both orders
+    std::vector<std::string> args;      // after the table's common options
+    std::vector<std::string> inputs{};  // a batch's INPUTs, after args: run with -j 1 and -j 2, in both orders
     int status = 0;
-    std::vector<std::string> lines {};   // each is found on stderr
-    int lineCount = -1;               // the lines on stderr; -1: one if `lines` names any, else none
-    std::set<std::string> changed {};    // paths relative to the folder that may appear or change
+    std::vector<std::string> lines{};  // each is found on stderr
+    int lineCount = -1;                // the lines on stderr; -1: one if `lines` names any, else none
+    std::set<std::string> changed{};   // paths relative to the folder that may appear or change
     std::function<void(const RunResult&)> check = nullptr;  // what else the row asks of the result
 };
 

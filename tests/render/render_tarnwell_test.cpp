@@ -23,7 +23,8 @@ const std::string kTarnwell = TARNWELL_PLUGIN;
 // Loaded once for the whole run and kept, as a host keeps a plug-in it uses:
 // under AddressSanitizer every dlclose of Tarnwell.so and load again reports
 // a few hundred bytes the plug-in's loading allocated.
-const testhost::PluginLibrary& tarnwellLibrary() {
+const testhost::PluginLibrary& tarnwellLibrary()
+{
     static const auto* library = new testhost::PluginLibrary(kTarnwell);
     return *library;
 }
@@ -38,7 +39,8 @@ struct HostChange {
     std::vector<std::array<uint8_t, 3>> midi;
 };
 
-void sendMidi(AEffect* effect, const std::vector<std::array<uint8_t, 3>>& messages) {
+void sendMidi(AEffect* effect, const std::vector<std::array<uint8_t, 3>>& messages)
+{
     std::vector<VstMidiEvent> events(messages.size());
     std::vector<VstIntPtr> storage(sizeof(VstEvents) / sizeof(VstIntPtr) + messages.size(), 0);
     auto* block = reinterpret_cast<VstEvents*>(storage.data());
@@ -47,15 +49,17 @@ void sendMidi(AEffect* effect, const std::vector<std::array<uint8_t, 3>>& messag
     for (size_t i = 0; i < messages.size(); ++i) {
         events[i].type = kVstMidiType;
         events[i].byteSize = sizeof(VstMidiEvent);
-        for (int b = 0; b < 3; ++b) events[i].midiData[b] = static_cast<char>(messages[i][b]);
+        for (int b = 0; b < 3; ++b)
+            events[i].midiData[b] = static_cast<char>(messages[i][b]);
         slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
     }
     testhost::dispatch(effect, effProcessEvents, 0, 0, block);
 }
 
-std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames, double rate, int block,
-                              int program, const std::vector<std::pair<int, float>>& params,
-                              const std::vector<HostChange>& changes = {}) {
+std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames, double rate, int block, int program,
+                              const std::vector<std::pair<int, float>>& params,
+                              const std::vector<HostChange>& changes = {})
+{
     testhost::RecordingHost host;
     host.setAnswer(audioMasterGetSampleRate, static_cast<VstIntPtr>(rate));
     host.setAnswer(audioMasterGetBlockSize, block);
@@ -63,13 +67,16 @@ std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames
     EXPECT_TRUE(library.isLoaded()) << library.error();
     AEffect* effect = library.instantiate(host.callback());
     EXPECT_NE(effect, nullptr);
-    if (!effect) return {};
+    if (!effect)
+        return {};
     testhost::dispatch(effect, effOpen);
     testhost::dispatch(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     testhost::dispatch(effect, effSetBlockSize, 0, block);
     testhost::dispatch(effect, effMainsChanged, 0, 1);
-    if (program >= 0) testhost::dispatch(effect, effSetProgram, 0, program);
-    for (const auto& [index, value] : params) effect->setParameter(effect, index, value);
+    if (program >= 0)
+        testhost::dispatch(effect, effSetProgram, 0, program);
+    for (const auto& [index, value] : params)
+        effect->setParameter(effect, index, value);
 
     const int inFrames = static_cast<int>(stereoIn.size() / 2);
     const int total = inFrames + tailFrames;
@@ -78,11 +85,14 @@ std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames
     size_t next = 0;
     for (int at = 0, n = 0; at < total; at += n) {
         for (; next < changes.size() && changes[next].frame == at; ++next) {
-            if (changes[next].param >= 0) effect->setParameter(effect, changes[next].param, changes[next].value);
-            else sendMidi(effect, changes[next].midi);
+            if (changes[next].param >= 0)
+                effect->setParameter(effect, changes[next].param, changes[next].value);
+            else
+                sendMidi(effect, changes[next].midi);
         }
         n = std::min(block, total - at);
-        if (next < changes.size()) n = std::min(n, changes[next].frame - at);
+        if (next < changes.size())
+            n = std::min(n, changes[next].frame - at);
         for (int i = 0; i < n; ++i) {
             const bool inside = at + i < inFrames;
             inL[i] = inside ? stereoIn[2 * (at + i)] : 0.0f;
@@ -101,13 +111,15 @@ std::vector<float> hostRender(const std::vector<float>& stereoIn, int tailFrames
     return out;
 }
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-class RenderTarnwell : public RenderFolder {};
+class RenderTarnwell : public RenderFolder { };
 
-TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit) {
+TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit)
+{
     struct Case {
         std::vector<std::string> args;
         int program;
@@ -118,19 +130,24 @@ TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit) {
         {{"--program", "Dark & Long"}, 1, {}, 512},
         {{"--program", "rotten to the core", "--block", "1000"}, 6, {}, 1000},
         {{"--program", "9", "--block", "37"}, 9, {}, 37},
-        {{"--program", "Mr. Smoothy", "--param", "RoomSize=1", "--param", "hp reson=0.5"}, 3,
-         {{2, 1.0f}, {6, 0.5f}}, 512},
-        {{"--param", "8=1", "--param", "7=0.75", "--param", "MLevelSw=1"}, -1,
-         {{8, 1.0f}, {7, 0.75f}, {17, 1.0f}}, 512},
+        {{"--program", "Mr. Smoothy", "--param", "RoomSize=1", "--param", "hp reson=0.5"},
+         3,
+         {{2, 1.0f}, {6, 0.5f}},
+         512},
+        {{"--param", "8=1", "--param", "7=0.75", "--param", "MLevelSw=1"},
+         -1,
+         {{8, 1.0f}, {7, 0.75f}, {17, 1.0f}},
+         512},
     };
     const auto in = testSignal(20000, 2);
     writeSound(path("in.wav"), 44100, 2, in);
     for (const auto& c : cases) {
-        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "-y", "--tail", "1.5"};
+        std::vector<std::string> args{"--plugin", kTarnwell, "--quiet", "-y", "--tail", "1.5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {path("in.wav"), path("out.wav")});
         std::string name;
-        for (const auto& a : c.args) name += a + " ";
+        for (const auto& a : c.args)
+            name += a + " ";
         const RunResult r = runRender(args);
         ASSERT_EQ(r.status, 0) << name << r.err;
         const Sound s = readSound(path("out.wav"));
@@ -144,11 +161,12 @@ TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit) {
     }
 }
 
-TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted) {
+TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted)
+{
     const auto mono = testSignal(9600, 1);
     writeSound(path("in.flac"), 48000, 1, mono, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
-    const RunResult r = runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air",
-                                   path("in.flac"), path("out.wav")});
+    const RunResult r =
+        runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air", path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "note: the input is at 48000 Hz and the plug-in runs at that rate; an effect tuned for "
                      "44100 Hz, as Tarnwell is (its delays, room and filters scale with the rate), then sounds "
@@ -159,16 +177,18 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted) {
 
     const Sound flac = readSound(path("in.flac"));
     std::vector<float> stereo;
-    for (float v : flac.samples) stereo.insert(stereo.end(), {v, v});
+    for (float v : flac.samples)
+        stereo.insert(stereo.end(), {v, v});
     EXPECT_TRUE(sameBits(s.samples, hostRender(stereo, 24000, 48000, 512, 8, {})));
 }
 
-TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters) {
+TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters)
+{
     const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--program", "6"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Tarnwell: 10 programs, 18 parameters"), std::string::npos) << r.out;
-    const char* programs[] = {"Metal Room", "Dark & Long", "Extra Crispy", "Mr. Smoothy", "Freeze Me",
-                              "Full Monty", "Rotten To The Core", "Ambience", "Vocal Air", "Sprinklers"};
+    const char* programs[] = {"Metal Room", "Dark & Long",        "Extra Crispy", "Mr. Smoothy", "Freeze Me",
+                              "Full Monty", "Rotten To The Core", "Ambience",     "Vocal Air",   "Sprinklers"};
     for (int i = 0; i < 10; ++i) {
         char line[64];
         std::snprintf(line, sizeof line, "  %2d  %s\n", i, programs[i]);
@@ -183,19 +203,23 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters) {
     EXPECT_EQ(countLines(r.out), 1 + 1 + 1 + 10 + 1 + 2 + 18);
 }
 
-TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity) {
+TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity)
+{
     const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Aligned by the characters shown, not the bytes of the infinity sign.
     EXPECT_NE(r.out.find("  11  WetLevel          -\xE2\x88\x9E dB     0\n"), std::string::npos) << r.out;
 }
 
-TEST_F(RenderTarnwell, DemoRendersBesideTheDefaultPlugInWithAPlot) {
+TEST_F(RenderTarnwell, DemoRendersBesideTheDefaultPlugInWithAPlot)
+{
     // No --plugin: the Tarnwell.so built beside the renderer.
-    const RunResult r = runRender({"--program", "Full Monty", "--tail", "4", "--demo", "--plot", path("demo.png"), path("demo.wav")});
+    const RunResult r =
+        runRender({"--program", "Full Monty", "--tail", "4", "--demo", "--plot", path("demo.png"), path("demo.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("demo.wav: 8.00 s of stereo at 44100 Hz, 32-bit float WAV, program \"Full Monty\""),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     const Sound s = readSound(path("demo.wav"));
     EXPECT_EQ(s.info.frames, 8 * 44100);
     EXPECT_EQ(readText(path("demo.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -208,16 +232,19 @@ struct Listed {
     std::string display, text;
 };
 
-Listed listed(const std::string& param, int index) {
+Listed listed(const std::string& param, int index)
+{
     const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--json", "--param", param});
     EXPECT_EQ(r.status, 0) << param << r.err;
-    if (r.status != 0) return {NAN, "", ""};
+    if (r.status != 0)
+        return {NAN, "", ""};
     const auto json = nlohmann::json::parse(r.out);
     const auto& p = json["parameters"][index];
     return {p["value"].get<float>(), p["display"].get<std::string>(), p["text"].get<std::string>()};
 }
 
-TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNumber) {
+TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNumber)
+{
     struct Case {
         std::string param;
         int index;
@@ -233,7 +260,9 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
         {"Dry Sw=off", 14, "Off", 0.0f},
         {"DrySw=ON", 14, "On", 1.0f},
         {"InLevel=-inf dB", 9, "-\xE2\x88\x9E", 0.0f},
-        {"InLevel=-\xE2\x88\x9E" "dB", 9, "-\xE2\x88\x9E", 0.0f},
+        {"InLevel=-\xE2\x88\x9E"
+         "dB",
+         9, "-\xE2\x88\x9E", 0.0f},
         {"WetLevel=0dB", 11, "0", NAN},
         {"WetLevel=-6dB", 11, "-6", NAN},
         // Below the first thousandth of the range, down to the smallest float above 0.
@@ -262,19 +291,23 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
     }
 }
 
-TEST_F(RenderTarnwell, ValuesOutsideWhatTheParameterShowsAreRefusedWithTheRange) {
+TEST_F(RenderTarnwell, ValuesOutsideWhatTheParameterShowsAreRefusedWithTheRange)
+{
     struct Case {
         std::string param, message;
     } cases[] = {
-        {"PreDelay=500ms", "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got "
-                           "'500ms' (the nearest it shows: 400 ms at 1)"},
+        {"PreDelay=500ms",
+         "parameter 'PreDelay' takes a value from 0 to 1, or 0 to 400 ms as the plug-in shows it; got "
+         "'500ms' (the nearest it shows: 400 ms at 1)"},
         {"PreDelay=100Hz", "or 0 to 400 ms as the plug-in shows it; got '100Hz'"},
         {"LPFilter=100Hz", "or 500 to 5000 Hz as the plug-in shows it"},
-        {"WetLevel=+3dB", "or -\xE2\x88\x9E to 0 dB as the plug-in shows it; got '+3dB' (the nearest it shows: 0 dB at 1)"},
+        {"WetLevel=+3dB",
+         "or -\xE2\x88\x9E to 0 dB as the plug-in shows it; got '+3dB' (the nearest it shows: 0 dB at 1)"},
         {"PreDelay=-1ms", "got '-1ms' (the nearest it shows: 0 ms at 0)"},
         {"Bit Rot=2rate", "got '2rate' (the nearest it shows: 1 rate at 0)"},
         // Between silence and the quietest level the display can show, nothing is near.
-        {"WetLevel=-2000dB", "got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)"},
+        {"WetLevel=-2000dB",
+         "got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)"},
         {"Mode=Frozen", "parameter 'Mode' takes a value from 0 to 1, or Normal or Hold; got 'Frozen'"},
         {"HP Reson=4.9", "parameter 'HP Reson' takes a value from 0 to 1; got '4.9'"},
         {"MHold Sw=2", "takes a value from 0 to 1, or Off or On; got '2'"},
@@ -289,24 +322,25 @@ TEST_F(RenderTarnwell, ValuesOutsideWhatTheParameterShowsAreRefusedWithTheRange)
 
 // A change at a time lands on its frame: the same as a render whose block is cut there by hand,
 // and not the same as one that applies it at the block boundary before.
-TEST_F(RenderTarnwell, AtChangesLandOnTheirExactFrame) {
+TEST_F(RenderTarnwell, AtChangesLandOnTheirExactFrame)
+{
     const auto in = testSignal(30000, 2);
     writeSound(path("in.wav"), 44100, 2, in);
-    const RunResult r = runRender({"--plugin", kTarnwell, "--quiet", "-p", "Dark & Long", "--tail", "1",
-                                   "--at", "0.5", "Mode=Hold", "--at", "750ms", "Mode=Normal",
-                                   path("in.wav"), path("out.wav")});
+    const RunResult r = runRender({"--plugin", kTarnwell, "--quiet", "-p", "Dark & Long", "--tail", "1", "--at", "0.5",
+                                   "Mode=Hold", "--at", "750ms", "Mode=Normal", path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const Sound s = readSound(path("out.wav"));
     // 0.5 s is frame 22050 and 0.75 s frame 33075, neither on a 512-frame boundary.
-    EXPECT_TRUE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 1, {},
-                                               {{22050, 3, 1.0f, {}}, {33075, 3, 0.0f, {}}})));
-    EXPECT_FALSE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 1, {},
-                                                {{22016, 3, 1.0f, {}}, {33075, 3, 0.0f, {}}})));
+    EXPECT_TRUE(
+        sameBits(s.samples, hostRender(in, 44100, 44100, 512, 1, {}, {{22050, 3, 1.0f, {}}, {33075, 3, 0.0f, {}}})));
+    EXPECT_FALSE(
+        sameBits(s.samples, hostRender(in, 44100, 44100, 512, 1, {}, {{22016, 3, 1.0f, {}}, {33075, 3, 0.0f, {}}})));
 }
 
 // A MIDI file made here: a tempo change in one track moves the note-off of another.
-void writeMidiFixture(const std::string& file) {
+void writeMidiFixture(const std::string& file)
+{
     smf_t* smf = smf_new();
     ASSERT_EQ(smf_set_ppqn(smf, 96), 0);
     smf_track_t* tempo = smf_track_new();
@@ -326,18 +360,19 @@ void writeMidiFixture(const std::string& file) {
     smf_delete(smf);
 }
 
-TEST_F(RenderTarnwell, MidiEventsArriveThroughProcessEventsOnTheirExactFrame) {
+TEST_F(RenderTarnwell, MidiEventsArriveThroughProcessEventsOnTheirExactFrame)
+{
     writeMidiFixture(path("play.mid"));
     const auto in = testSignal(20000, 2);
     writeSound(path("in.wav"), 44100, 2, in);
-    const RunResult r = runRender({"--plugin", kTarnwell, "--quiet", "-p", "Metal Room", "--tail", "1",
-                                   "--param", "MHold Sw=On", "--param", "MSize Sw=On", "--param", "MLevelSw=On",
-                                   "--midi", path("play.mid"), path("in.wav"), path("out.wav")});
+    const RunResult r = runRender({"--plugin", kTarnwell, "--quiet", "-p", "Metal Room", "--tail", "1", "--param",
+                                   "MHold Sw=On", "--param", "MSize Sw=On", "--param", "MLevelSw=On", "--midi",
+                                   path("play.mid"), path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     const Sound s = readSound(path("out.wav"));
     // Pulse 30 at 120 bpm is 0.15625 s, frame 6891; pulse 50 is frame 11484; pulse 150 lies
     // 54 pulses into 240 bpm: 0.640625 s, frame 28252.
-    const std::vector<std::pair<int, float>> switches {{15, 1.0f}, {16, 1.0f}, {17, 1.0f}};
+    const std::vector<std::pair<int, float>> switches{{15, 1.0f}, {16, 1.0f}, {17, 1.0f}};
     EXPECT_TRUE(sameBits(s.samples, hostRender(in, 44100, 44100, 512, 0, switches,
                                                {{6891, -1, 0, {{0xB3, 1, 100}}},
                                                 {11484, -1, 0, {{0x90, 60, 100}}},
@@ -349,7 +384,8 @@ TEST_F(RenderTarnwell, MidiEventsArriveThroughProcessEventsOnTheirExactFrame) {
                                                  {34453, -1, 0, {{0x80, 60, 0}}}})));
 }
 
-TEST_F(RenderTarnwell, HoldFromTheFirstFrameIsWarnedOf) {
+TEST_F(RenderTarnwell, HoldFromTheFirstFrameIsWarnedOf)
+{
     writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
     const std::string warning = "warning: Mode is Hold from the first frame, so nothing can enter the tank; "
                                 "hold it later with --at TIME Mode=Hold\n";
@@ -357,14 +393,11 @@ TEST_F(RenderTarnwell, HoldFromTheFirstFrameIsWarnedOf) {
         std::vector<std::string> args;
         bool warned;
     } cases[] = {
-        {{"--param", "Mode=Hold"}, true},
-        {{"--param", "3=0.5"}, true},
-        {{"--at", "0", "Mode=Hold"}, true},
-        {{"--at", "0.05", "Mode=Hold"}, false},
-        {{"--param", "Mode=Normal"}, false},
+        {{"--param", "Mode=Hold"}, true},       {{"--param", "3=0.5"}, true},        {{"--at", "0", "Mode=Hold"}, true},
+        {{"--at", "0.05", "Mode=Hold"}, false}, {{"--param", "Mode=Normal"}, false},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args {"--plugin", kTarnwell, "--quiet", "-y", "--tail", "0.1"};
+        std::vector<std::string> args{"--plugin", kTarnwell, "--quiet", "-y", "--tail", "0.1"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {path("in.wav"), path("out.wav")});
         const RunResult r = runRender(args);
@@ -375,7 +408,8 @@ TEST_F(RenderTarnwell, HoldFromTheFirstFrameIsWarnedOf) {
 
 // The automatic tail: on until the output has stayed below -90 dBFS for half a second;
 // a held tank never gets there, so --max-tail ends it, with a line that says why.
-TEST_F(RenderTarnwell, AutomaticTailRingsOutALongProgramAndCapsAHeldOne) {
+TEST_F(RenderTarnwell, AutomaticTailRingsOutALongProgramAndCapsAHeldOne)
+{
     writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
     const RunResult longOne = runRender({"--plugin", kTarnwell, "-p", "Dark & Long", path("in.wav"), path("long.wav")});
     ASSERT_EQ(longOne.status, 0) << longOne.err;
@@ -385,7 +419,8 @@ TEST_F(RenderTarnwell, AutomaticTailRingsOutALongProgramAndCapsAHeldOne) {
     auto loud = [&](int64_t frame) {
         return std::max(std::fabs(s.samples[2 * frame]), std::fabs(s.samples[2 * frame + 1])) >= 3.1622777e-5f;
     };
-    for (int64_t f = end - quiet; f < end; ++f) ASSERT_FALSE(loud(f)) << f;
+    for (int64_t f = end - quiet; f < end; ++f)
+        ASSERT_FALSE(loud(f)) << f;
     EXPECT_TRUE(loud(end - quiet - 1));
 
     const RunResult held = runRender({"--plugin", kTarnwell, "-p", "Dark & Long", "--at", "0.05", "Mode=Hold",
@@ -396,7 +431,8 @@ TEST_F(RenderTarnwell, AutomaticTailRingsOutALongProgramAndCapsAHeldOne) {
 }
 
 // When the output last rises above -60 dBFS, in seconds.
-double ringsFor(const Sound& s) {
+double ringsFor(const Sound& s)
+{
     for (int64_t f = s.info.frames - 1; f >= 0; --f)
         if (std::max(std::fabs(s.samples[2 * f]), std::fabs(s.samples[2 * f + 1])) > 1e-3f)
             return static_cast<double>(f) / s.info.samplerate;
@@ -405,7 +441,8 @@ double ringsFor(const Sound& s) {
 
 // At 96 kHz the effect's delays are half as long, so its reverb dies away in about half
 // the time; --tuned-rate renders at 44100 Hz and gives the designed decay at any rate.
-TEST_F(RenderTarnwell, TunedRateGivesTheDesignedDecayAtAnotherRate) {
+TEST_F(RenderTarnwell, TunedRateGivesTheDesignedDecayAtAnotherRate)
+{
     // A tenth of a second of 220 Hz, softly shaped: the same sound at either rate.
     for (int rate : {44100, 96000}) {
         std::vector<float> burst(static_cast<size_t>(rate / 10));
@@ -415,10 +452,11 @@ TEST_F(RenderTarnwell, TunedRateGivesTheDesignedDecayAtAnotherRate) {
         }
         writeSound(path("burst" + std::to_string(rate) + ".wav"), rate, 1, burst);
     }
-    const std::vector<std::string> common {"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "10"};
+    const std::vector<std::string> common{"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "10"};
     auto render = [&](const std::string& in, const std::string& out, bool tuned) {
         std::vector<std::string> args = common;
-        if (tuned) args.push_back("--tuned-rate");
+        if (tuned)
+            args.push_back("--tuned-rate");
         args.insert(args.end(), {path(in), path(out)});
         const RunResult r = runRender(args);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -440,42 +478,53 @@ namespace {
 
 // Whether the file ends with half a second below -90 dBFS and the frame before is louder:
 // the automatic tail ended exactly when the output as written had died away.
-void endsWhereItDiedAway(const std::string& file) {
+void endsWhereItDiedAway(const std::string& file)
+{
     const Sound s = readSound(file);
     ASSERT_TRUE(s.ok) << file;
     const int64_t quiet = s.info.samplerate / 2, end = s.info.frames;
     auto loud = [&](int64_t f) {
         return std::max(std::fabs(s.samples[2 * f]), std::fabs(s.samples[2 * f + 1])) >= 3.1622777e-5f;
     };
-    for (int64_t f = end - quiet; f < end; ++f) ASSERT_FALSE(loud(f)) << file << " " << f;
+    for (int64_t f = end - quiet; f < end; ++f)
+        ASSERT_FALSE(loud(f)) << file << " " << f;
     EXPECT_TRUE(loud(end - quiet - 1)) << file;
 }
 
 class RenderTarnwellRuns : public RenderFolder {
 protected:
-    void reset() {
-        for (const auto& f : files()) unlink(path(f).c_str());
+    void reset()
+    {
+        for (const auto& f : files())
+            unlink(path(f).c_str());
         // A click train 40 dB down.
         std::vector<float> clicks(44100);
-        for (size_t i = 0; i < clicks.size(); i += 4410) clicks[i] = 0.01f;
+        for (size_t i = 0; i < clicks.size(); i += 4410)
+            clicks[i] = 0.01f;
         writeSound(path("clicks.wav"), 44100, 1, clicks);
     }
-    void run(const std::vector<CommandCase>& cases) {
+    void run(const std::vector<CommandCase>& cases)
+    {
         runCommandTable(dir, {"--plugin", kTarnwell, "-q", "-y", "-p", "Dark & Long"}, cases, [this] { reset(); });
     }
 };
 
 // Issue 24, items 6 and 7: the automatic tail is judged on the output as written, after
 // --gain and --normalize; changes due after the sound has died do not keep it going.
-TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten) {
+TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten)
+{
     auto diedAway = [this](const RunResult&) { endsWhereItDiedAway(path("out.wav")); };
     run({
         {{"clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
         {{"--normalize", "-1", "clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
         {{"--gain", "30", "clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
         {{"--normalize", "-40LUFS", "clicks.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}, diedAway},
-        {{"--at", "100", "RoomSize=0.5", "clicks.wav", "out.wav"}, {}, 0,
-         {"warning: 1 change falls after the end of the output ("}, 1, {"out.wav"},
+        {{"--at", "100", "RoomSize=0.5", "clicks.wav", "out.wav"},
+         {},
+         0,
+         {"warning: 1 change falls after the end of the output ("},
+         1,
+         {"out.wav"},
          [this](const RunResult& r) {
              endsWhereItDiedAway(path("out.wav"));
              EXPECT_LT(readSound(path("out.wav")).info.frames, 20 * 44100) << r.err;
@@ -483,9 +532,12 @@ TEST_F(RenderTarnwellRuns, TheAutomaticTailIsJudgedOnTheOutputAsWritten) {
     });
     // Louder output rings on longer before it is below the floor.
     reset();
-    ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", path("clicks.wav"), path("a.wav")}).status, 0);
-    ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--gain", "40", path("clicks.wav"),
-                         path("b.wav")}).status, 0);
+    ASSERT_EQ(runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", path("clicks.wav"), path("a.wav")}).status,
+              0);
+    ASSERT_EQ(
+        runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--gain", "40", path("clicks.wav"), path("b.wav")})
+            .status,
+        0);
     EXPECT_GT(readSound(path("b.wav")).info.frames, readSound(path("a.wav")).info.frames + 44100);
 }
 
@@ -495,20 +547,29 @@ namespace {
 
 class RenderTarnwellRows : public RenderFolder {
 protected:
-    void reset() {
-        for (const auto& f : files()) unlink(path(f).c_str());
+    void reset()
+    {
+        for (const auto& f : files())
+            unlink(path(f).c_str());
         writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
     }
-    void run(const std::vector<CommandCase>& cases) {
+    void run(const std::vector<CommandCase>& cases)
+    {
         runCommandTable(dir, {"--plugin", kTarnwell, "-y"}, cases, [this] { reset(); });
     }
 };
 
 // Issue 24, item 11: a level in dB reaches every value the display shows, far below the
 // first thousandth of the range; where nothing is near, the nearest values are named.
-TEST_F(RenderTarnwellRows, LevelsInDecibelsReachWhatTheDisplayShows) {
+TEST_F(RenderTarnwellRows, LevelsInDecibelsReachWhatTheDisplayShows)
+{
     run({
-        {{"--tail", "0.5", "--param", "WetLevel=-50dB", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"},
+        {{"--tail", "0.5", "--param", "WetLevel=-50dB", "in.wav", "out.wav"},
+         {},
+         0,
+         {},
+         0,
+         {"out.wav"},
          [this](const RunResult&) {
              const Listed level = listed("WetLevel=-50dB", 11);
              EXPECT_EQ(level.display, "-50");
@@ -516,34 +577,49 @@ TEST_F(RenderTarnwellRows, LevelsInDecibelsReachWhatTheDisplayShows) {
              EXPECT_TRUE(sameBits(readSound(path("out.wav")).samples,
                                   hostRender(in, 22050, 44100, 512, -1, {{11, level.value}})));
          }},
-        {{"--tail", "0.5", "--param", "WetLevel=-2000dB", "in.wav", "out.wav"}, {}, 2,
+        {{"--tail", "0.5", "--param", "WetLevel=-2000dB", "in.wav", "out.wav"},
+         {},
+         2,
          {"tarnwell-render: parameter 'WetLevel' takes a value from 0 to 1, or -\xE2\x88\x9E to 0 dB as the plug-in "
           "shows it; got '-2000dB' (the nearest it shows: -\xE2\x88\x9E dB at 0 and -885.03 dB at 1.4013e-45)\n"}},
-        {{"--tail", "0.5", "--at", "0.05", "DryLevel=+1dB", "in.wav", "out.wav"}, {}, 2, {"got '+1dB' (the nearest it shows: 0 dB at 1)"}},
+        {{"--tail", "0.5", "--at", "0.05", "DryLevel=+1dB", "in.wav", "out.wav"},
+         {},
+         2,
+         {"got '+1dB' (the nearest it shows: 0 dB at 1)"}},
     });
 }
 
 // The points of the first SVG path whose style contains `style`: "M x y L x y ...".
-std::vector<std::pair<double, double>> svgPath(const std::string& svg, const std::string& style) {
+std::vector<std::pair<double, double>> svgPath(const std::string& svg, const std::string& style)
+{
     std::vector<std::pair<double, double>> points;
     const auto at = svg.find(style);
-    if (at == std::string::npos) return points;
+    if (at == std::string::npos)
+        return points;
     const auto d = svg.find("d=\"", at) + 3;
     std::istringstream in(svg.substr(d, svg.find('"', d) - d));
     std::string command;
     double x = 0, y = 0;
-    while (in >> command >> x >> y) points.emplace_back(x, y);
+    while (in >> command >> x >> y)
+        points.emplace_back(x, y);
     return points;
 }
 
 // Issue 24, item 12: behind a pre-delay the decay is not straight from 0 s; the fitted line
 // starts where the fit starts, on the curve, not at the panel's left edge.
-TEST_F(RenderTarnwellRows, TheFittedLineStartsOnTheCurveWhereTheFitStarts) {
+TEST_F(RenderTarnwellRows, TheFittedLineStartsOnTheCurveWhereTheFitStarts)
+{
     run({
-        {{"-p", "Rotten To The Core", "--plot", "plot.svg", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav", "plot.svg"},
+        {{"-p", "Rotten To The Core", "--plot", "plot.svg", "in.wav", "out.wav"},
+         {},
+         0,
+         {},
+         0,
+         {"out.wav", "plot.svg"},
          [this](const RunResult&) {
              const std::string svg = readText(path("plot.svg"));
-             const auto curve = svgPath(svg, "stroke-width:2;stroke-linecap:butt;stroke-linejoin:miter;stroke:rgb(10%,10%,10%)");
+             const auto curve =
+                 svgPath(svg, "stroke-width:2;stroke-linecap:butt;stroke-linejoin:miter;stroke:rgb(10%,10%,10%)");
              const auto line = svgPath(svg, "stroke-dasharray");
              ASSERT_GT(curve.size(), 100u);
              ASSERT_EQ(line.size(), 2u);
@@ -559,23 +635,35 @@ TEST_F(RenderTarnwellRows, TheFittedLineStartsOnTheCurveWhereTheFitStarts) {
 
 // Issue 24, item 14: a word of a name, or a name without its "&", is suggested. LV2 port
 // symbols are not names of the VST 2 plug-in, but the suggestion finds the parameter meant.
-TEST_F(RenderTarnwellRows, PartsOfNamesAndNamesWithoutTheirAmpersandAreSuggested) {
+TEST_F(RenderTarnwellRows, PartsOfNamesAndNamesWithoutTheirAmpersandAreSuggested)
+{
     run({
-        {{"-p", "crispy", "in.wav", "out.wav"}, {}, 2,
+        {{"-p", "crispy", "in.wav", "out.wav"},
+         {},
+         2,
          {"tarnwell-render: no program named 'crispy' (did you mean 'Extra Crispy'?)"}},
-        {{"-p", "Dark Long", "in.wav", "out.wav"}, {}, 2,
+        {{"-p", "Dark Long", "in.wav", "out.wav"},
+         {},
+         2,
          {"tarnwell-render: no program named 'Dark Long' (did you mean 'Dark & Long'?)"}},
-        {{"--param", "predelay_sw=On", "in.wav", "out.wav"}, {}, 2,
+        {{"--param", "predelay_sw=On", "in.wav", "out.wav"},
+         {},
+         2,
          {"tarnwell-render: no parameter named 'predelay_sw' (did you mean 'PreDelay' or 'PrDly Sw'?)"}},
     });
 }
 
 // Issue 24, item 15: JSON values are the shortest text that reads back to the same float; the
 // summary and the plot's title name what --param changed (the demo's dry.png is no "Metal Room").
-TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered) {
+TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered)
+{
     run({
-        {{"--list", "--json", "-p", "Metal Room", "--param", "RoomSize=0.2", "--param", "WetLevel=1.4e-45"}, {}, 0,
-         {}, 0, {},
+        {{"--list", "--json", "-p", "Metal Room", "--param", "RoomSize=0.2", "--param", "WetLevel=1.4e-45"},
+         {},
+         0,
+         {},
+         0,
+         {},
          [](const RunResult& r) {
              EXPECT_NE(r.out.find("\"value\": 0.2\n"), std::string::npos) << r.out;
              EXPECT_NE(r.out.find("\"value\": 1e-45\n"), std::string::npos) << r.out;
@@ -584,10 +672,16 @@ TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered) {
              EXPECT_EQ(json["parameters"][2]["value"].get<float>(), 0.2f);
              EXPECT_EQ(json["parameters"][11]["value"].get<float>(), 1.4e-45f);
          }},
-        {{"--tail", "0", "--param", "Wet Sw=Off", "--param", "PreDelay=100ms", "--plot", "dry.png", "--demo", "dry.wav"},
-         {}, 0, {}, 0, {"dry.wav", "dry.png"},
+        {{"--tail", "0", "--param", "Wet Sw=Off", "--param", "PreDelay=100ms", "--plot", "dry.png", "--demo",
+          "dry.wav"},
+         {},
+         0,
+         {},
+         0,
+         {"dry.wav", "dry.png"},
          [](const RunResult& r) {
-             EXPECT_NE(r.out.find("program \"Metal Room\" with Wet Sw=Off, PreDelay=100 ms\n"), std::string::npos) << r.out;
+             EXPECT_NE(r.out.find("program \"Metal Room\" with Wet Sw=Off, PreDelay=100 ms\n"), std::string::npos)
+                 << r.out;
          }},
     });
 }
@@ -595,14 +689,16 @@ TEST_F(RenderTarnwellRows, ListingsAndTitlesSayWhatWasRendered) {
 // Issue 24, item 3, for real: an hour's tail at 192 kHz is 5.5 GB, past what a WAV's 32-bit
 // sizes hold. Minutes of work and gigabytes of disk, so only in scripts/soak-hour, which sets
 // TARNWELL_SOAK_BIG_RENDER (CI checks the choice of RF64 on a small file).
-TEST_F(RenderTarnwell, AnHourAt192kHzIsWrittenAsRf64AndReadsBackWhole) {
-    if (!std::getenv("TARNWELL_SOAK_BIG_RENDER")) GTEST_SKIP() << "set TARNWELL_SOAK_BIG_RENDER=1 to run it";
+TEST_F(RenderTarnwell, AnHourAt192kHzIsWrittenAsRf64AndReadsBackWhole)
+{
+    if (!std::getenv("TARNWELL_SOAK_BIG_RENDER"))
+        GTEST_SKIP() << "set TARNWELL_SOAK_BIG_RENDER=1 to run it";
     writeSound(path("hi.wav"), 192000, 1, testSignal(19200, 1));
-    const RunResult r = runRender({"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "3600",
-                                   path("hi.wav"), path("big.wav")});
+    const RunResult r = runRender(
+        {"--plugin", kTarnwell, "-q", "-p", "Dark & Long", "--tail", "3600", path("hi.wav"), path("big.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
-    const int64_t frames = 19200 + int64_t {3600} * 192000;
-    SF_INFO info {};
+    const int64_t frames = 19200 + int64_t{3600} * 192000;
+    SF_INFO info{};
     SNDFILE* f = sf_open(path("big.wav").c_str(), SFM_READ, &info);
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
     EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
@@ -610,7 +706,8 @@ TEST_F(RenderTarnwell, AnHourAt192kHzIsWrittenAsRf64AndReadsBackWhole) {
     // The data is all there: the last frames read back, and so does every frame before them.
     std::vector<float> block(2 * 65536);
     int64_t read = 0;
-    while (const sf_count_t n = sf_readf_float(f, block.data(), 65536)) read += n;
+    while (const sf_count_t n = sf_readf_float(f, block.data(), 65536))
+        read += n;
     EXPECT_EQ(read, frames);
     sf_close(f);
     const int64_t bytes = static_cast<int64_t>(std::filesystem::file_size(path("big.wav")));

@@ -1,8 +1,8 @@
 #include "tools/render/audio_sink.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <initializer_list>
 #include <unistd.h>
 
@@ -39,52 +39,55 @@ struct Subtype {
 // pcm8 is unsigned in the RIFF family and signed elsewhere: both are listed and
 // the first the format accepts is taken.
 const Subtype kSubtypes[] = {
-    {"float", SF_FORMAT_FLOAT, "32-bit float"},
-    {"double", SF_FORMAT_DOUBLE, "64-bit float"},
-    {"pcm16", SF_FORMAT_PCM_16, "16-bit"},
-    {"pcm24", SF_FORMAT_PCM_24, "24-bit"},
-    {"pcm32", SF_FORMAT_PCM_32, "32-bit"},
-    {"pcm8", SF_FORMAT_PCM_S8, "8-bit"},
-    {"pcm8", SF_FORMAT_PCM_U8, "8-bit"},
-    {"vorbis", SF_FORMAT_VORBIS, "Vorbis"},
-    {"opus", SF_FORMAT_OPUS, "Opus"},
-    {"ulaw", SF_FORMAT_ULAW, "u-law"},
+    {"float", SF_FORMAT_FLOAT, "32-bit float"}, {"double", SF_FORMAT_DOUBLE, "64-bit float"},
+    {"pcm16", SF_FORMAT_PCM_16, "16-bit"},      {"pcm24", SF_FORMAT_PCM_24, "24-bit"},
+    {"pcm32", SF_FORMAT_PCM_32, "32-bit"},      {"pcm8", SF_FORMAT_PCM_S8, "8-bit"},
+    {"pcm8", SF_FORMAT_PCM_U8, "8-bit"},        {"vorbis", SF_FORMAT_VORBIS, "Vorbis"},
+    {"opus", SF_FORMAT_OPUS, "Opus"},           {"ulaw", SF_FORMAT_ULAW, "u-law"},
     {"alaw", SF_FORMAT_ALAW, "A-law"},
 };
 
-std::string lower(std::string s) {
+std::string lower(std::string s)
+{
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
 
-const MajorFormat* formatByName(const std::string& name) {
+const MajorFormat* formatByName(const std::string& name)
+{
     for (const auto& f : kFormats)
-        if (name == f.name) return &f;
+        if (name == f.name)
+            return &f;
     return nullptr;
 }
 
-const MajorFormat* formatByExtension(const std::string& path) {
+const MajorFormat* formatByExtension(const std::string& path)
+{
     const auto slash = path.rfind('/');
     const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return nullptr;
     const std::string ext = lower(path.substr(dot + 1));
     for (const auto& f : kFormats)
         for (const char* e : f.extensions)
-            if (ext == e) return &f;
+            if (ext == e)
+                return &f;
     return nullptr;
 }
 
 // Float samples in WAV go in the extensible header, whose fmt chunk carries the
 // extension size that readers such as sox expect of every non-PCM WAV.
-int extensible(int format) {
+int extensible(int format)
+{
     const int subtype = format & SF_FORMAT_SUBMASK;
     if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE))
         return SF_FORMAT_WAVEX | subtype;
     return format;
 }
 
-bool fits(int format, int rate) {
-    SF_INFO info {};
+bool fits(int format, int rate)
+{
+    SF_INFO info{};
     info.samplerate = rate;
     info.channels = 2;
     info.format = format;
@@ -93,15 +96,17 @@ bool fits(int format, int rate) {
 
 }  // namespace
 
-int chooseOutputFormat(const std::string& path, const std::string& format,
-                       const std::string& subtype, int rate) {
+int chooseOutputFormat(const std::string& path, const std::string& format, const std::string& subtype, int rate)
+{
     const MajorFormat* major = nullptr;
     if (!format.empty()) {
         major = formatByName(lower(format));
-        if (!major) throw RenderError("unknown output format '" + format + "' (see --help)");
+        if (!major)
+            throw RenderError("unknown output format '" + format + "' (see --help)");
     } else {
         major = formatByExtension(path);
-        if (!major && path == "-") throw RenderError("writing to standard output needs --format");
+        if (!major && path == "-")
+            throw RenderError("writing to standard output needs --format");
         if (!major)
             throw RenderError("cannot tell the output format from '" + path +
                               "'; use an extension such as .wav or .flac, or --format");
@@ -116,57 +121,86 @@ int chooseOutputFormat(const std::string& path, const std::string& format,
     const std::string wanted = lower(subtype);
     bool known = false;
     for (const auto& s : kSubtypes) {
-        if (wanted != s.name) continue;
+        if (wanted != s.name)
+            continue;
         known = true;
-        if (fits(major->major | s.subtype, rate)) return extensible(major->major | s.subtype);
+        if (fits(major->major | s.subtype, rate))
+            return extensible(major->major | s.subtype);
     }
-    if (!known) throw RenderError("unknown sample type '" + subtype + "' (see --help)");
-    throw RenderError(std::string("the ") + major->label + " format cannot hold " + wanted +
-                      " samples in stereo at " + std::to_string(rate) + " Hz");
+    if (!known)
+        throw RenderError("unknown sample type '" + subtype + "' (see --help)");
+    throw RenderError(std::string("the ") + major->label + " format cannot hold " + wanted + " samples in stereo at " +
+                      std::to_string(rate) + " Hz");
 }
 
-std::string formatExtension(const std::string& format) {
+std::string formatExtension(const std::string& format)
+{
     const MajorFormat* major = formatByName(lower(format));
-    if (!major) throw RenderError("unknown output format '" + format + "' (see --help)");
+    if (!major)
+        throw RenderError("unknown output format '" + format + "' (see --help)");
     return *major->extensions.begin();
 }
 
-bool isIntegerFormat(int format) {
+bool isIntegerFormat(int format)
+{
     switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32: return true;
-    default: return false;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+        return true;
+    default:
+        return false;
     }
 }
 
-std::string describeFormat(int format) {
+std::string describeFormat(int format)
+{
     std::string text;
     for (const auto& s : kSubtypes)
-        if ((format & SF_FORMAT_SUBMASK) == s.subtype) { text = s.label; break; }
-    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX) return text + " WAV";
+        if ((format & SF_FORMAT_SUBMASK) == s.subtype) {
+            text = s.label;
+            break;
+        }
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX)
+        return text + " WAV";
     for (const auto& f : kFormats)
-        if ((format & SF_FORMAT_TYPEMASK) == f.major) return text + " " + f.label;
+        if ((format & SF_FORMAT_TYPEMASK) == f.major)
+            return text + " " + f.label;
     return text;
 }
 
-int bytesPerSample(int format) {
+int bytesPerSample(int format)
+{
     switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 4;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 4;
     }
 }
 
-int formatForLength(int format, int64_t frames, const std::string& output, std::string& note) {
+int formatForLength(int format, int64_t frames, const std::string& output, std::string& note)
+{
     const int64_t bytes = frames * 2 * bytesPerSample(format);
-    if (bytes <= kChunkLimit) return format;
+    if (bytes <= kChunkLimit)
+        return format;
     char size[32];
     std::snprintf(size, sizeof size, "%.2f GB", bytes / 1e9);
     const int major = format & SF_FORMAT_TYPEMASK;
     if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
-        note = "note: '" + output + "' could reach " + size + ", past the 4 GiB a WAV file can hold, "
+        note = "note: '" + output + "' could reach " + size +
+               ", past the 4 GiB a WAV file can hold, "
                "so it is written as RF64 (WAV with 64-bit sizes)";
         return SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
     }
@@ -178,8 +212,9 @@ int formatForLength(int format, int64_t frames, const std::string& output, std::
 }
 
 AudioSink::AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate)
-    : path_(path) {
-    SF_INFO info {};
+    : path_(path)
+{
+    SF_INFO info{};
     info.samplerate = rate;
     info.channels = 2;
     info.format = format;
@@ -189,20 +224,26 @@ AudioSink::AudioSink(const std::string& path, const std::string& target, bool ov
     } else {
         temp_ = std::make_unique<TempFile>(path, target, overwrite);
         file_ = sf_open_fd(temp_->fd(), SFM_WRITE, &info, SF_TRUE);
-        if (file_) temp_->releaseFd();
+        if (file_)
+            temp_->releaseFd();
     }
-    if (!file_) throw RenderError("cannot write '" + path + "': " + sf_strerror(nullptr));
+    if (!file_)
+        throw RenderError("cannot write '" + path + "': " + sf_strerror(nullptr));
     // No PEAK chunk: its time stamp would make two identical renders differ.
     sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Without clipping, integer formats would wrap samples beyond full scale.
-    if (isIntegerFormat(format)) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (isIntegerFormat(format))
+        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-AudioSink::~AudioSink() {
-    if (file_) sf_close(file_);
+AudioSink::~AudioSink()
+{
+    if (file_)
+        sf_close(file_);
 }
 
-void AudioSink::write(const float* left, const float* right, int n) {
+void AudioSink::write(const float* left, const float* right, int n)
+{
     interleaved_.resize(static_cast<size_t>(n) * 2);
     for (int i = 0; i < n; ++i) {
         interleaved_[2 * i] = left[i];
@@ -212,10 +253,14 @@ void AudioSink::write(const float* left, const float* right, int n) {
         throw RenderError("cannot write '" + path_ + "': " + sf_strerror(file_));
 }
 
-void AudioSink::commit() {
+void AudioSink::commit()
+{
     const int status = sf_close(file_);
     file_ = nullptr;
-    if (status != 0) throw RenderError("cannot write '" + path_ + "': " + sf_error_number(status));
-    if (memory_) writeAll(STDOUT_FILENO, memory_->bytes, "standard output");
-    else temp_->commit();
+    if (status != 0)
+        throw RenderError("cannot write '" + path_ + "': " + sf_error_number(status));
+    if (memory_)
+        writeAll(STDOUT_FILENO, memory_->bytes, "standard output");
+    else
+        temp_->commit();
 }

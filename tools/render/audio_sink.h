@@ -14,8 +14,7 @@
 
 // Turns --format/--subtype and the output's extension into a libsndfile format
 // (major | subtype) for stereo at `rate`; throws RenderError if none fits.
-int chooseOutputFormat(const std::string& path, const std::string& format,
-                       const std::string& subtype, int rate);
+int chooseOutputFormat(const std::string& path, const std::string& format, const std::string& subtype, int rate);
 
 // Whether the format stores integers, which clip beyond full scale.
 bool isIntegerFormat(int format);

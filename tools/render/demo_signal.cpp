@@ -19,13 +19,15 @@ struct Stereo {
 // Deterministic white noise in -1 to 1, so every demo render is identical.
 struct Noise {
     uint32_t state = 0x2545F491u;
-    double next() {
+    double next()
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<double>(state) / 2147483648.0 - 1.0;
     }
 };
 
-void addKick(Stereo& s, double at) {
+void addKick(Stereo& s, double at)
+{
     double phase = 0;
     const int start = static_cast<int>(at * s.rate);
     const int length = static_cast<int>(0.45 * s.rate);
@@ -38,19 +40,21 @@ void addKick(Stereo& s, double at) {
     }
 }
 
-void addSnare(Stereo& s, double at, Noise& noise) {
+void addSnare(Stereo& s, double at, Noise& noise)
+{
     const int start = static_cast<int>(at * s.rate);
     const int length = static_cast<int>(0.3 * s.rate);
     for (int i = 0; i < length && start + i < static_cast<int>(s.left.size()); ++i) {
         const double t = i / s.rate;
-        const double v = 0.55 * noise.next() * std::exp(-t * 22.0) +
-                         0.45 * std::sin(2 * kPi * 185.0 * t) * std::exp(-t * 30.0);
+        const double v =
+            0.55 * noise.next() * std::exp(-t * 22.0) + 0.45 * std::sin(2 * kPi * 185.0 * t) * std::exp(-t * 30.0);
         s.left[start + i] += 0.8 * v;
         s.right[start + i] += v;
     }
 }
 
-void addHat(Stereo& s, double at, Noise& noise) {
+void addHat(Stereo& s, double at, Noise& noise)
+{
     const int start = static_cast<int>(at * s.rate);
     const int length = static_cast<int>(0.08 * s.rate);
     double previous = 0;
@@ -66,14 +70,14 @@ void addHat(Stereo& s, double at, Noise& noise) {
 
 // A minor triad with its octave, each note three harmonics, slightly detuned
 // between the channels; a soft attack and a fade of about a second.
-void addChord(Stereo& s, double at, double duration) {
+void addChord(Stereo& s, double at, double duration)
+{
     const double notes[] = {220.0, 261.63, 329.63, 440.0};
     const int start = static_cast<int>(at * s.rate);
     const int length = static_cast<int>(duration * s.rate);
     for (int i = 0; i < length && start + i < static_cast<int>(s.left.size()); ++i) {
         const double t = i / s.rate;
-        const double envelope = std::min(1.0, t / 0.015) * std::exp(-t * 2.2) *
-                                std::min(1.0, (duration - t) / 0.05);
+        const double envelope = std::min(1.0, t / 0.015) * std::exp(-t * 2.2) * std::min(1.0, (duration - t) / 0.05);
         double l = 0, r = 0;
         for (double f : notes) {
             for (int h = 1; h <= 3; ++h) {
@@ -89,9 +93,10 @@ void addChord(Stereo& s, double at, double duration) {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> makeDemoSignal(double rate) {
+std::unique_ptr<AudioSource> makeDemoSignal(double rate)
+{
     const size_t frames = static_cast<size_t>(kLengthSeconds * rate);
-    Stereo s {std::vector<double>(frames), std::vector<double>(frames), rate};
+    Stereo s{std::vector<double>(frames), std::vector<double>(frames), rate};
     Noise noise;
     addKick(s, 0.0);
     addHat(s, 0.25, noise);
@@ -105,7 +110,8 @@ std::unique_ptr<AudioSource> makeDemoSignal(double rate) {
     addChord(s, 2.1, 1.3);
 
     double peak = 0;
-    for (size_t i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(s.left[i]), std::fabs(s.right[i])});
+    for (size_t i = 0; i < frames; ++i)
+        peak = std::max({peak, std::fabs(s.left[i]), std::fabs(s.right[i])});
     const double scale = peak > 0 ? kPeak / peak : 0;
     std::vector<float> left(frames), right(frames);
     for (size_t i = 0; i < frames; ++i) {

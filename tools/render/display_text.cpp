@@ -10,25 +10,32 @@ namespace {
 const char kRawInfinity = '\xB0';
 const char kInfinity[] = "\xE2\x88\x9E";
 
-std::string trimmed(const std::string& s) {
+std::string trimmed(const std::string& s)
+{
     const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
+    if (first == std::string::npos)
+        return "";
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
 
-std::string printableText(const std::string& raw) {
+std::string printableText(const std::string& raw)
+{
     std::string out;
     for (unsigned char c : raw) {
-        if (c == static_cast<unsigned char>(kRawInfinity)) out += kInfinity;
-        else if (c < 0x20 || c >= 0x7F) out += '?';
-        else out += static_cast<char>(c);
+        if (c == static_cast<unsigned char>(kRawInfinity))
+            out += kInfinity;
+        else if (c < 0x20 || c >= 0x7F)
+            out += '?';
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
 
-bool displayedNumber(const std::string& raw, double& value) {
+bool displayedNumber(const std::string& raw, double& value)
+{
     const std::string text = trimmed(raw);
     if (text == std::string("-") + kRawInfinity) {
         value = -INFINITY;
@@ -37,9 +44,11 @@ bool displayedNumber(const std::string& raw, double& value) {
     return parseNumber(text, value);
 }
 
-std::string cleanDisplay(const std::string& raw) {
+std::string cleanDisplay(const std::string& raw)
+{
     double v = 0;
-    if (!displayedNumber(raw, v) || std::isinf(v)) return printableText(trimmed(raw));
+    if (!displayedNumber(raw, v) || std::isinf(v))
+        return printableText(trimmed(raw));
     // Displays carry about six digits of which the last is float noise; five
     // significant digits keep every distinction a user can hear.
     char text[32];
@@ -47,9 +56,11 @@ std::string cleanDisplay(const std::string& raw) {
     return std::string(text) == "-0" ? "0" : text;
 }
 
-int textWidth(const std::string& text) {
+int textWidth(const std::string& text)
+{
     int width = 0;
     for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++width;
+        if ((c & 0xC0) != 0x80)
+            ++width;
     return width;
 }

@@ -15,10 +15,10 @@
 const double kLoudnessMinRate = 8000.0;
 
 struct Levels {
-    double samplePeak = 0;    // largest |sample|, 1 = full scale
-    double truePeak = 0;      // the same between the samples, 4 times oversampled
-    double loudness = 0;      // integrated, LUFS; minus infinity for silence
-    int64_t beyondFullScale = 0;  // samples above +1 or below -1
+    double samplePeak = 0;         // largest |sample|, 1 = full scale
+    double truePeak = 0;           // the same between the samples, 4 times oversampled
+    double loudness = 0;           // integrated, LUFS; minus infinity for silence
+    int64_t beyondFullScale = 0;   // samples above +1 or below -1
     bool loudnessMeasured = true;  // false below kLoudnessMinRate: truePeak and loudness are NaN
     bool silent() const { return samplePeak == 0; }
 };

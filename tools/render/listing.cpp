@@ -13,28 +13,33 @@
 namespace {
 
 // Right-aligned in `width` columns, counting characters rather than bytes ("-∞").
-std::string alignRight(const std::string& text, int width) {
+std::string alignRight(const std::string& text, int width)
+{
     return std::string(static_cast<size_t>(std::max(0, width - textWidth(text))), ' ') + text;
 }
 
-std::string alignLeft(const std::string& text, int width) {
+std::string alignLeft(const std::string& text, int width)
+{
     return text + std::string(static_cast<size_t>(std::max(0, width - textWidth(text))), ' ');
 }
 
 // The float as the double of fewest digits that reads back to it: JSON numbers are
 // doubles, and 0.2f as a double prints as 0.20000000298023224.
-double shortest(float v) {
+double shortest(float v)
+{
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text - 1, v).ptr;
     *end = 0;
     return std::strtod(text, nullptr);
 }
 
-void printJson(Plugin& plugin) {
+void printJson(Plugin& plugin)
+{
     nlohmann::ordered_json list;
     list["plugin"] = printableText(plugin.effectName());
     list["programs"] = nlohmann::ordered_json::array();
-    for (int i = 0; i < plugin.numPrograms(); ++i) list["programs"].push_back(printableText(plugin.programName(i)));
+    for (int i = 0; i < plugin.numPrograms(); ++i)
+        list["programs"].push_back(printableText(plugin.programName(i)));
     list["program"] = printableText(plugin.currentProgramName());
     list["parameters"] = nlohmann::ordered_json::array();
     for (int i = 0; i < plugin.numParams(); ++i) {
@@ -50,7 +55,8 @@ void printJson(Plugin& plugin) {
     std::printf("%s\n", list.dump(2).c_str());
 }
 
-void printTable(Plugin& plugin) {
+void printTable(Plugin& plugin)
+{
     std::printf("%s: %d programs, %d parameters\n\nPrograms\n", printableText(plugin.effectName()).c_str(),
                 plugin.numPrograms(), plugin.numParams());
     for (int i = 0; i < plugin.numPrograms(); ++i)
@@ -69,7 +75,10 @@ void printTable(Plugin& plugin) {
 
 }  // namespace
 
-void printList(Plugin& plugin, bool json) {
-    if (json) printJson(plugin);
-    else printTable(plugin);
+void printList(Plugin& plugin, bool json)
+{
+    if (json)
+        printJson(plugin);
+    else
+        printTable(plugin);
 }

@@ -25,7 +25,8 @@ namespace {
 
 const double kListRate = 44100.0;
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv)
+{
     const Options options = parseOptions(argc, argv);
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
@@ -36,9 +37,9 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (options.list) {
-        Plugin plugin(options.plugin.empty() ? defaultPluginPath() : options.plugin, kListRate,
-                      options.blockFrames);
-        if (options.program) plugin.setProgram(plugin.findProgram(*options.program));
+        Plugin plugin(options.plugin.empty() ? defaultPluginPath() : options.plugin, kListRate, options.blockFrames);
+        if (options.program)
+            plugin.setProgram(plugin.findProgram(*options.program));
         for (const auto& [name, value] : options.params) {
             const int index = plugin.findParameter(name);
             plugin.setParameter(index, parameterValue(plugin, index, value));
@@ -56,8 +57,8 @@ int run(int argc, char** argv) {
     }
     // A batch: each job on its own; one that fails is reported and the others go on.
     BatchProgress progress(options.jobs.size(), !options.quiet);
-    std::atomic<size_t> next {0};
-    std::atomic<bool> failed {false};
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
     auto worker = [&] {
         for (size_t i; (i = next++) < options.jobs.size();) {
             try {
@@ -73,13 +74,15 @@ int run(int argc, char** argv) {
     for (int j = 1; j < std::min<int>(options.parallelJobs, static_cast<int>(options.jobs.size())); ++j)
         workers.emplace_back(worker);
     worker();
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     return failed ? 2 : 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     installTempFileCleanup();
     int status = 2;
     try {

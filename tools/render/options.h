@@ -25,23 +25,23 @@ struct Normalize {
 };
 
 struct Options {
-    std::string plugin;                 // empty: Tarnwell.so beside the executable
-    std::optional<std::string> program; // number or name
+    std::string plugin;                                       // empty: Tarnwell.so beside the executable
+    std::optional<std::string> program;                       // number or name
     std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE as typed
     std::vector<TimedSetting> at;
-    std::string midi;                   // a Standard MIDI File; empty: none
+    std::string midi;  // a Standard MIDI File; empty: none
     double gainDb = 0;
     std::optional<Normalize> normalize;
     std::optional<double> tailSeconds;  // empty: until the output has died away
     double maxTailSeconds = 60.0;
     int blockFrames = 512;
-    std::string format;                 // major format name; empty: from the extension
-    std::string subtype;                // subtype name; empty: the format's default
-    std::string plot;                   // picture path; empty: no plot
+    std::string format;   // major format name; empty: from the extension
+    std::string subtype;  // subtype name; empty: the format's default
+    std::string plot;     // picture path; empty: no plot
     std::vector<Job> jobs;
-    std::string outDir;                 // --out-dir as given; empty: none
-    int parallelJobs = 1;               // -j: renders at once, one plug-in instance each
-    bool tunedRate = false;             // render at 44100 Hz, resampling in and out
+    std::string outDir;      // --out-dir as given; empty: none
+    int parallelJobs = 1;    // -j: renders at once, one plug-in instance each
+    bool tunedRate = false;  // render at 44100 Hz, resampling in and out
     bool overwrite = false;
     bool list = false;
     bool json = false;

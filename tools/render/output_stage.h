@@ -13,7 +13,9 @@ class OutputStage : public BlockSink {
 public:
     // `sink` and `plot` may be null (a measuring pass, no --plot).
     OutputStage(float gain, LevelMeter& meter, AudioSink* sink, PlotRecorder* plot)
-        : gain_(gain), meter_(meter), sink_(sink), plot_(plot) {}
+        : gain_(gain), meter_(meter), sink_(sink), plot_(plot)
+    {
+    }
     void take(const Block& block) override;
 
 private:

@@ -38,21 +38,25 @@ const Unit kUnits[] = {
 // Asks the plug-in what it shows for values, and puts the parameter back afterwards.
 class Probe {
 public:
-    Probe(Plugin& plugin, int index) : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) {}
+    Probe(Plugin& plugin, int index) : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) { }
     ~Probe() { plugin_.setParameter(index_, saved_); }
 
-    std::string text(float v) {
+    std::string text(float v)
+    {
         plugin_.setParameter(index_, v);
         return plugin_.paramDisplay(index_);
     }
-    double number(float v) {
+    double number(float v)
+    {
         double n = NAN;
         displayedNumber(text(v), n);
         return n;
     }
     // The texts at kWordSteps + 1 even steps, made on first use.
-    const std::vector<std::string>& grid() {
-        for (int i = static_cast<int>(grid_.size()); i <= kWordSteps; ++i) grid_.push_back(text(at(i)));
+    const std::vector<std::string>& grid()
+    {
+        for (int i = static_cast<int>(grid_.size()); i <= kWordSteps; ++i)
+            grid_.push_back(text(at(i)));
         return grid_;
     }
     static float at(int i) { return static_cast<float>(i) / kWordSteps; }
@@ -64,35 +68,48 @@ private:
     std::vector<std::string> grid_;
 };
 
-double distance(double a, double b) { return a == b ? 0.0 : std::fabs(a - b); }
+double distance(double a, double b)
+{
+    return a == b ? 0.0 : std::fabs(a - b);
+}
 
 // The lowest value in [lo, hi] where `holds` is true, given that it is false
 // at lo, true at hi and changes once in between; non-negative floats order as
 // their bit patterns, so halving the patterns reaches neighbouring floats.
-template <class Holds>
-float lowestWhere(float lo, float hi, Holds holds) {
-    if (holds(lo)) return lo;
-    if (!holds(hi)) return hi;
+template <class Holds> float lowestWhere(float lo, float hi, Holds holds)
+{
+    if (holds(lo))
+        return lo;
+    if (!holds(hi))
+        return hi;
     uint32_t a = std::bit_cast<uint32_t>(lo), b = std::bit_cast<uint32_t>(hi);
     while (b - a > 1) {
         const uint32_t mid = a + (b - a) / 2;
-        if (holds(std::bit_cast<float>(mid))) b = mid;
-        else a = mid;
+        if (holds(std::bit_cast<float>(mid)))
+            b = mid;
+        else
+            a = mid;
     }
     return std::bit_cast<float>(b);
 }
 
-float previousFloat(float v) { return v > 0 ? std::nextafter(v, 0.0f) : v; }
+float previousFloat(float v)
+{
+    return v > 0 ? std::nextafter(v, 0.0f) : v;
+}
 
 // "100ms" as 100 and "ms"; "-inf dB" as minus infinity and "db". False without a number.
-bool splitNumberAndUnit(const std::string& text, double& number, std::string& unit) {
+bool splitNumberAndUnit(const std::string& text, double& number, std::string& unit)
+{
     std::string t = text;
     const std::string infinity = "\xE2\x88\x9E";
-    if (t.rfind("-" + infinity, 0) == 0) t = "-inf" + t.substr(1 + infinity.size());
+    if (t.rfind("-" + infinity, 0) == 0)
+        t = "-inf" + t.substr(1 + infinity.size());
     char* end = nullptr;
     errno = 0;
     number = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || errno == ERANGE || std::isnan(number) || number == INFINITY) return false;
+    if (end == t.c_str() || errno == ERANGE || std::isnan(number) || number == INFINITY)
+        return false;
     unit = nameKey(std::string(end));
     return true;
 }
@@ -101,9 +118,12 @@ class Resolver {
 public:
     Resolver(Plugin& plugin, int index, const std::string& text)
         : text_(text), name_(printableText(plugin.paramName(index))), label_(printableText(plugin.paramLabel(index))),
-          probe_(plugin, index) {}
+          probe_(plugin, index)
+    {
+    }
 
-    float resolve() {
+    float resolve()
+    {
         double number = 0;
         if (parseNumber(text_, number)) {
             if (number < 0.0 || number > 1.0)
@@ -113,29 +133,36 @@ public:
             return static_cast<float>(number);
         }
         std::string unit;
-        if (splitNumberAndUnit(text_, number, unit)) return shown(number * unitFactor(unit));
+        if (splitNumberAndUnit(text_, number, unit))
+            return shown(number * unitFactor(unit));
         return word();
     }
 
 private:
-    bool numeric() {
+    bool numeric()
+    {
         double a = 0, b = 0;
         return displayedNumber(probe_.text(0.0f), a) && displayedNumber(probe_.text(1.0f), b);
     }
 
-    double unitFactor(const std::string& unit) {
+    double unitFactor(const std::string& unit)
+    {
         const std::string label = nameKey(label_);
-        if (!numeric() || label.empty()) refuse();
-        if (unit == label || unit.empty()) return 1.0;
+        if (!numeric() || label.empty())
+            refuse();
+        if (unit == label || unit.empty())
+            return 1.0;
         for (const Unit& u : kUnits)
-            if (unit == u.written && label == u.label) return u.factor;
+            if (unit == u.written && label == u.label)
+                return u.factor;
         refuse();
     }
 
     // The lowest value whose displayed number is nearest to `target`. The shown number
     // rises or falls with the value from one end to the other, so halving the floats
     // from 0 to 1 reaches every number the display can show.
-    float shown(double target) {
+    float shown(double target)
+    {
         const double first = probe_.number(0.0f), last = probe_.number(1.0f);
         const bool rising = last >= first;
         auto reaches = [&](double level) {
@@ -146,11 +173,13 @@ private:
         };
         // The ends, as numbers for the slack: an infinite end stands for the number beside it.
         const double lo = std::min(first, last), hi = std::max(first, last);
-        const double finiteLo = std::isfinite(lo) ? lo : probe_.number(rising ? std::nextafter(0.0f, 1.0f)
-                                                                           : std::nextafter(1.0f, 0.0f));
+        const double finiteLo =
+            std::isfinite(lo) ? lo : probe_.number(rising ? std::nextafter(0.0f, 1.0f) : std::nextafter(1.0f, 0.0f));
         const double slack = kEndSlack * (hi - finiteLo);
-        if (target > hi + slack) refuse(nearest({rising ? 1.0f : 0.0f}));
-        if (target < lo - slack) refuse(nearest({rising ? 0.0f : 1.0f}));
+        if (target > hi + slack)
+            refuse(nearest({rising ? 1.0f : 0.0f}));
+        if (target < lo - slack)
+            refuse(nearest({rising ? 0.0f : 1.0f}));
         target = std::clamp(target, lo, hi);
 
         // The first value past the target and the one before it: the nearer is taken,
@@ -167,7 +196,8 @@ private:
     }
 
     // " (the nearest it shows: -∞ dB at 0 and -885.03 dB at 1.4013e-45)".
-    std::string nearest(const std::vector<float>& values) {
+    std::string nearest(const std::vector<float>& values)
+    {
         std::string text = " (the nearest it shows: ";
         for (size_t i = 0; i < values.size(); ++i) {
             char value[32];
@@ -177,20 +207,25 @@ private:
         return text + ")";
     }
 
-    float word() {
+    float word()
+    {
         const std::string key = nameKey(text_);
         auto shows = [&](float v) { return nameKey(probe_.text(v)) == key; };
-        if (key.empty()) refuse();
+        if (key.empty())
+            refuse();
         const auto& grid = probe_.grid();
-        if (nameKey(grid.front()) == key) return 0.0f;
-        if (nameKey(grid.back()) == key) return 1.0f;
+        if (nameKey(grid.front()) == key)
+            return 0.0f;
+        if (nameKey(grid.back()) == key)
+            return 1.0f;
         for (size_t i = 1; i < grid.size(); ++i)
             if (nameKey(grid[i]) == key)
                 return lowestWhere(Probe::at(static_cast<int>(i) - 1), Probe::at(static_cast<int>(i)), shows);
         refuse();
     }
 
-    [[noreturn]] void refuse(const std::string& why = "") {
+    [[noreturn]] void refuse(const std::string& why = "")
+    {
         std::string accepted;
         if (numeric()) {
             // Without a label there is no unit to tell a shown number from a 0-to-1 value.
@@ -201,7 +236,8 @@ private:
             std::vector<std::string> words;
             for (const auto& g : probe_.grid()) {
                 const std::string w = cleanDisplay(g);
-                if (words.size() < kMaxWords && (words.empty() || words.back() != w)) words.push_back(w);
+                if (words.size() < kMaxWords && (words.empty() || words.back() != w))
+                    words.push_back(w);
             }
             for (size_t i = 0; i < words.size(); ++i)
                 accepted += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
@@ -216,6 +252,7 @@ private:
 
 }  // namespace
 
-float parameterValue(Plugin& plugin, int index, const std::string& text) {
+float parameterValue(Plugin& plugin, int index, const std::string& text)
+{
     return Resolver(plugin, index, text).resolve();
 }

@@ -28,14 +28,18 @@ struct Panel {
 struct Colour {
     double r, g, b, a;
 };
-const Colour kLeftColour {0.12, 0.38, 0.75, 0.85};
-const Colour kRightColour {0.90, 0.45, 0.10, 0.65};
-const Colour kOverColour {0.85, 0.0, 0.0, 1.0};
-const Colour kFitColour {0.8, 0.1, 0.1, 0.9};
+const Colour kLeftColour{0.12, 0.38, 0.75, 0.85};
+const Colour kRightColour{0.90, 0.45, 0.10, 0.65};
+const Colour kOverColour{0.85, 0.0, 0.0, 1.0};
+const Colour kFitColour{0.8, 0.1, 0.1, 0.9};
 
-void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void setColour(cairo_t* cr, const Colour& c)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
-void label(cairo_t* cr, double x, double y, const std::string& text, double size = 13, bool right = false) {
+void label(cairo_t* cr, double x, double y, const std::string& text, double size = 13, bool right = false)
+{
     cairo_set_font_size(cr, size);
     cairo_text_extents_t ext;
     cairo_text_extents(cr, text.c_str(), &ext);
@@ -43,7 +47,8 @@ void label(cairo_t* cr, double x, double y, const std::string& text, double size
     cairo_show_text(cr, text.c_str());
 }
 
-void frame(cairo_t* cr, const Panel& p, const std::string& title) {
+void frame(cairo_t* cr, const Panel& p, const std::string& title)
+{
     cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
     cairo_rectangle(cr, p.x, p.y, p.w, p.h);
     cairo_fill(cr);
@@ -56,12 +61,14 @@ void frame(cairo_t* cr, const Panel& p, const std::string& title) {
 }
 
 // Ticks every second (or every 0.5 s, 5 s, ... so that about ten fit).
-void timeAxis(cairo_t* cr, const Panel& p, double seconds, double offset = 0) {
+void timeAxis(cairo_t* cr, const Panel& p, double seconds, double offset = 0)
+{
     const double steps[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 30, 60, 120, 300, 600};
     double step = steps[0];
     for (double s : steps) {
         step = s;
-        if (seconds / s <= 12) break;
+        if (seconds / s <= 12)
+            break;
     }
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     for (double t = 0; t <= seconds + 1e-9; t += step) {
@@ -75,7 +82,8 @@ void timeAxis(cairo_t* cr, const Panel& p, double seconds, double offset = 0) {
     }
 }
 
-void extend(Extremes& c, const Extremes& e) {
+void extend(Extremes& c, const Extremes& e)
+{
     c.minLeft = std::min(c.minLeft, e.minLeft);
     c.maxLeft = std::max(c.maxLeft, e.maxLeft);
     c.minRight = std::min(c.minRight, e.minRight);
@@ -83,15 +91,17 @@ void extend(Extremes& c, const Extremes& e) {
 }
 
 // The bins gathered into at most kColumns columns.
-std::vector<Extremes> columnsOf(const std::vector<Extremes>& bins) {
+std::vector<Extremes> columnsOf(const std::vector<Extremes>& bins)
+{
     const size_t count = std::min<size_t>(kColumns, std::max<size_t>(bins.size(), 1));
     std::vector<Extremes> columns(count);
-    for (size_t i = 0; i < bins.size(); ++i) extend(columns[i * count / bins.size()], bins[i]);
+    for (size_t i = 0; i < bins.size(); ++i)
+        extend(columns[i * count / bins.size()], bins[i]);
     return columns;
 }
 
-void waveform(cairo_t* cr, const Panel& p, const std::vector<Extremes>& bins, double seconds,
-              const std::string& title) {
+void waveform(cairo_t* cr, const Panel& p, const std::vector<Extremes>& bins, double seconds, const std::string& title)
+{
     const std::vector<Extremes> columns = columnsOf(bins);
     bool over = false;
     for (const auto& c : columns)
@@ -118,7 +128,8 @@ void waveform(cairo_t* cr, const Panel& p, const std::vector<Extremes>& bins, do
     setColour(cr, kOverColour);
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& c = columns[i];
-        if (std::max(c.maxLeft, c.maxRight) > 1.0f) cairo_rectangle(cr, p.x + i * dx, p.y, std::max(dx, 2.0), 4);
+        if (std::max(c.maxLeft, c.maxRight) > 1.0f)
+            cairo_rectangle(cr, p.x + i * dx, p.y, std::max(dx, 2.0), 4);
         if (std::min(c.minLeft, c.minRight) < -1.0f)
             cairo_rectangle(cr, p.x + i * dx, p.y + p.h - 4, std::max(dx, 2.0), 4);
     }
@@ -134,10 +145,11 @@ void waveform(cairo_t* cr, const Panel& p, const std::vector<Extremes>& bins, do
     label(cr, p.x + p.w - 70, p.y - 8, "right", 13);
 }
 
-void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t inputFrames) {
+void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t inputFrames)
+{
     // The tail is what follows the input: fitting on the input would measure the music.
-    const size_t first = std::min(data.energy.size(),
-                                  static_cast<size_t>((inputFrames + data.binFrames - 1) / data.binFrames));
+    const size_t first =
+        std::min(data.energy.size(), static_cast<size_t>((inputFrames + data.binFrames - 1) / data.binFrames));
     const std::vector<double> tail(data.energy.begin() + static_cast<std::ptrdiff_t>(first), data.energy.end());
     const double binSeconds = data.binFrames / data.sampleRate;
     const std::vector<double> curve = energyDecayCurveDb(tail);
@@ -170,8 +182,10 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t i
     cairo_set_line_width(cr, 2);
     for (size_t i = 0; i < curve.size(); ++i) {
         const double t = i * binSeconds;
-        if (i == 0) cairo_move_to(cr, x(t), y(curve[i]));
-        else cairo_line_to(cr, x(t), y(curve[i]));
+        if (i == 0)
+            cairo_move_to(cr, x(t), y(curve[i]));
+        else
+            cairo_line_to(cr, x(t), y(curve[i]));
     }
     cairo_stroke(cr);
 
@@ -191,37 +205,44 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t i
         char text[64];
         std::snprintf(text, sizeof text, "fitted line: RT60 %.2f s", rt.seconds);
         // Below the line's end, clear of the curve that runs above it.
-        label(cr, std::min(x(end) + 6, p.x + p.w - 170),
-              std::min(p.y + p.h - 6, y(endDb) + 16), text, 12);
+        label(cr, std::min(x(end) + 6, p.x + p.w - 170), std::min(p.y + p.h - 6, y(endDb) + 16), text, 12);
     }
     cairo_set_line_width(cr, 1);
     timeAxis(cr, p, seconds, 0);
 }
 
-cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length) {
+cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length)
+{
     const int fd = *static_cast<int*>(closure);
     while (length > 0) {
         const ssize_t n = ::write(fd, data, length);
-        if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        if (n <= 0)
+            return CAIRO_STATUS_WRITE_ERROR;
         data += n;
         length -= static_cast<unsigned int>(n);
     }
     return CAIRO_STATUS_SUCCESS;
 }
 
-bool endsWith(const std::string& path, const std::string& extension) {
-    if (path.size() < extension.size()) return false;
+bool endsWith(const std::string& path, const std::string& extension)
+{
+    if (path.size() < extension.size())
+        return false;
     std::string end = path.substr(path.size() - extension.size());
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return end == extension;
 }
 
 }  // namespace
 
 PlotRecorder::PlotRecorder(double rate)
-    : sampleRate(rate), binFrames(std::max(1, static_cast<int>(std::lround(rate / 1000.0)))) {}
+    : sampleRate(rate), binFrames(std::max(1, static_cast<int>(std::lround(rate / 1000.0))))
+{
+}
 
-void PlotRecorder::add(const Block& b) {
+void PlotRecorder::add(const Block& b)
+{
     auto extend = [](Extremes& c, float l, float r) {
         c.minLeft = std::min(c.minLeft, l);
         c.maxLeft = std::max(c.maxLeft, l);
@@ -239,17 +260,20 @@ void PlotRecorder::add(const Block& b) {
         extend(output[bin], b.outLeft[i], b.outRight[i]);
         const double l = b.outLeft[i], r = b.outRight[i];
         // A non-finite sample would poison the whole curve; it counts as silence here.
-        if (std::isfinite(l * l + r * r)) energy[bin] += l * l + r * r;
+        if (std::isfinite(l * l + r * r))
+            energy[bin] += l * l + r * r;
     }
 }
 
-void checkPlotName(const std::string& path) {
+void checkPlotName(const std::string& path)
+{
     if (!endsWith(path, ".png") && !endsWith(path, ".svg"))
         throw RenderError("--plot draws PNG or SVG: name the file .png or .svg, not '" + path + "'");
 }
 
 std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
-                                   const PlotRecorder& data, int64_t inputFrames, const std::string& title) {
+                                   const PlotRecorder& data, int64_t inputFrames, const std::string& title)
+{
     checkPlotName(path);
     auto file = std::make_unique<TempFile>(path, target, overwrite);
     int fd = file->fd();
@@ -265,9 +289,9 @@ std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& t
 
     const double seconds = std::max<int64_t>(data.frames, 1) / data.sampleRate;
     const double w = kWidth - kLeft - kRight;
-    waveform(cr, Panel {kLeft, 70, w, 210}, data.input, seconds, "Input");
-    waveform(cr, Panel {kLeft, 350, w, 210}, data.output, seconds, "Output");
-    decayPanel(cr, Panel {kLeft, 630, w, 230}, data, inputFrames);
+    waveform(cr, Panel{kLeft, 70, w, 210}, data.input, seconds, "Input");
+    waveform(cr, Panel{kLeft, 350, w, 210}, data.output, seconds, "Output");
+    decayPanel(cr, Panel{kLeft, 630, w, 230}, data, inputFrames);
     cairo_destroy(cr);
 
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
@@ -283,7 +307,8 @@ std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& t
     return file;
 }
 
-void releasePlotFonts() {
+void releasePlotFonts()
+{
     cairo_debug_reset_static_data();
     FcFini();
 }

@@ -33,32 +33,47 @@ struct HostState {
 };
 thread_local HostState gHost;
 
-bool isIndex(const std::string& s) {
+bool isIndex(const std::string& s)
+{
     return !s.empty() && s.size() < 9 &&
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-void copyHostText(void* ptr, const char* text) {
-    if (ptr) std::strcpy(static_cast<char*>(ptr), text);
+void copyHostText(void* ptr, const char* text)
+{
+    if (ptr)
+        std::strcpy(static_cast<char*>(ptr), text);
 }
 
 }  // namespace
 
-VstIntPtr Plugin::hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+VstIntPtr Plugin::hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
     switch (opcode) {
-    case audioMasterVersion: return kHostVstVersion;
-    case audioMasterGetSampleRate: return static_cast<VstIntPtr>(gHost.sampleRate);
-    case audioMasterGetBlockSize: return gHost.blockFrames;
-    case audioMasterWantMidi: return 1;
-    case audioMasterGetVendorString: copyHostText(ptr, "Tarnwell"); return 1;
-    case audioMasterGetProductString: copyHostText(ptr, "tarnwell-render"); return 1;
-    case audioMasterGetVendorVersion: return 1000;
-    default: return 0;
+    case audioMasterVersion:
+        return kHostVstVersion;
+    case audioMasterGetSampleRate:
+        return static_cast<VstIntPtr>(gHost.sampleRate);
+    case audioMasterGetBlockSize:
+        return gHost.blockFrames;
+    case audioMasterWantMidi:
+        return 1;
+    case audioMasterGetVendorString:
+        copyHostText(ptr, "Tarnwell");
+        return 1;
+    case audioMasterGetProductString:
+        copyHostText(ptr, "tarnwell-render");
+        return 1;
+    case audioMasterGetVendorVersion:
+        return 1000;
+    default:
+        return 0;
     }
 }
 
 Plugin::Plugin(const std::string& path, double sampleRate, int blockFrames)
-    : path_(path), sampleRate_(sampleRate), blockFrames_(blockFrames) {
+    : path_(path), sampleRate_(sampleRate), blockFrames_(blockFrames)
+{
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) {
         const char* why = dlerror();
@@ -67,7 +82,8 @@ Plugin::Plugin(const std::string& path, double sampleRate, int blockFrames)
     EntryPoint entry = nullptr;
     for (const char* name : kEntryNames) {
         entry = reinterpret_cast<EntryPoint>(dlsym(library_, name));
-        if (entry) break;
+        if (entry)
+            break;
     }
     if (!entry) {
         dlclose(library_);
@@ -85,8 +101,8 @@ Plugin::Plugin(const std::string& path, double sampleRate, int blockFrames)
         dlclose(library_);
         throw RenderError("plug-in '" + path + "' answered with something that is not a VST 2 effect");
     }
-    if (effect_->numInputs < 0 || effect_->numOutputs < 1 || effect_->numPrograms < 0 ||
-        effect_->numParams < 0 || (!effect_->processReplacing && !effect_->process)) {
+    if (effect_->numInputs < 0 || effect_->numOutputs < 1 || effect_->numPrograms < 0 || effect_->numParams < 0 ||
+        (!effect_->processReplacing && !effect_->process)) {
         dispatch(effClose);
         dlclose(library_);
         throw RenderError("plug-in '" + path + "' has no usable audio processing");
@@ -96,34 +112,55 @@ Plugin::Plugin(const std::string& path, double sampleRate, int blockFrames)
     dispatch(effSetBlockSize, 0, blockFrames);
 }
 
-Plugin::~Plugin() {
-    if (on_) switchOff();
+Plugin::~Plugin()
+{
+    if (on_)
+        switchOff();
     dispatch(effClose);
     dlclose(library_);
 }
 
-VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-std::string Plugin::text(VstInt32 opcode, VstInt32 index) {
+std::string Plugin::text(VstInt32 opcode, VstInt32 index)
+{
     std::vector<char> buffer(kTextBuffer, 0);
     dispatch(opcode, index, 0, buffer.data());
     buffer.back() = 0;
     return buffer.data();
 }
 
-std::string Plugin::effectName() { return text(effGetEffectName, 0); }
-std::string Plugin::currentProgramName() { return text(effGetProgramName, 0); }
-std::string Plugin::paramName(int index) { return text(effGetParamName, index); }
-std::string Plugin::paramLabel(int index) { return text(effGetParamLabel, index); }
-std::string Plugin::paramDisplay(int index) { return text(effGetParamDisplay, index); }
+std::string Plugin::effectName()
+{
+    return text(effGetEffectName, 0);
+}
+std::string Plugin::currentProgramName()
+{
+    return text(effGetProgramName, 0);
+}
+std::string Plugin::paramName(int index)
+{
+    return text(effGetParamName, index);
+}
+std::string Plugin::paramLabel(int index)
+{
+    return text(effGetParamLabel, index);
+}
+std::string Plugin::paramDisplay(int index)
+{
+    return text(effGetParamDisplay, index);
+}
 
-float Plugin::getParameter(int index) {
+float Plugin::getParameter(int index)
+{
     return effect_->getParameter ? effect_->getParameter(effect_, index) : 0.0f;
 }
 
-std::string Plugin::programName(int index) {
+std::string Plugin::programName(int index)
+{
     std::vector<char> buffer(kTextBuffer, 0);
     if (dispatch(effGetProgramNameIndexed, index, 0, buffer.data()) != 0) {
         buffer.back() = 0;
@@ -137,16 +174,19 @@ std::string Plugin::programName(int index) {
     return name;
 }
 
-int Plugin::findProgram(const std::string& numberOrName) {
+int Plugin::findProgram(const std::string& numberOrName)
+{
     return findNumbered(numberOrName, "program", numPrograms(), &Plugin::programName);
 }
 
-int Plugin::findParameter(const std::string& nameOrIndex) {
+int Plugin::findParameter(const std::string& nameOrIndex)
+{
     return findNumbered(nameOrIndex, "parameter", numParams(), &Plugin::paramName);
 }
 
 int Plugin::findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                         std::string (Plugin::*nameOf)(int)) {
+                         std::string (Plugin::*nameOf)(int))
+{
     if (isIndex(numberOrName)) {
         const int index = std::stoi(numberOrName);
         if (index >= count)
@@ -155,7 +195,8 @@ int Plugin::findNumbered(const std::string& numberOrName, const std::string& kin
         return index;
     }
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(printableText((this->*nameOf)(i)));
+    for (int i = 0; i < count; ++i)
+        names.push_back(printableText((this->*nameOf)(i)));
     const int index = findName(numberOrName, names);
     if (index < 0)
         throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
@@ -163,13 +204,19 @@ int Plugin::findNumbered(const std::string& numberOrName, const std::string& kin
     return index;
 }
 
-void Plugin::setProgram(int index) { dispatch(effSetProgram, 0, index); }
-
-void Plugin::setParameter(int index, float value) {
-    if (effect_->setParameter) effect_->setParameter(effect_, index, value);
+void Plugin::setProgram(int index)
+{
+    dispatch(effSetProgram, 0, index);
 }
 
-void Plugin::sendMidi(const std::vector<std::array<uint8_t, 3>>& messages) {
+void Plugin::setParameter(int index, float value)
+{
+    if (effect_->setParameter)
+        effect_->setParameter(effect_, index, value);
+}
+
+void Plugin::sendMidi(const std::vector<std::array<uint8_t, 3>>& messages)
+{
     std::vector<VstMidiEvent> events(messages.size());
     // VstEvents ends in an array of as many pointers as there are events.
     const size_t words = (sizeof(VstEvents) + messages.size() * sizeof(VstEvent*)) / sizeof(VstIntPtr) + 1;
@@ -181,23 +228,27 @@ void Plugin::sendMidi(const std::vector<std::array<uint8_t, 3>>& messages) {
         VstMidiEvent& e = events[i];
         e.type = kVstMidiType;
         e.byteSize = sizeof(VstMidiEvent);
-        for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(messages[i][b]);
+        for (int b = 0; b < 3; ++b)
+            e.midiData[b] = static_cast<char>(messages[i][b]);
         slots[i] = reinterpret_cast<VstEvent*>(&e);
     }
     dispatch(effProcessEvents, 0, 0, block);
 }
 
-void Plugin::switchOn() {
+void Plugin::switchOn()
+{
     dispatch(effMainsChanged, 0, 1);
     on_ = true;
 }
 
-void Plugin::switchOff() {
+void Plugin::switchOff()
+{
     dispatch(effMainsChanged, 0, 0);
     on_ = false;
 }
 
-void Plugin::process(float* inLeft, float* inRight, float* outLeft, float* outRight, int frames) {
+void Plugin::process(float* inLeft, float* inRight, float* outLeft, float* outRight, int frames)
+{
     // A plug-in may declare fewer or more channels than two: extra inputs get
     // the left signal again, extra outputs go to scratch.
     const int ins = std::max(effect_->numInputs, 2);
@@ -210,15 +261,17 @@ void Plugin::process(float* inLeft, float* inRight, float* outLeft, float* outRi
     out.resize(outs);
     out[0] = outLeft;
     out[1] = effect_->numOutputs >= 2 ? outRight : outLeft;
-    for (int c = 2; c < outs; ++c) out[c] = scratch_.data() + static_cast<size_t>(c) * frames;
+    for (int c = 2; c < outs; ++c)
+        out[c] = scratch_.data() + static_cast<size_t>(c) * frames;
 
-    const bool replacing = effect_->processReplacing &&
-                           ((effect_->flags & effFlagsCanReplacing) || !effect_->process);
+    const bool replacing = effect_->processReplacing && ((effect_->flags & effFlagsCanReplacing) || !effect_->process);
     if (replacing) {
         effect_->processReplacing(effect_, in.data(), out.data(), frames);
     } else {
-        for (float* o : out) std::fill(o, o + frames, 0.0f);
+        for (float* o : out)
+            std::fill(o, o + frames, 0.0f);
         effect_->process(effect_, in.data(), out.data(), frames);
     }
-    if (effect_->numOutputs == 1) std::copy(outLeft, outLeft + frames, outRight);
+    if (effect_->numOutputs == 1)
+        std::copy(outLeft, outLeft + frames, outRight);
 }

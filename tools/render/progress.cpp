@@ -14,40 +14,53 @@ const int kWidth = 40;
 std::mutex gConsole;
 std::string gLine;  // the progress line on screen, empty when none
 
-void draw(const std::string& line) {
+void draw(const std::string& line)
+{
     std::fprintf(stderr, "\r%-*s\r%s", static_cast<int>(gLine.size()), "", line.c_str());
     std::fflush(stderr);
     gLine = line;
 }
 
-bool terminal() { return isatty(STDERR_FILENO) != 0; }
+bool terminal()
+{
+    return isatty(STDERR_FILENO) != 0;
+}
 
 }  // namespace
 
-void say(FILE* stream, const std::string& line) {
+void say(FILE* stream, const std::string& line)
+{
     std::lock_guard<std::mutex> lock(gConsole);
     const std::string shown = gLine;
-    if (!shown.empty()) draw("");
+    if (!shown.empty())
+        draw("");
     std::fprintf(stream, "%s\n", line.c_str());
     std::fflush(stream);
-    if (!shown.empty()) draw(shown);
+    if (!shown.empty())
+        draw(shown);
 }
 
 Progress::Progress(int64_t totalFrames, double sampleRate, bool enabled)
-    : total_(totalFrames), enabled_(enabled && terminal() && totalFrames > kMinimumSeconds * sampleRate) {}
+    : total_(totalFrames), enabled_(enabled && terminal() && totalFrames > kMinimumSeconds * sampleRate)
+{
+}
 
-Progress::~Progress() {
+Progress::~Progress()
+{
     if (enabled_ && shown_ >= 0) {
         std::lock_guard<std::mutex> lock(gConsole);
         draw("");
     }
 }
 
-void Progress::update(int64_t doneFrames) {
-    if (!enabled_ || total_ <= 0) return;
+void Progress::update(int64_t doneFrames)
+{
+    if (!enabled_ || total_ <= 0)
+        return;
     // An automatic tail may run past the expected length: the bar waits at the end.
     const int percent = static_cast<int>(std::min<int64_t>(doneFrames * 100 / total_, 100));
-    if (percent == shown_) return;
+    if (percent == shown_)
+        return;
     shown_ = percent;
     const int filled = percent * kWidth / 100;
     std::string bar(static_cast<size_t>(kWidth), '.');
@@ -58,16 +71,20 @@ void Progress::update(int64_t doneFrames) {
     draw(text);
 }
 
-BatchProgress::BatchProgress(size_t files, bool enabled) : files_(files), enabled_(enabled && terminal()) {}
+BatchProgress::BatchProgress(size_t files, bool enabled) : files_(files), enabled_(enabled && terminal()) { }
 
-BatchProgress::~BatchProgress() {
-    if (!enabled_) return;
+BatchProgress::~BatchProgress()
+{
+    if (!enabled_)
+        return;
     std::lock_guard<std::mutex> lock(gConsole);
     draw("");
 }
 
-void BatchProgress::done() {
-    if (!enabled_) return;
+void BatchProgress::done()
+{
+    if (!enabled_)
+        return;
     std::lock_guard<std::mutex> lock(gConsole);
     ++done_;
     draw("rendered " + std::to_string(done_) + " of " + std::to_string(files_) + " files");

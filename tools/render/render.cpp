@@ -11,7 +11,8 @@ const float kQuietLevel = 3.1622777e-5f;
 }  // namespace
 
 RenderResult renderThrough(Plugin& plugin, AudioSource& source, const std::vector<TimedChange>& changes,
-                           const TailPolicy& tail, int blockFrames, BlockSink& sink, Progress& progress) {
+                           const TailPolicy& tail, int blockFrames, BlockSink& sink, Progress& progress)
+{
     std::vector<float> inLeft(blockFrames), inRight(blockFrames);
     std::vector<float> outLeft(blockFrames), outRight(blockFrames);
     std::vector<std::array<uint8_t, 3>> midi;
@@ -23,31 +24,39 @@ RenderResult renderThrough(Plugin& plugin, AudioSource& source, const std::vecto
         midi.clear();
         for (; next < changes.size() && changes[next].frame <= position; ++next) {
             const TimedChange& c = changes[next];
-            if (c.param >= 0) plugin.setParameter(c.param, c.value);
-            else midi.push_back(c.midi);
+            if (c.param >= 0)
+                plugin.setParameter(c.param, c.value);
+            else
+                midi.push_back(c.midi);
         }
-        if (!midi.empty()) plugin.sendMidi(midi);
+        if (!midi.empty())
+            plugin.sendMidi(midi);
 
         int64_t n = blockFrames;
-        if (next < changes.size()) n = std::min(n, changes[next].frame - position);
+        if (next < changes.size())
+            n = std::min(n, changes[next].frame - position);
         int got = inputEnd ? 0 : source.read(inLeft.data(), inRight.data(), static_cast<int>(n));
         if (got == 0) {
-            if (!inputEnd) inputEnd = position;
+            if (!inputEnd)
+                inputEnd = position;
             const int64_t done = position - *inputEnd;
             if (tail.frames) {
-                if (done >= *tail.frames) break;
+                if (done >= *tail.frames)
+                    break;
                 n = std::min(n, *tail.frames - done);
             } else {
                 const int64_t quietLeft = lastLoud + tail.quietFrames - position;
                 // Changes still due do not keep a silent output going: they are reported as undelivered.
-                if (quietLeft <= 0) break;
+                if (quietLeft <= 0)
+                    break;
                 if (done >= tail.maxFrames) {
                     result.cut = true;
                     break;
                 }
                 // Ends exactly when the output has been quiet long enough.
                 n = std::min(n, tail.maxFrames - done);
-                if (quietLeft > 0) n = std::min(n, quietLeft);
+                if (quietLeft > 0)
+                    n = std::min(n, quietLeft);
             }
             got = static_cast<int>(n);
             std::fill_n(inLeft.begin(), got, 0.0f);

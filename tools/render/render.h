@@ -17,7 +17,7 @@ struct TimedChange {
     int64_t frame = 0;
     int param = -1;
     float value = 0;
-    std::array<uint8_t, 3> midi {};
+    std::array<uint8_t, 3> midi{};
 };
 
 struct TailPolicy {

@@ -7,5 +7,5 @@
 // Thrown wherever input, options or the plug-in are unusable; main prints the
 // message as one line and exits with status 2.
 struct RenderError : std::runtime_error {
-    explicit RenderError(const std::string& message) : std::runtime_error(message) {}
+    explicit RenderError(const std::string& message) : std::runtime_error(message) { }
 };

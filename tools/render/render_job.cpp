@@ -39,21 +39,25 @@ const double kLoudnessTolerance = 0.05;
 const double kLoudnessReported = 0.1;
 const int kMaxLoudnessTries = 6;
 
-std::string seconds(double s) {
+std::string seconds(double s)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.2f s", s);
     return text;
 }
 
 // The index of the parameter with this name, or -1.
-int parameterNamed(Plugin& plugin, const std::string& name) {
+int parameterNamed(Plugin& plugin, const std::string& name)
+{
     std::vector<std::string> names;
-    for (int i = 0; i < plugin.numParams(); ++i) names.push_back(plugin.paramName(i));
+    for (int i = 0; i < plugin.numParams(); ++i)
+        names.push_back(plugin.paramName(i));
     return findName(name, names);
 }
 
 // Whether the tank is held: the effect's Mode shows Hold (also when a MIDI note holds it).
-bool held(Plugin& plugin) {
+bool held(Plugin& plugin)
+{
     const int mode = parameterNamed(plugin, "Mode");
     return mode >= 0 && nameKey(plugin.paramDisplay(mode)) == "hold";
 }
@@ -61,9 +65,12 @@ bool held(Plugin& plugin) {
 class JobRenderer {
 public:
     JobRenderer(const Options& options, const Job& job, const std::vector<TimedMidi>& midi)
-        : o_(options), job_(job), midi_(midi) {}
+        : o_(options), job_(job), midi_(midi)
+    {
+    }
 
-    void run() {
+    void run()
+    {
         const bool demo = job_.input.empty();
         source_ = demo ? makeDemoSignal(kDemoRate) : openInputFile(job_.input);
         renderSource_ = source_.get();
@@ -79,16 +86,20 @@ public:
             const int64_t longest = source_->frames() + std::llround(tailSeconds * rate_) + 1;
             std::string longNote;
             format_ = formatForLength(format_, longest, job_.output, longNote);
-            if (!longNote.empty()) note(longNote);
+            if (!longNote.empty())
+                note(longNote);
         }
         if (o_.normalize && o_.normalize->measure == Normalize::kLoudness && rate_ < kLoudnessMinRate) {
             char text[160];
-            std::snprintf(text, sizeof text, "cannot normalize '%s' to a loudness at %.0f Hz: loudness is measured "
-                          "from %.0f Hz up (--normalize -1 sets a peak)", job_.output.c_str(), rate_, kLoudnessMinRate);
+            std::snprintf(text, sizeof text,
+                          "cannot normalize '%s' to a loudness at %.0f Hz: loudness is measured "
+                          "from %.0f Hz up (--normalize -1 sets a peak)",
+                          job_.output.c_str(), rate_, kLoudnessMinRate);
             throw RenderError(text);
         }
         renderRate_ = o_.tunedRate ? kTunedRate : rate_;
-        if (renderRate_ != rate_) tuneInput();
+        if (renderRate_ != rate_)
+            tuneInput();
         auto plugin = load();
         resolve(*plugin);
         effectName_ = printableText(plugin->effectName());
@@ -101,7 +112,8 @@ public:
                  " (--tuned-rate renders at 44100 Hz)");
 
         TailPolicy tail;
-        if (o_.tailSeconds) tail.frames = std::llround(*o_.tailSeconds * renderRate_);
+        if (o_.tailSeconds)
+            tail.frames = std::llround(*o_.tailSeconds * renderRate_);
         tail.maxFrames = std::llround(o_.maxTailSeconds * renderRate_);
         tail.quietFrames = std::llround(kQuietSeconds * renderRate_);
         // Opened first: a format the file cannot take is refused before any rendering.
@@ -120,13 +132,15 @@ public:
         std::unique_ptr<LevelMeter> meter;
         RenderResult result;
         for (int attempt = 1;; ++attempt) {
-            if (!o_.plot.empty()) recorder = std::make_unique<PlotRecorder>(rate_);
+            if (!o_.plot.empty())
+                recorder = std::make_unique<PlotRecorder>(rate_);
             meter = std::make_unique<LevelMeter>(rate_);
             const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
             OutputStage out(gain, *meter, sink.get(), recorder.get());
             tail.gain = gain;
             result = pass(*plugin, tail, out);
-            if (!o_.normalize || o_.normalize->measure == Normalize::kPeak) break;
+            if (!o_.normalize || o_.normalize->measure == Normalize::kPeak)
+                break;
             const double missedBy = o_.normalize->level - meter->levels().loudness;
             if (std::fabs(missedBy) <= kLoudnessTolerance || attempt == kMaxLoudnessTries) {
                 if (std::fabs(missedBy) > kLoudnessReported) {
@@ -150,24 +164,29 @@ public:
                             effectName_ + " \xE2\x80\x94 " + programName_ + settings_ + " \xE2\x80\x94 " + what);
         }
         sink->commit();
-        if (plot) plot->commit();
+        if (plot)
+            plot->commit();
         report(result, meter->levels(), gainDb, *plugin);
     }
 
 private:
-    std::unique_ptr<Plugin> load() {
+    std::unique_ptr<Plugin> load()
+    {
         return std::make_unique<Plugin>(o_.plugin.empty() ? defaultPluginPath() : o_.plugin, renderRate_,
                                         o_.blockFrames);
     }
 
     // The whole input, kept at its own rate for the plot and resampled to the one rendered at.
-    void tuneInput() {
+    void tuneInput()
+    {
         std::vector<float> left(static_cast<size_t>(o_.blockFrames)), right(left.size());
         while (const int n = source_->read(left.data(), right.data(), o_.blockFrames))
-            for (int i = 0; i < n; ++i) original_.insert(original_.end(), {left[i], right[i]});
+            for (int i = 0; i < n; ++i)
+                original_.insert(original_.end(), {left[i], right[i]});
         const std::vector<float> tuned = resampleStereo(original_, rate_, renderRate_);
         std::vector<float> l(tuned.size() / 2), r(tuned.size() / 2);
-        for (size_t i = 0; i < l.size(); ++i) l[i] = tuned[2 * i], r[i] = tuned[2 * i + 1];
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = tuned[2 * i], r[i] = tuned[2 * i + 1];
         tunedSource_ = std::make_unique<BufferSource>(renderRate_, std::move(l), std::move(r));
         renderSource_ = tunedSource_.get();
     }
@@ -175,7 +194,8 @@ private:
     int64_t atOutputRate(int64_t frames) const { return std::llround(frames * rate_ / renderRate_); }
 
     // Names and values are resolved before anything is written, so a typo costs no file.
-    void resolve(Plugin& plugin) {
+    void resolve(Plugin& plugin)
+    {
         program_ = o_.program ? plugin.findProgram(*o_.program) : -1;
         for (const auto& [name, value] : o_.params) {
             const int index = plugin.findParameter(name);
@@ -186,8 +206,9 @@ private:
         for (const auto& at : o_.at) {
             if (!(at.seconds <= latest)) {
                 char text[160];
-                std::snprintf(text, sizeof text, "--at %g s is beyond any frame at %.0f Hz: give a time from 0 to %.6g s",
-                              at.seconds, renderRate_, latest);
+                std::snprintf(text, sizeof text,
+                              "--at %g s is beyond any frame at %.0f Hz: give a time from 0 to %.6g s", at.seconds,
+                              renderRate_, latest);
                 throw RenderError(text);
             }
             TimedChange c;
@@ -206,10 +227,13 @@ private:
                          [](const TimedChange& a, const TimedChange& b) { return a.frame < b.frame; });
     }
 
-    RenderResult pass(Plugin& plugin, const TailPolicy& tail, BlockSink& out) {
+    RenderResult pass(Plugin& plugin, const TailPolicy& tail, BlockSink& out)
+    {
         plugin.switchOn();
-        if (program_ >= 0) plugin.setProgram(program_);
-        for (const auto& [index, value] : params_) plugin.setParameter(index, value);
+        if (program_ >= 0)
+            plugin.setProgram(program_);
+        for (const auto& [index, value] : params_)
+            plugin.setParameter(index, value);
         programName_ = printableText(plugin.currentProgramName());
         // What --param changed, as the plug-in shows it, so that the summary and the plot's
         // title say what was rendered ("Metal Room with Wet Sw=Off", not "Metal Room").
@@ -218,7 +242,7 @@ private:
             const int index = params_[i].first;
             const std::string label = printableText(plugin.paramLabel(index));
             settings_ += (i == 0 ? " with " : ", ") + printableText(plugin.paramName(index)) + "=" +
-                            cleanDisplay(plugin.paramDisplay(index)) + (label.empty() ? "" : " " + label);
+                         cleanDisplay(plugin.paramDisplay(index)) + (label.empty() ? "" : " " + label);
         }
         // With --tuned-rate the output is collected, resampled back, and only then passed on.
         Collector collected;
@@ -229,7 +253,8 @@ private:
         const RenderResult result =
             renderThrough(plugin, *renderSource_, changes_, tail, o_.blockFrames, checked, progress);
         plugin.switchOff();
-        if (!tunedSource_) return result;
+        if (!tunedSource_)
+            return result;
         const std::vector<float> back = resampleStereo(collected.interleaved, renderRate_, rate_);
         const size_t frames = back.size() / 2, block = static_cast<size_t>(o_.blockFrames);
         std::vector<float> inL(block), inR(block), outL(block), outR(block);
@@ -251,8 +276,9 @@ private:
     // Passes blocks on; after the first one, which ends before any change due later,
     // warns if the tank is held already: then nothing can enter it.
     struct HoldCheck : BlockSink {
-        HoldCheck(Plugin& plugin, BlockSink& next, bool armed) : plugin(plugin), next(next), armed(armed) {}
-        void take(const Block& b) override {
+        HoldCheck(Plugin& plugin, BlockSink& next, bool armed) : plugin(plugin), next(next), armed(armed) { }
+        void take(const Block& b) override
+        {
             next.take(b);
             if (armed && held(plugin))
                 warn("warning: Mode is Hold from the first frame, so nothing can enter the tank; "
@@ -267,13 +293,16 @@ private:
     // The rendered output, kept for resampling.
     struct Collector : BlockSink {
         std::vector<float> interleaved;
-        void take(const Block& b) override {
-            for (int i = 0; i < b.frames; ++i) interleaved.insert(interleaved.end(), {b.outLeft[i], b.outRight[i]});
+        void take(const Block& b) override
+        {
+            for (int i = 0; i < b.frames; ++i)
+                interleaved.insert(interleaved.end(), {b.outLeft[i], b.outRight[i]});
         }
     };
 
     // A measuring pass at a gain, judged as that output would be written; leaves the source rewound.
-    Levels measure(Plugin& plugin, TailPolicy tail, double gainDb) {
+    Levels measure(Plugin& plugin, TailPolicy tail, double gainDb)
+    {
         LevelMeter meter(rate_);
         const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
         OutputStage stage(gain, meter, nullptr, nullptr);
@@ -284,20 +313,24 @@ private:
     }
 
     // The gain that moves `levels`, measured at `gainDb`, onto the --normalize level.
-    double normalizingGain(const Levels& levels, double gainDb) const {
+    double normalizingGain(const Levels& levels, double gainDb) const
+    {
         if (o_.normalize->measure == Normalize::kPeak) {
-            if (levels.silent()) throw RenderError("cannot normalize '" + job_.output + "': the output is silent");
+            if (levels.silent())
+                throw RenderError("cannot normalize '" + job_.output + "': the output is silent");
             return gainDb + o_.normalize->level - 20.0 * std::log10(levels.samplePeak);
         }
         if (!std::isfinite(levels.loudness))
-            throw RenderError("cannot normalize '" + job_.output + "' to a loudness: the output is too short "
+            throw RenderError("cannot normalize '" + job_.output +
+                              "' to a loudness: the output is too short "
                               "or too quiet to measure (under 0.4 s, or below -70 LUFS)");
         return gainDb + o_.normalize->level - levels.loudness;
     }
 
     // What to type to bring a peak of `peakDb` below full scale, as a whole option that works
     // in place of the level option given (or added, when none was).
-    std::string lowerPeakHint(double peakDb, double gainDb) const {
+    std::string lowerPeakHint(double peakDb, double gainDb) const
+    {
         const double cut = std::ceil((peakDb + kHeadroomDb) * 10.0) / 10.0;
         char text[256];
         if (o_.normalize && o_.normalize->measure == Normalize::kLoudness)
@@ -306,14 +339,16 @@ private:
                           "or --normalize -1 for a peak at -1 dBFS",
                           o_.normalize->level - cut, o_.normalize->level);
         else if (o_.gainDb != 0)
-            std::snprintf(text, sizeof text, "render again with --gain %.1f in place of --gain %g, or --normalize -1 in its place",
+            std::snprintf(text, sizeof text,
+                          "render again with --gain %.1f in place of --gain %g, or --normalize -1 in its place",
                           gainDb - cut, o_.gainDb);
         else
             std::snprintf(text, sizeof text, "lower it with --gain %.1f, or --normalize -1", gainDb - cut);
         return text;
     }
 
-    void report(const RenderResult& r, const Levels& levels, double gainDb, Plugin& plugin) {
+    void report(const RenderResult& r, const Levels& levels, double gainDb, Plugin& plugin)
+    {
         if (r.cut) {
             note(held(plugin) ? "note: the tank is held, so the tail never dies away; it was cut at " +
                                     seconds(o_.maxTailSeconds) + " (--max-tail)"
@@ -321,17 +356,19 @@ private:
                                     seconds(o_.maxTailSeconds) + " (--max-tail)");
         }
         if (r.undelivered > 0)
-            warn("warning: " + std::to_string(r.undelivered) + (r.undelivered == 1 ? " change falls" : " changes fall") +
-                 " after the end of the output (" + seconds(r.frames / renderRate_) + ") and had no effect");
+            warn("warning: " + std::to_string(r.undelivered) +
+                 (r.undelivered == 1 ? " change falls" : " changes fall") + " after the end of the output (" +
+                 seconds(r.frames / renderRate_) + ") and had no effect");
         const std::string advice = lowerPeakHint(20.0 * std::log10(levels.samplePeak), gainDb);
         if (isIntegerFormat(format_) && levels.beyondFullScale > 0)
             warn("warning: " + std::to_string(levels.beyondFullScale) + " samples of '" + job_.output +
-                 "' were beyond full scale and are clipped (peak " + decibels(levels.samplePeak, "dBFS") +
-                 "); " + advice);
+                 "' were beyond full scale and are clipped (peak " + decibels(levels.samplePeak, "dBFS") + "); " +
+                 advice);
         else if (!isIntegerFormat(format_) && levels.samplePeak > 1.0)
             warn("warning: '" + job_.output + "' peaks at " + decibels(levels.samplePeak, "dBFS") +
                  ", above full scale: players and converters will clip it; " + advice);
-        if (o_.quiet) return;
+        if (o_.quiet)
+            return;
         // Standard output may be the sound itself.
         FILE* summary = job_.output == "-" ? stderr : stdout;
         char head[128];
@@ -343,7 +380,8 @@ private:
         if (levels.loudnessMeasured) {
             line += ", true peak " + decibels(levels.truePeak, "dBTP");
         } else {
-            std::snprintf(text, sizeof text, " (true peak and loudness are measured from %.0f Hz up)", kLoudnessMinRate);
+            std::snprintf(text, sizeof text, " (true peak and loudness are measured from %.0f Hz up)",
+                          kLoudnessMinRate);
             line += text;
         }
         if (std::isfinite(levels.loudness)) {
@@ -355,11 +393,14 @@ private:
             line += text;
         }
         say(summary, line + ", tail " + seconds((r.frames - r.inputFrames) / renderRate_));
-        if (!o_.plot.empty()) say(summary, o_.plot + ": plot");
+        if (!o_.plot.empty())
+            say(summary, o_.plot + ": plot");
     }
 
-    void note(const std::string& line) const {
-        if (!o_.quiet) say(stderr, line);
+    void note(const std::string& line) const
+    {
+        if (!o_.quiet)
+            say(stderr, line);
     }
     static void warn(const std::string& line) { say(stderr, line); }
 
@@ -368,8 +409,8 @@ private:
     const std::vector<TimedMidi>& midi_;
     std::unique_ptr<AudioSource> source_;
     std::unique_ptr<AudioSource> tunedSource_;  // the input at the tuned rate, with --tuned-rate
-    AudioSource* renderSource_ = nullptr;        // what the plug-in gets: one of the two
-    std::vector<float> original_;                // the input at its own rate, with --tuned-rate
+    AudioSource* renderSource_ = nullptr;       // what the plug-in gets: one of the two
+    std::vector<float> original_;               // the input at its own rate, with --tuned-rate
     double rate_ = 0, renderRate_ = 0;
     int format_ = 0;
     int program_ = -1;
@@ -382,7 +423,8 @@ private:
 
 }  // namespace
 
-std::string defaultPluginPath() {
+std::string defaultPluginPath()
+{
     std::vector<char> self(PATH_MAX + 1, 0);
     const ssize_t n = readlink("/proc/self/exe", self.data(), PATH_MAX);
     std::string dir = n > 0 ? std::string(self.data(), static_cast<size_t>(n)) : std::string();
@@ -390,15 +432,19 @@ std::string defaultPluginPath() {
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
     // Installed: bin/ beside lib/vst; built: the same folder.
     const std::string beside = dir + "/Tarnwell.so";
-    if (access(beside.c_str(), F_OK) == 0) return beside;
+    if (access(beside.c_str(), F_OK) == 0)
+        return beside;
     const std::string installed = dir + "/../lib/vst/Tarnwell.so";
-    if (access(installed.c_str(), F_OK) == 0) return installed;
+    if (access(installed.c_str(), F_OK) == 0)
+        return installed;
     const char* home = getenv("HOME");
     const std::string user = home ? std::string(home) + "/.vst/Tarnwell.so" : std::string();
-    if (!user.empty() && access(user.c_str(), F_OK) == 0) return user;
+    if (!user.empty() && access(user.c_str(), F_OK) == 0)
+        return user;
     return beside;
 }
 
-void renderJob(const Options& options, const Job& job, const std::vector<TimedMidi>& midi) {
+void renderJob(const Options& options, const Job& job, const std::vector<TimedMidi>& midi)
+{
     JobRenderer(options, job, midi).run();
 }

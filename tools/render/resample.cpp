@@ -7,10 +7,11 @@
 
 #include "tools/render/render_error.h"
 
-std::vector<float> resampleStereo(const std::vector<float>& interleaved, double from, double to) {
+std::vector<float> resampleStereo(const std::vector<float>& interleaved, double from, double to)
+{
     const long frames = static_cast<long>(interleaved.size() / 2);
     std::vector<float> out(2 * static_cast<size_t>(std::ceil(frames * to / from) + 1));
-    SRC_DATA data {};
+    SRC_DATA data{};
     data.data_in = interleaved.data();
     data.input_frames = frames;
     data.data_out = out.data();

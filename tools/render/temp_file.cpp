@@ -23,11 +23,14 @@ char gLive[kMaxLive][4096];
 std::atomic<bool> gLiveUsed[kMaxLive];
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-int track(const std::string& temp) {
-    if (temp.size() >= sizeof gLive[0]) return -1;
+int track(const std::string& temp)
+{
+    if (temp.size() >= sizeof gLive[0])
+        return -1;
     for (int i = 0; i < kMaxLive; ++i) {
         bool expected = false;
-        if (gLiveUsed[i].load() || !gLiveUsed[i].compare_exchange_strong(expected, true)) continue;
+        if (gLiveUsed[i].load() || !gLiveUsed[i].compare_exchange_strong(expected, true))
+            continue;
         // Claimed but not yet filled: the handler may see a stale name, which unlink ignores.
         std::memcpy(gLive[i], temp.c_str(), temp.size() + 1);
         return i;
@@ -35,50 +38,62 @@ int track(const std::string& temp) {
     return -1;
 }
 
-void onSignal(int sig) {
+void onSignal(int sig)
+{
     for (int i = 0; i < kMaxLive; ++i)
-        if (gLiveUsed[i].load()) unlink(gLive[i]);
+        if (gLiveUsed[i].load())
+            unlink(gLive[i]);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
 // Why a new file cannot be made in the folder, with the folder named where it is the cause.
-std::string cannotCreate(const std::string& shown, const std::string& folder, int error) {
-    const std::string name = folder.empty() ? std::string(".") : folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+std::string cannotCreate(const std::string& shown, const std::string& folder, int error)
+{
+    const std::string name = folder.empty()      ? std::string(".")
+                             : folder.size() > 1 ? folder.substr(0, folder.size() - 1)
+                                                 : folder;
     const std::string head = "cannot write '" + shown + "': ";
     switch (error) {
-    case EACCES: case EPERM: case EROFS:
+    case EACCES:
+    case EPERM:
+    case EROFS:
         return head + "the folder '" + name + "' is not writable (" + std::strerror(error) + ")";
     case ENOENT: {
         // Some folders exist and still make no files (/proc): the same error as a missing one.
-        struct stat st {};
+        struct stat st { };
         if (stat((folder.empty() ? "." : folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return head + "the folder '" + name + "' exists but cannot be written: it takes no new files";
         return head + "the folder '" + name + "' does not exist";
     }
-    case ENOTDIR: return head + "'" + name + "' is not a folder";
-    default: return head + std::strerror(error);
+    case ENOTDIR:
+        return head + "'" + name + "' is not a folder";
+    default:
+        return head + std::strerror(error);
     }
 }
 
 }  // namespace
 
-void installTempFileCleanup() {
+void installTempFileCleanup()
+{
     signal(SIGINT, onSignal);
     signal(SIGTERM, onSignal);
     signal(SIGHUP, onSignal);
 }
 
 TempFile::TempFile(const std::string& shown, const std::string& target, bool overwrite)
-    : shown_(shown), target_(target), overwrite_(overwrite) {
+    : shown_(shown), target_(target), overwrite_(overwrite)
+{
     const std::string folder = folderOf(target);
     const std::string base = target.substr(folder.size());
-    struct stat st {};
+    struct stat st { };
     if (base.empty() || (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
         throw RenderError("cannot write '" + shown + "': it is a folder");
     std::string pattern = folder + "." + base + ".partial-XXXXXX";
     fd_ = mkstemp(pattern.data());
-    if (fd_ < 0) throw RenderError(cannotCreate(shown, folder, errno));
+    if (fd_ < 0)
+        throw RenderError(cannotCreate(shown, folder, errno));
     temp_ = pattern;
     // mkstemp makes the file private; give it the permissions of the file it
     // replaces, or those a new file would get.
@@ -92,19 +107,25 @@ TempFile::TempFile(const std::string& shown, const std::string& target, bool ove
     slot_ = track(temp_);
 }
 
-TempFile::~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temp_.c_str());
-    if (slot_ >= 0) gLiveUsed[slot_].store(false);
+TempFile::~TempFile()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    if (!committed_)
+        unlink(temp_.c_str());
+    if (slot_ >= 0)
+        gLiveUsed[slot_].store(false);
 }
 
-int TempFile::releaseFd() {
+int TempFile::releaseFd()
+{
     const int fd = fd_;
     fd_ = -1;
     return fd;
 }
 
-void TempFile::commit() {
+void TempFile::commit()
+{
     if (fd_ >= 0) {
         close(fd_);
         fd_ = -1;

@@ -1,0 +1,21 @@
+# Fails, naming the files, where clang-format would change a source.
+#   cmake -DCLANG_FORMAT=... -DSOURCE_DIR=... -P check_format.cmake
+cmake_minimum_required(VERSION 3.25)
+set(folders bench clap dsp editor effect engine frame lv2 resources reverb tests toolkit tools vst3)
+set(sources "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.c" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+  list(APPEND sources ${found})
+endforeach()
+set(unformatted "")
+foreach(source IN LISTS sources)
+  execute_process(COMMAND "${CLANG_FORMAT}" --dry-run --Werror "${source}"
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    string(APPEND unformatted "  ${shown}\n")
+  endif()
+endforeach()
+if(unformatted)
+  message(FATAL_ERROR "not in the project's style (run clang-format -i on them):\n${unformatted}")
+endif()
