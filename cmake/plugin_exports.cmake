@@ -17,3 +17,16 @@ set(tarnwell_exported_functions
   filter_downsample_get_attr filter_downsample_dsp filter_downsample_get_output)
 set(tarnwell_exported_data
   oome hostCanDos plugCanDos gAudioSamplingRate gAudioSamplingRateReciprocal)
+
+# Fails, naming the differences, unless the names given are exactly these.
+function(tarnwell_expect_exports)
+  set(expected ${tarnwell_exported_functions} ${tarnwell_exported_data})
+  set(unexpected ${ARGN})
+  list(REMOVE_ITEM unexpected ${expected})
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${ARGN})
+  if(unexpected OR missing)
+    message(FATAL_ERROR "exports differ\n  not expected: ${unexpected}\n  missing: ${missing}")
+  endif()
+  message(STATUS "exports as expected: ${ARGN}")
+endfunction()

@@ -60,12 +60,18 @@ public:
         if (!info || !validIndex(index))
             return kInvalidArgument;
         const ClassEntry& entry = kClasses[index];
-        *info = {};
-        std::memcpy(info->cid, entry.cid.bytes, sizeof(info->cid));
-        info->cardinality = kManyInstances;
-        copyText(info->category, entry.category);
+        fillClassInfo(entry, *info);
         copyText(info->name, entry.name);
         return kResultOk;
+    }
+
+    // What the three kinds of class info have in common.
+    template <class Info> static void fillClassInfo(const ClassEntry& entry, Info& info)
+    {
+        info = {};
+        std::memcpy(info.cid, entry.cid.bytes, sizeof(info.cid));
+        info.cardinality = kManyInstances;
+        copyText(info.category, entry.category);
     }
 
     tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) override
@@ -73,10 +79,7 @@ public:
         if (!info || !validIndex(index))
             return kInvalidArgument;
         const ClassEntry& entry = kClasses[index];
-        *info = {};
-        std::memcpy(info->cid, entry.cid.bytes, sizeof(info->cid));
-        info->cardinality = kManyInstances;
-        copyText(info->category, entry.category);
+        fillClassInfo(entry, *info);
         copyText(info->name, entry.name);
         info->classFlags = entry.classFlags;
         copyText(info->subCategories, entry.subCategories);
@@ -91,10 +94,7 @@ public:
         if (!info || !validIndex(index))
             return kInvalidArgument;
         const ClassEntry& entry = kClasses[index];
-        *info = {};
-        std::memcpy(info->cid, entry.cid.bytes, sizeof(info->cid));
-        info->cardinality = kManyInstances;
-        copyText(info->category, entry.category);
+        fillClassInfo(entry, *info);
         toUtf16(info->name, entry.name);
         info->classFlags = entry.classFlags;
         copyText(info->subCategories, entry.subCategories);

@@ -1,7 +1,6 @@
 # Fails unless the plug-in exports exactly the entry points, the frame's data and
 # the module library's functions. Run as: cmake -DNM=... -DPLUGIN=... -P check_exports.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/plugin_exports.cmake)
-set(expected ${tarnwell_exported_functions} ${tarnwell_exported_data})
 
 execute_process(COMMAND ${NM} -D --defined-only ${PLUGIN}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -21,11 +20,4 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-set(unexpected ${exported})
-list(REMOVE_ITEM unexpected ${expected})
-set(missing ${expected})
-list(REMOVE_ITEM missing ${exported})
-if(unexpected OR missing)
-  message(FATAL_ERROR "exports differ\n  not expected: ${unexpected}\n  missing: ${missing}")
-endif()
-message(STATUS "exports as expected: ${exported}")
+tarnwell_expect_exports(${exported})
