@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "clap/plugin.h"
 #include "toolkit/cframe.h"
 #include "toolkit/platform_window.h"
+#if defined(_WIN32)
+#include "toolkit/window_timer.h"
+#endif
 
 namespace {
 
@@ -44,18 +48,48 @@ void ClapPanel::size(std::uint32_t& width, std::uint32_t& height)
     height = static_cast<std::uint32_t>(rect->bottom - rect->top);
 }
 
-bool ClapPanel::open(unsigned long parentWindow)
+bool ClapPanel::open(void* parentWindow)
 {
     close();
-    if (!plugin.hostTimers)
-        return false;
     // Opening reads every value afresh.
     plugin.panelStale.store(0);
-    editor.open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parentWindow)));
-    const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
-    if (!window || !plugin.hostTimers->register_timer(plugin.host, kIdlePeriodMs, &timer)) {
-        timer = kClapInvalidId;
+    editor.open(parentWindow);
+    if (!startIdle()) {
         close();
+        return false;
+    }
+    return true;
+}
+
+void ClapPanel::close()
+{
+    stopIdle();
+    if (editor.isOpen())
+        editor.close();
+}
+
+#if defined(_WIN32)
+bool ClapPanel::startIdle()
+{
+    const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
+    if (!window)
+        return false;
+    windowTimer.reset(new (std::nothrow) WindowTimer(
+        window->nativeHandle(), kIdlePeriodMs, [](void* panel) { static_cast<ClapPanel*>(panel)->idle(); }, this));
+    return windowTimer && windowTimer->running();
+}
+
+// Before the window goes, which the timer lives on.
+void ClapPanel::stopIdle()
+{
+    windowTimer.reset();
+}
+#else
+bool ClapPanel::startIdle()
+{
+    const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
+    if (!window || !plugin.hostTimers || !plugin.hostTimers->register_timer(plugin.host, kIdlePeriodMs, &timer)) {
+        timer = kClapInvalidId;
         return false;
     }
     // Without the host watching the connection, the timer's idle reads the events.
@@ -65,7 +99,7 @@ bool ClapPanel::open(unsigned long parentWindow)
     return true;
 }
 
-void ClapPanel::close()
+void ClapPanel::stopIdle()
 {
     if (fd >= 0)
         plugin.hostFds->unregister_fd(plugin.host, fd);
@@ -73,15 +107,19 @@ void ClapPanel::close()
     if (timer != kClapInvalidId)
         plugin.hostTimers->unregister_timer(plugin.host, timer);
     timer = kClapInvalidId;
-    if (editor.isOpen())
-        editor.close();
 }
+#endif
 
-// The host's changes move the controls, then the editor idles as in any host.
 void ClapPanel::onTimer(clap_id id)
 {
     if (id != timer || timer == kClapInvalidId)
         return;
+    idle();
+}
+
+// The host's changes move the controls, then the editor idles as in any host.
+void ClapPanel::idle()
+{
     std::uint32_t stale = plugin.panelStale.exchange(0, std::memory_order_relaxed);
     for (int index = 0; stale != 0; ++index, stale >>= 1)
         if (stale & 1)

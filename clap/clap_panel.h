@@ -1,18 +1,21 @@
-// The panel in a CLAP host: the effect's editor embedded in the host's X11
-// window, idled by the host's timer, its X connection watched through the
-// host's posix-fd-support, so it needs no thread of its own. It is the
+// The panel in a CLAP host: the effect's editor embedded in the host's window.
+// On Linux it is idled by the host's timer, its X connection watched through
+// the host's posix-fd-support; on Windows its window carries the timer. So it
+// needs no thread of its own. It is the
 // editor's panel host: values come from the engine, the user's changes go to
 // the engine at once and to the host as events of the next process or flush.
 // The main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "clap/abi/core.h"
 #include "editor/panel_host.h"
 #include "editor/tarnwell_editor.h"
 
 class TarnwellClap;
+class WindowTimer;
 
 class ClapPanel final : private PanelHost {
 public:
@@ -24,9 +27,9 @@ public:
     // The host's scale; false for one that is not a positive number.
     bool setScale(double scale);
     void size(std::uint32_t& width, std::uint32_t& height);
-    // Opens the panel in the host's window; false, and closed, where it cannot
-    // show (no X window) or cannot be idled (no timer).
-    bool open(unsigned long parentWindow);
+    // Opens the panel in the host's window (an X11 Window id or an HWND);
+    // false, and closed, where it cannot show or cannot be idled (no timer).
+    bool open(void* parentWindow);
     void onTimer(clap_id id);
     void onFd(int fd);
 
@@ -38,9 +41,15 @@ private:
     Readout readout() override;
 
     void close();
+    bool startIdle();
+    void stopIdle();
+    void idle();
 
     TarnwellClap& plugin;
     TarnwellEditor editor;
     clap_id timer = kClapInvalidId;
     int fd = -1;
+#if defined(_WIN32)
+    std::unique_ptr<WindowTimer> windowTimer;
+#endif
 };

@@ -1,29 +1,59 @@
 // clap.gui, clap.timer-support and clap.posix-fd-support: the panel embedded
-// in the host's X11 window at a fixed size, 604 x 215 times the scale.
+// in the host's window (X11 on Linux, Win32 on Windows) at a fixed size,
+// 604 x 215 times the scale.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#if !defined(_WIN32)
 #include <X11/Xlib.h>
+#endif
 
 #include "clap/clap_panel.h"
 #include "clap/plugin.h"
 
 namespace {
 
-bool isX11(const char* api)
+#if defined(_WIN32)
+constexpr const char* kWindowApi = kClapWindowApiWin32;
+
+void* parentOf(const clap_window& window)
 {
-    return api && std::strcmp(api, kClapWindowApiX11) == 0;
+    return window.win32;
 }
 
-// Checked when the panel is created, so that a host without a display hears
-// so at once rather than when it hands over its window.
-bool displayReachable()
+// Every Windows session has its desktop; the panel's window carries its own
+// timer, so no host timer is needed either.
+bool canShow(const TarnwellClap&)
 {
+    return true;
+}
+#else
+constexpr const char* kWindowApi = kClapWindowApiX11;
+
+void* parentOf(const clap_window& window)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window.x11));
+}
+
+// The panel idles on the host's timer: a host without timers cannot have it.
+// The display is checked when the panel is created, so that a host without
+// one hears so at once rather than when it hands over its window.
+bool canShow(const TarnwellClap& self)
+{
+    if (!self.hostTimers)
+        return false;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
     XCloseDisplay(display);
     return true;
+}
+#endif
+
+bool isOurApi(const char* api)
+{
+    return api && std::strcmp(api, kWindowApi) == 0;
 }
 
 ClapPanel* panelOf(const clap_plugin* plugin)
@@ -33,23 +63,22 @@ ClapPanel* panelOf(const clap_plugin* plugin)
 
 bool isApiSupported(const clap_plugin*, const char* api, bool floating)
 {
-    return isX11(api) && !floating;
+    return isOurApi(api) && !floating;
 }
 
 bool preferredApi(const clap_plugin*, const char** api, bool* floating)
 {
     if (!api || !floating)
         return false;
-    *api = kClapWindowApiX11;
+    *api = kWindowApi;
     *floating = false;
     return true;
 }
 
-// The panel idles on the host's timer: a host without timers cannot have it.
 bool create(const clap_plugin* plugin, const char* api, bool floating)
 {
     TarnwellClap& self = TarnwellClap::of(plugin);
-    if (!isApiSupported(plugin, api, floating) || self.panel || !self.hostTimers || !displayReachable())
+    if (!isApiSupported(plugin, api, floating) || self.panel || !canShow(self))
         return false;
     self.panel.reset(new (std::nothrow) ClapPanel(self));
     return self.panel != nullptr;
@@ -100,7 +129,7 @@ bool setSize(const clap_plugin* plugin, std::uint32_t width, std::uint32_t heigh
 bool setParent(const clap_plugin* plugin, const clap_window* window)
 {
     ClapPanel* panel = panelOf(plugin);
-    return panel && window && isX11(window->api) && panel->open(window->x11);
+    return panel && window && isOurApi(window->api) && panel->open(parentOf(*window));
 }
 
 // Floating windows only, which the panel is not.

@@ -1,11 +1,16 @@
 #include "vst3/view.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "editor/panel_host.h"
 #include "editor/tarnwell_editor.h"
 #include "toolkit/cframe.h"
+#if defined(_WIN32)
+#include "toolkit/platform_window.h"
+#include "toolkit/window_timer.h"
+#endif
 #include "vst3/controller.h"
 #include "vst3/object.h"
 #include "vst3/vst3_view.h"
@@ -14,8 +19,17 @@ namespace vst3 {
 
 namespace {
 
-// The panel's idle: X events and the meters, about 30 times a second.
+// The panel's idle: the host's values, the window's events and the meters,
+// about 30 times a second.
 constexpr TimerInterval kIdleMs = 33;
+
+// The window the host hands over. Linux hosts idle the view through their run
+// loop; Windows hosts have none, and the panel's window carries the timer.
+#if defined(_WIN32)
+constexpr const char* kPlatformType = kPlatformTypeHWND;
+#else
+constexpr const char* kPlatformType = kPlatformTypeX11EmbedWindowID;
+#endif
 
 class View final : public Object<View, IPlugView, IPlugViewContentScaleSupport, ITimerHandler>, PanelHost {
 public:
@@ -28,7 +42,7 @@ public:
 
     tresult VST3_API isPlatformTypeSupported(FIDString type) override
     {
-        return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+        return type && std::strcmp(type, kPlatformType) == 0 ? kResultTrue : kResultFalse;
     }
 
     tresult VST3_API attached(void* parent, FIDString type) override
@@ -41,22 +55,13 @@ public:
             return kResultFalse;
         for (int index = 0; index < kNumParams; ++index)
             shown[index] = getParameter(index);
-        if (frame)
-            runLoop = queryAs<IRunLoop>(frame);
-        if (runLoop && runLoop->registerTimer(this, kIdleMs) != kResultOk) {
-            runLoop->release();
-            runLoop = nullptr;
-        }
+        startIdle();
         return kResultOk;
     }
 
     tresult VST3_API removed() override
     {
-        if (runLoop) {
-            runLoop->unregisterTimer(this);
-            runLoop->release();
-            runLoop = nullptr;
-        }
+        stopIdle();
         if (editor.isOpen())
             editor.close();
         return kResultOk;
@@ -123,6 +128,42 @@ public:
     }
 
 private:
+#if defined(_WIN32)
+    void startIdle()
+    {
+        const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
+        if (window)
+            windowTimer.reset(new (std::nothrow) WindowTimer(
+                window->nativeHandle(), kIdleMs, [](void* view) { static_cast<View*>(view)->onTimer(); }, this));
+    }
+
+    // Before the window goes, which the timer lives on.
+    void stopIdle() { windowTimer.reset(); }
+
+    std::unique_ptr<WindowTimer> windowTimer;
+#else
+    void startIdle()
+    {
+        if (frame)
+            runLoop = queryAs<IRunLoop>(frame);
+        if (runLoop && runLoop->registerTimer(this, kIdleMs) != kResultOk) {
+            runLoop->release();
+            runLoop = nullptr;
+        }
+    }
+
+    void stopIdle()
+    {
+        if (runLoop) {
+            runLoop->unregisterTimer(this);
+            runLoop->release();
+            runLoop = nullptr;
+        }
+    }
+
+    IRunLoop* runLoop = nullptr;
+#endif
+
     ViewRect currentSize()
     {
         ERect* rect = nullptr;
@@ -143,7 +184,6 @@ private:
     Controller& controller;
     TarnwellEditor editor;
     IPlugFrame* frame = nullptr;
-    IRunLoop* runLoop = nullptr;
     float shown[kNumParams] = {};  // the values the controls were given
 };
 

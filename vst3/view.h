@@ -1,6 +1,7 @@
 // The panel as a VST 3 editor view: the effect's own editor embedded in the
-// host's X11 window, idled from the host's run loop (the view has no thread of
-// its own), at a fixed size for its scale.
+// host's window (X11 on Linux, an HWND on Windows), idled from the host's run
+// loop or the window's timer (the view has no thread of its own), at a fixed
+// size for its scale.
 #pragma once
 
 #include "vst3/vst3_edit.h"

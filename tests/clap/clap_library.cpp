@@ -1,17 +1,14 @@
 #include "tests/clap/clap_library.h"
 
-#include <dlfcn.h>
-
 namespace claptest {
 
-ClapLibrary::ClapLibrary(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+ClapLibrary::ClapLibrary(const std::string& path) : library(path)
 {
-    if (!handle) {
-        const char* text = dlerror();
-        failure = text ? text : "dlopen failed";
+    if (!library.isLoaded()) {
+        failure = library.error();
         return;
     }
-    clapEntry = static_cast<const clap_plugin_entry*>(dlsym(handle, "clap_entry"));
+    clapEntry = static_cast<const clap_plugin_entry*>(library.symbol("clap_entry"));
     if (!clapEntry) {
         failure = "no clap_entry";
     } else if (!clapVersionIsCompatible(clapEntry->version)) {
@@ -29,8 +26,6 @@ ClapLibrary::~ClapLibrary()
 {
     if (initialised)
         clapEntry->deinit();
-    if (handle)
-        dlclose(handle);
 }
 
 const void* ClapLibrary::factory(const char* id) const

@@ -1,11 +1,12 @@
-// A CLAP plug-in file loaded as a host loads it: dlopen, clap_entry looked up
-// by name, its version checked, init with the file's path; deinit and dlclose
-// when it goes.
+// A CLAP plug-in file loaded as a host loads it: the library loaded, clap_entry
+// looked up by name, its version checked, init with the file's path; deinit
+// and the library closed when it goes.
 #pragma once
 
 #include <string>
 
 #include "clap/abi/core.h"
+#include "tests/host/test_host.h"
 
 namespace claptest {
 
@@ -25,7 +26,7 @@ public:
     const void* factory(const char* id) const;
 
 private:
-    void* handle = nullptr;
+    testhost::PluginLibrary library;
     const clap_plugin_entry* clapEntry = nullptr;
     bool initialised = false;
     std::string failure;

@@ -1,6 +1,10 @@
 #include "tests/clap/main_loop.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <poll.h>
+#endif
 
 #include <algorithm>
 
@@ -51,29 +55,8 @@ void MainLoop::runFor(int milliseconds, int ticks)
             auto [at, added] = due.try_emplace(id, now + std::chrono::milliseconds(period));
             next = std::min(next, at->second);
         }
-        std::vector<pollfd> watched;
-        for (const auto& [fd, flags] : host.fds())
-            watched.push_back({fd,
-                               static_cast<short>((flags & kClapPosixFdRead ? POLLIN : 0) |
-                                                  (flags & kClapPosixFdWrite ? POLLOUT : 0)),
-                               0});
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
-        if (poll(watched.data(), watched.size(), static_cast<int>(std::max<long long>(wait, 0))) > 0) {
-            for (const pollfd& p : watched) {
-                if (p.revents == 0 || !fds)
-                    continue;
-                std::uint32_t flags = 0;
-                if (p.revents & POLLIN)
-                    flags |= kClapPosixFdRead;
-                if (p.revents & POLLOUT)
-                    flags |= kClapPosixFdWrite;
-                if (p.revents & (POLLERR | POLLHUP))
-                    flags |= kClapPosixFdError;
-                ++fdCount;
-                fds->on_fd(plugin, p.fd, flags);
-                flushIfAsked();
-            }
-        }
+        waitAndDispatch(fds, static_cast<int>(std::max<long long>(wait, 0)));
         now = Clock::now();
         for (auto& [id, at] : due) {
             if (at > now || !timers)
@@ -85,6 +68,48 @@ void MainLoop::runFor(int milliseconds, int ticks)
         }
     }
 }
+
+#if defined(_WIN32)
+// Windows: the thread's messages, which carry the panel window's events and
+// its timer, until the wait is over.
+void MainLoop::waitAndDispatch(const clap_plugin_posix_fd_support*, int milliseconds)
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(milliseconds), QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        flushIfAsked();
+    }
+}
+#else
+// The registered descriptors, reported when ready.
+void MainLoop::waitAndDispatch(const clap_plugin_posix_fd_support* fds, int milliseconds)
+{
+    std::vector<pollfd> watched;
+    for (const auto& [fd, flags] : host.fds())
+        watched.push_back({fd,
+                           static_cast<short>((flags & kClapPosixFdRead ? POLLIN : 0) |
+                                              (flags & kClapPosixFdWrite ? POLLOUT : 0)),
+                           0});
+    if (poll(watched.data(), watched.size(), milliseconds) > 0) {
+        for (const pollfd& p : watched) {
+            if (p.revents == 0 || !fds)
+                continue;
+            std::uint32_t flags = 0;
+            if (p.revents & POLLIN)
+                flags |= kClapPosixFdRead;
+            if (p.revents & POLLOUT)
+                flags |= kClapPosixFdWrite;
+            if (p.revents & (POLLERR | POLLHUP))
+                flags |= kClapPosixFdError;
+            ++fdCount;
+            fds->on_fd(plugin, p.fd, flags);
+            flushIfAsked();
+        }
+    }
+}
+#endif
 
 void MainLoop::flushIfAsked()
 {

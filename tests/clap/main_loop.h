@@ -1,6 +1,7 @@
-// The host's main thread while a plug-in's panel is open, as a Linux CLAP host
-// runs it: the plug-in's timers fire at their periods, the descriptors it
-// registered are polled and reported when ready, and a flush it asks for is
+// The host's main thread while a plug-in's panel is open, as a CLAP host runs
+// it: the plug-in's timers fire at their periods, the descriptors it
+// registered are polled and reported when ready (Linux), the thread's window
+// messages are dispatched (Windows), and a flush it asks for is
 // made at once while the instance is inactive (an active one tells the host
 // in its next process, which the test makes).
 // What the plug-in pushes in those flushes is kept.
@@ -13,6 +14,7 @@
 
 #include "clap/abi/core.h"
 #include "clap/abi/events.h"
+#include "clap/abi/gui.h"
 #include "tests/clap/event_list.h"
 #include "tests/clap/test_host.h"
 
@@ -46,6 +48,8 @@ public:
     int fdCalls() const { return fdCount; }
 
 private:
+    // Waits up to the time given for the system's events and hands them on.
+    void waitAndDispatch(const clap_plugin_posix_fd_support* fds, int milliseconds);
     void flushIfAsked();
 
     TestHost& host;

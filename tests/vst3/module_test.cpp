@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "tarnwell_version.h"
+#if !defined(_WIN32)
 #include "tests/host/command.h"
+#endif
 #include "tests/vst3/vst3_host.h"
 #include "vst3/vst3_audio.h"
 #include "vst3/vst3_edit.h"
@@ -15,15 +17,26 @@ using namespace vst3;
 
 namespace {
 
+// The binary's name and folder inside the bundle on each system.
+#if defined(_WIN32)
+constexpr const char* kBinaryName = "Tarnwell.vst3";
+constexpr const char* kMachineFolder = "x86_64-win";
+#else
+constexpr const char* kBinaryName = "Tarnwell.so";
+constexpr const char* kMachineFolder = "x86_64-linux";
+#endif
+
 TEST(Vst3Module, LivesInItsBundleUnderTheBundlesName)
 {
     std::filesystem::path binary(TARNWELL_VST3_BINARY);
-    EXPECT_EQ(binary.filename(), "Tarnwell.so");
-    EXPECT_EQ(binary.parent_path().filename(), "x86_64-linux");
+    EXPECT_EQ(binary.filename(), kBinaryName);
+    EXPECT_EQ(binary.parent_path().filename(), kMachineFolder);
     EXPECT_EQ(binary.parent_path().parent_path().filename(), "Contents");
     EXPECT_EQ(binary.parent_path().parent_path().parent_path().filename(), "Tarnwell.vst3");
 }
 
+// The Windows DLL's export table is read by tests/windows/check_dll.cmake.
+#if !defined(_WIN32)
 TEST(Vst3Module, ExportsTheThreeModuleFunctionsAndNothingElse)
 {
     auto listing = testhost::runCommand("nm -D --defined-only " + testhost::shellQuoted(TARNWELL_VST3_BINARY));
@@ -44,6 +57,7 @@ TEST(Vst3Module, ExportsTheThreeModuleFunctionsAndNothingElse)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
 }
+#endif
 
 TEST(Vst3Module, FactoryNamesTheMaker)
 {

@@ -1,8 +1,5 @@
 #include "tests/vst3/vst3_host.h"
 
-#include <dlfcn.h>
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,22 +10,43 @@ namespace vst3test {
 
 using namespace vst3;
 
-Module::Module(const std::string& path)
+namespace {
+
+// The module's entry and exit functions: Linux's take the library's handle.
+#if defined(_WIN32)
+using Entry = bool (*)();
+constexpr const char* kEntryName = "InitDll";
+constexpr const char* kExitName = "ExitDll";
+bool enter(Entry entry, void*)
 {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        failure = why ? why : "dlopen failed";
+    return entry();
+}
+#else
+using Entry = bool (*)(void*);
+constexpr const char* kEntryName = "ModuleEntry";
+constexpr const char* kExitName = "ModuleExit";
+bool enter(Entry entry, void* handle)
+{
+    return entry(handle);
+}
+#endif
+
+}  // namespace
+
+Module::Module(const std::string& path) : library(path)
+{
+    if (!library.isLoaded()) {
+        failure = library.error();
         return;
     }
-    auto entry = reinterpret_cast<bool (*)(void*)>(symbol("ModuleEntry"));
+    auto entry = reinterpret_cast<Entry>(symbol(kEntryName));
     auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(symbol("GetPluginFactory"));
-    if (!entry || !getFactory || !symbol("ModuleExit")) {
+    if (!entry || !getFactory || !symbol(kExitName)) {
         failure = "a module function is missing";
         return;
     }
-    if (!entry(handle)) {
-        failure = "ModuleEntry refused";
+    if (!enter(entry, library.systemHandle())) {
+        failure = std::string(kEntryName) + " refused";
         return;
     }
     pluginFactory = getFactory();
@@ -40,15 +58,13 @@ Module::~Module()
 {
     if (pluginFactory) {
         pluginFactory->release();
-        reinterpret_cast<bool (*)()>(symbol("ModuleExit"))();
+        reinterpret_cast<bool (*)()>(symbol(kExitName))();
     }
-    if (handle)
-        dlclose(handle);
 }
 
 void* Module::symbol(const char* name) const
 {
-    return handle ? dlsym(handle, name) : nullptr;
+    return library.symbol(name);
 }
 
 tresult HostContext::getName(String128 name)
@@ -138,16 +154,6 @@ void HostContext::tick()
     const std::vector<ITimerHandler*> now = timers;
     for (ITimerHandler* timer : now)
         timer->onTimer();
-}
-
-void HostContext::events()
-{
-    const auto now = handlers;
-    for (const auto& [handler, fd] : now) {
-        pollfd readable{fd, POLLIN, 0};
-        if (poll(&readable, 1, 0) > 0)
-            handler->onFDIsSet(fd);
-    }
 }
 
 tresult RecordingHandler::beginEdit(ParamID id)

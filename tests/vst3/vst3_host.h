@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/test_host.h"
 #include "vst3/object.h"
 #include "vst3/vst3_edit.h"
 #include "vst3/vst3_view.h"
 
 namespace vst3test {
 
-// The library dlopened, ModuleEntry called and the factory taken; the
-// factory released, ModuleExit called and the library closed at the end.
+// The library loaded, its entry function called (ModuleEntry on Linux,
+// InitDll on Windows) and the factory taken; the factory released, the exit
+// function called and the library closed at the end.
 class Module {
 public:
     explicit Module(const std::string& path);
@@ -35,7 +37,7 @@ public:
     void* symbol(const char* name) const;
 
 private:
-    void* handle = nullptr;
+    testhost::PluginLibrary library;
     vst3::IPluginFactory* pluginFactory = nullptr;
     std::string failure;
 };
@@ -69,8 +71,7 @@ private:
 };
 
 // The context handed to initialize, with the host's run loop as Linux hosts
-// offer it. Nothing runs by itself: the test calls tick() for the timers and
-// events() for the file descriptors.
+// offer it. Nothing runs by itself: the test calls tick() for the timers.
 class HostContext final : public HostObject<HostContext, vst3::IHostApplication, vst3::IRunLoop> {
 public:
     vst3::tresult VST3_API getName(vst3::String128 name) override;
@@ -86,8 +87,6 @@ public:
 
     // Every registered timer once.
     void tick();
-    // Every registered handler whose descriptor has something to read.
-    void events();
     std::size_t timerCount() const { return timers.size(); }
     std::size_t handlerCount() const { return handlers.size(); }
 
