@@ -1,6 +1,7 @@
 # Fails unless a Windows binary imports only Windows' own DLLs and, where
-# EXPORTS names a list file, exports exactly its names.
-# Run as: cmake -DOBJDUMP=... -DDLL=... [-DEXPORTS=plugin_exports.cmake] -P check_dll.cmake
+# EXPORTS names a list file, exports exactly its names, or where NAMES gives
+# them (separated by commas), exactly those.
+# Run as: cmake -DOBJDUMP=... -DDLL=... [-DEXPORTS=plugin_exports.cmake | -DNAMES=a,b] -P check_dll.cmake
 
 # What every Windows system has: the kernel, windows and drawing, the C library.
 set(allowed kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll)
@@ -24,8 +25,7 @@ if(foreign)
 endif()
 message(STATUS "imports: ${imports}")
 
-if(EXPORTS)
-  include(${EXPORTS})
+if(EXPORTS OR NAMES)
   # The name table's lines: a tab, the index in brackets, the name.
   string(REGEX MATCHALL "[^\n]+" lines "${listing}")
   set(exported)
@@ -34,5 +34,16 @@ if(EXPORTS)
       list(APPEND exported ${CMAKE_MATCH_1})
     endif()
   endforeach()
+endif()
+if(EXPORTS)
+  include(${EXPORTS})
   tarnwell_expect_exports(${exported})
+elseif(NAMES)
+  string(REPLACE "," ";" expected "${NAMES}")
+  list(SORT expected)
+  list(SORT exported)
+  if(NOT exported STREQUAL expected)
+    message(FATAL_ERROR "${DLL} exports ${exported}, not ${expected}")
+  endif()
+  message(STATUS "exports as expected: ${exported}")
 endif()

@@ -11,11 +11,7 @@
 // automation every block and MIDI (mod wheel, notes) every block. Each case is
 // a fresh instance fed the same signal: an impulse, then a decaying noise,
 // then silence for the tail.
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "tests/host/loaded_plugin.h"
+#include "tests/windows/render_lines.h"
 
 namespace {
 
@@ -48,23 +45,6 @@ public:
 
 private:
     uint32_t state;
-};
-
-// FNV-1a over the bits of every sample.
-class Hash {
-public:
-    void add(const float* samples, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, &samples[i], sizeof bits);
-            for (int byte = 0; byte < 4; ++byte) {
-                value ^= (bits >> (8 * byte)) & 0xffu;
-                value *= 1099511628211ull;
-            }
-        }
-    }
-    uint64_t value = 14695981039346656037ull;
 };
 
 struct Case {
@@ -161,7 +141,7 @@ std::string render(const std::string& path, const Case& c)
     std::vector<float> in(blockFrames), left(blockFrames), right(blockFrames);
     float* inputs[2] = {in.data(), in.data()};
     float* outputs[2] = {left.data(), right.data()};
-    Hash hash;
+    wintest::SampleHash hash;
     for (int block = 0; block < signalBlocks + tailBlocks; ++block) {
         for (VstInt32 i = 0; i < blockFrames; ++i) {
             const float decay = 1.0f - static_cast<float>(block * blockFrames + i) / (signalBlocks * blockFrames);
@@ -175,9 +155,7 @@ std::string render(const std::string& path, const Case& c)
         hash.add(left.data(), left.size());
         hash.add(right.data(), right.size());
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, hash.value);
-    return text;
+    return hash.text();
 }
 
 }  // namespace
@@ -197,37 +175,12 @@ int main(int argc, char** argv)
     const std::vector<Case> table = cases(probe.record()->numPrograms, probe.record()->numParams);
     probe.close();
 
-    std::ofstream output(argv[2]);
     std::vector<std::string> lines;
     for (const Case& c : table) {
         const std::string hash = render(path, c);
         if (hash.empty())
             return 1;
         lines.push_back(c.name + ": " + hash);
-        output << lines.back() << "\n";
     }
-    if (!output.flush()) {
-        std::cerr << argv[2] << ": cannot write\n";
-        return 1;
-    }
-    if (argc == 3)
-        return 0;
-
-    std::ifstream reference(argv[3]);
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(reference, line);)
-        expected.push_back(line);
-    if (expected.size() != lines.size()) {
-        std::cerr << argv[3] << ": " << expected.size() << " cases, not " << lines.size() << "\n";
-        return 1;
-    }
-    int differ = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != expected[i]) {
-            std::cout << "differs: " << lines[i] << " against " << expected[i] << "\n";
-            ++differ;
-        }
-    }
-    std::cout << lines.size() - differ << " of " << lines.size() << " cases equal to the bit\n";
-    return differ == 0 ? 0 : 1;
+    return wintest::writeAndCompare(lines, argv[2], argc == 4 ? argv[3] : nullptr);
 }
