@@ -17,16 +17,19 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_SOURCE_GENERATOR "")
 
 if(WIN32)
-  # What the Windows build makes today: the VST 2 DLL. The VST 3 bundle
-  # (VST3/Tarnwell.vst3) and the CLAP plug-in (CLAP/Tarnwell.clap) join it here
-  # once their Windows targets exist.
+  # The three plug-ins, each in its folder as it is installed: VST2/Tarnwell.dll,
+  # the bundle VST3/Tarnwell.vst3, CLAP/Tarnwell.clap.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tarnwell-${PROJECT_VERSION}-windows-x64)
-  # No link time in the DLL's header, so that two builds give the same file.
-  target_link_options(Tarnwell PRIVATE -Wl,--no-insert-timestamp)
+  foreach(plugin Tarnwell tarnwell_vst3 tarnwell_clap)
+    # No link time in the DLL's header, so that two builds give the same file.
+    target_link_options(${plugin} PRIVATE -Wl,--no-insert-timestamp)
+  endforeach()
   # The symbol table stripped, as the Linux files are.
   set(CPACK_STRIP_FILES ON)
   install(TARGETS Tarnwell LIBRARY DESTINATION VST2)
+  install(TARGETS tarnwell_vst3 LIBRARY DESTINATION VST3/Tarnwell.vst3/Contents/x86_64-win)
+  install(TARGETS tarnwell_clap LIBRARY DESTINATION CLAP)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
   include(CPack)
   return()
