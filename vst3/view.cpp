@@ -138,7 +138,10 @@ private:
     }
 
     // Before the window goes, which the timer lives on.
-    void stopIdle() { windowTimer.reset(); }
+    void stopIdle()
+    {
+        windowTimer.reset();
+    }
 
     std::unique_ptr<WindowTimer> windowTimer;
 #else
@@ -175,11 +178,26 @@ private:
 
     // PanelHost: the controller's values; the user's changes go to the host
     // as gestures, which passes them on to the processor.
-    float getParameter(int index) override { return static_cast<float>(controller.getParamNormalized(index)); }
-    void setParameter(int index, float value) override { controller.performEditFromPanel(index, value); }
-    void beginEdit(int index) override { controller.gestureFromPanel(index, true); }
-    void endEdit(int index) override { controller.gestureFromPanel(index, false); }
-    Readout readout() override { return controller.readout(); }
+    float getParameter(int index) override
+    {
+        return static_cast<float>(controller.getParamNormalized(index));
+    }
+    void setParameter(int index, float value) override
+    {
+        controller.performEditFromPanel(index, value);
+    }
+    void beginEdit(int index) override
+    {
+        controller.gestureFromPanel(index, true);
+    }
+    void endEdit(int index) override
+    {
+        controller.gestureFromPanel(index, false);
+    }
+    Readout readout() override
+    {
+        return controller.readout();
+    }
 
     Controller& controller;
     TarnwellEditor editor;

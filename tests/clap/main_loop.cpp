@@ -88,10 +88,10 @@ void MainLoop::waitAndDispatch(const clap_plugin_posix_fd_support* fds, int mill
 {
     std::vector<pollfd> watched;
     for (const auto& [fd, flags] : host.fds())
-        watched.push_back({fd,
-                           static_cast<short>((flags & kClapPosixFdRead ? POLLIN : 0) |
-                                              (flags & kClapPosixFdWrite ? POLLOUT : 0)),
-                           0});
+        watched.push_back(
+            {fd,
+             static_cast<short>((flags & kClapPosixFdRead ? POLLIN : 0) | (flags & kClapPosixFdWrite ? POLLOUT : 0)),
+             0});
     if (poll(watched.data(), watched.size(), milliseconds) > 0) {
         for (const pollfd& p : watched) {
             if (p.revents == 0 || !fds)

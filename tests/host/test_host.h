@@ -92,9 +92,9 @@ public:
     bool isLoaded() const { return handle != nullptr; }
     const std::string& error() const { return message; }  // the system's reason when loading failed
 
-    void* symbol(const char* name) const;  // null when not exported
+    void* symbol(const char* name) const;          // null when not exported
     void* systemHandle() const { return handle; }  // dlopen's handle, or the HMODULE
-    EntryPoint entryPoint() const;         // null when none of the three names is exported
+    EntryPoint entryPoint() const;                 // null when none of the three names is exported
     // The entry point's answer for this host callback; null without an entry point.
     AEffect* instantiate(audioMasterCallback callback) const;
 

@@ -95,7 +95,8 @@ TEST_P(ClapPanelWindow, ShowsTheLinuxFrameFollowsTheHostAndTellsItOfAClick)
     GetClientRect(panel, &r);
     EXPECT_EQ(r.right, width);
     EXPECT_EQ(r.bottom, height);
-    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0) << "pixels unlike the Linux frame at scale " << s;
+    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0)
+        << "pixels unlike the Linux frame at scale " << s;
 
     // The host's value reaches the switch on the panel's own timer, and going
     // back leaves the Linux frame again.
@@ -112,9 +113,10 @@ TEST_P(ClapPanelWindow, ShowsTheLinuxFrameFollowsTheHostAndTellsItOfAClick)
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at(330 * s, 95 * s));
     SendMessageW(panel, WM_LBUTTONUP, 0, at(330 * s, 95 * s));
     loop.runFor(100);
-    EXPECT_EQ(loop.flushed(), (std::vector<PushedEvent>{{kClapEventParamGestureBegin, kBitRotSw, 0.0, kClapEventIsLive},
-                                                        {kClapEventParamValue, kBitRotSw, 1.0, kClapEventIsLive},
-                                                        {kClapEventParamGestureEnd, kBitRotSw, 0.0, kClapEventIsLive}}));
+    EXPECT_EQ(loop.flushed(),
+              (std::vector<PushedEvent>{{kClapEventParamGestureBegin, kBitRotSw, 0.0, kClapEventIsLive},
+                                        {kClapEventParamValue, kBitRotSw, 1.0, kClapEventIsLive},
+                                        {kClapEventParamGestureEnd, kBitRotSw, 0.0, kClapEventIsLive}}));
 
     gui->destroy(plugin);
     created = false;

@@ -29,7 +29,7 @@ constexpr int kRandomSets = 4;
 
 struct Case {
     std::string name;
-    int program;                                    // -1: the plug-in's first
+    int program;                                     // -1: the plug-in's first
     std::vector<std::pair<int, double>> parameters;  // set at the first frame
 };
 

@@ -79,7 +79,8 @@ TEST_P(Vst3PanelWindow, ShowsTheLinuxFrameFollowsTheHostAndTellsItOfAClick)
     GetClientRect(panel, &r);
     EXPECT_EQ(r.right, width);
     EXPECT_EQ(r.bottom, height);
-    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0) << "pixels unlike the Linux frame at scale " << s;
+    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0)
+        << "pixels unlike the Linux frame at scale " << s;
 
     // The host's value reaches the switch on the view's own timer, and going
     // back leaves the Linux frame again.
