@@ -128,44 +128,8 @@ public:
     }
 
 private:
-#if defined(_WIN32)
-    void startIdle()
-    {
-        const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
-        if (window)
-            windowTimer.reset(new (std::nothrow) WindowTimer(
-                window->nativeHandle(), kIdleMs, [](void* view) { static_cast<View*>(view)->onTimer(); }, this));
-    }
-
-    // Before the window goes, which the timer lives on.
-    void stopIdle()
-    {
-        windowTimer.reset();
-    }
-
-    std::unique_ptr<WindowTimer> windowTimer;
-#else
-    void startIdle()
-    {
-        if (frame)
-            runLoop = queryAs<IRunLoop>(frame);
-        if (runLoop && runLoop->registerTimer(this, kIdleMs) != kResultOk) {
-            runLoop->release();
-            runLoop = nullptr;
-        }
-    }
-
-    void stopIdle()
-    {
-        if (runLoop) {
-            runLoop->unregisterTimer(this);
-            runLoop->release();
-            runLoop = nullptr;
-        }
-    }
-
-    IRunLoop* runLoop = nullptr;
-#endif
+    void startIdle();
+    void stopIdle();
 
     ViewRect currentSize()
     {
@@ -178,32 +142,56 @@ private:
 
     // PanelHost: the controller's values; the user's changes go to the host
     // as gestures, which passes them on to the processor.
-    float getParameter(int index) override
-    {
-        return static_cast<float>(controller.getParamNormalized(index));
-    }
-    void setParameter(int index, float value) override
-    {
-        controller.performEditFromPanel(index, value);
-    }
-    void beginEdit(int index) override
-    {
-        controller.gestureFromPanel(index, true);
-    }
-    void endEdit(int index) override
-    {
-        controller.gestureFromPanel(index, false);
-    }
-    Readout readout() override
-    {
-        return controller.readout();
-    }
+    float getParameter(int index) override { return static_cast<float>(controller.getParamNormalized(index)); }
+    void setParameter(int index, float value) override { controller.performEditFromPanel(index, value); }
+    void beginEdit(int index) override { controller.gestureFromPanel(index, true); }
+    void endEdit(int index) override { controller.gestureFromPanel(index, false); }
+    Readout readout() override { return controller.readout(); }
 
     Controller& controller;
     TarnwellEditor editor;
     IPlugFrame* frame = nullptr;
     float shown[kNumParams] = {};  // the values the controls were given
+    IRunLoop* runLoop = nullptr;   // Linux: the host's, which idles the view
+#if defined(_WIN32)
+    std::unique_ptr<WindowTimer> windowTimer;  // Windows: the idle's timer
+#endif
 };
+
+#if defined(_WIN32)
+void View::startIdle()
+{
+    const PlatformWindow* window = editor.getFrame() ? editor.getFrame()->getPlatformWindow() : nullptr;
+    if (window)
+        windowTimer.reset(new (std::nothrow) WindowTimer(
+            window->nativeHandle(), kIdleMs, [](void* view) { static_cast<View*>(view)->onTimer(); }, this));
+}
+
+// Before the window goes, which the timer lives on.
+void View::stopIdle()
+{
+    windowTimer.reset();
+}
+#else
+void View::startIdle()
+{
+    if (frame)
+        runLoop = queryAs<IRunLoop>(frame);
+    if (runLoop && runLoop->registerTimer(this, kIdleMs) != kResultOk) {
+        runLoop->release();
+        runLoop = nullptr;
+    }
+}
+
+void View::stopIdle()
+{
+    if (runLoop) {
+        runLoop->unregisterTimer(this);
+        runLoop->release();
+        runLoop = nullptr;
+    }
+}
+#endif
 
 }  // namespace
 
