@@ -9,11 +9,15 @@
 #include "clap/abi/presets.h"
 #include "tests/clap/clap_library.h"
 #include "tests/clap/instance.h"
+#if !defined(_WIN32)
 #include "tests/host/command.h"
+#endif
 
 namespace claptest {
 namespace {
 
+// The Windows DLL's export table is read by tests/windows/check_dll.cmake.
+#if !defined(_WIN32)
 TEST(ClapEntry, ExportsOnlyTheEntry)
 {
     auto result = testhost::runCommand("nm -D --defined-only " + testhost::shellQuoted(pluginPath()));
@@ -31,6 +35,7 @@ TEST(ClapEntry, ExportsOnlyTheEntry)
     }
     EXPECT_EQ(names, std::set<std::string>{"clap_entry"});
 }
+#endif
 
 TEST(ClapEntry, InitDeinitPairsRepeatAndFactoriesFollowThem)
 {

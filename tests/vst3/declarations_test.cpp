@@ -161,23 +161,38 @@ TEST(Vst3Declarations, EveryMethodSitsInItsSlot)
         EXPECT_EQ(s.slot, s.expected) << s.method;
 }
 
-TEST(Vst3Declarations, IdentifiersHaveEachWordBigEndianOnLinux)
+// Linux keeps each word big-endian; Windows keeps COM's GUID order, the first
+// word and the halves of the second little-endian. The zero words of FUnknown
+// read alike in both, and the text of the four words is the same.
+TEST(Vst3Declarations, IdentifiersHaveTheSystemsByteOrder)
 {
+#if defined(_WIN32)
+    const unsigned char component[16] = {0x31, 0xFF, 0x31, 0xE8, 0xD5, 0xF2, 0x01, 0x43,
+                                         0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
+#else
     const unsigned char component[16] = {0xE8, 0x31, 0xFF, 0x31, 0xF2, 0xD5, 0x43, 0x01,
                                          0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
+#endif
     EXPECT_EQ(std::memcmp(IComponent::kIid.bytes, component, 16), 0);
     const unsigned char unknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
     EXPECT_EQ(std::memcmp(FUnknown::kIid.bytes, unknown, 16), 0);
     EXPECT_EQ(vst3test::uidText(IEditController::kIid.bytes), "DCD7BBE37742448DA874AACC979C759E");
 }
 
-TEST(Vst3Declarations, ResultCodesAreTheLinuxOnes)
+// COM's codes on Windows, small numbers elsewhere; success is 0 on both.
+TEST(Vst3Declarations, ResultCodesAreTheSystems)
 {
     EXPECT_EQ(kResultOk, 0);
     EXPECT_EQ(kResultFalse, 1);
+#if defined(_WIN32)
+    EXPECT_EQ(static_cast<uint32>(kNoInterface), 0x80004002u);
+    EXPECT_EQ(static_cast<uint32>(kInvalidArgument), 0x80070057u);
+    EXPECT_EQ(static_cast<uint32>(kNotImplemented), 0x80004001u);
+#else
     EXPECT_EQ(kNoInterface, -1);
     EXPECT_EQ(kInvalidArgument, 2);
     EXPECT_EQ(kNotImplemented, 3);
+#endif
 }
 
 TEST(Vst3Text, FieldsAreCutAtCharacterBoundaries)
