@@ -1,10 +1,9 @@
 // The panel in a CLAP host: the effect's editor embedded in the host's window.
 // On Linux it is idled by the host's timer, its X connection watched through
 // the host's posix-fd-support; on Windows its window carries the timer. So it
-// needs no thread of its own. It is the
-// editor's panel host: values come from the engine, the user's changes go to
-// the engine at once and to the host as events of the next process or flush.
-// The main thread only.
+// needs no thread of its own. It is the editor's panel host: values come from
+// the engine, the user's changes go to the engine at once and to the host as
+// events of the next process or flush. The main thread only.
 #pragma once
 
 #include <cstdint>
