@@ -1,7 +1,8 @@
-// A timer on the user-interface thread, carried by the panel's own window, for
-// hosts that offer the panel none (VST 3 and CLAP hosts on Windows). It calls
-// back from the window's message loop every period until it is destroyed,
-// which must happen before the window is.
+// A timer on the user-interface thread, carried by a window, for hosts that
+// offer none (VST 3 and CLAP hosts on Windows). It calls back from the
+// thread's message loop every period until it is destroyed, which must happen
+// before the window is. Given no window (0), it makes a message-only window of
+// its own on the calling thread.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ public:
 
 private:
     std::uintptr_t window;
+    std::uintptr_t ownWindow = 0;  // the message-only window it made, if any
     Callback callback;
     void* context;
     bool started = false;

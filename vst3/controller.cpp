@@ -13,6 +13,9 @@
 #include "vst3/parameter_ids.h"
 #include "vst3/text.h"
 #include "vst3/view.h"
+#if defined(_WIN32)
+#include "toolkit/window_timer.h"
+#endif
 
 namespace vst3 {
 
@@ -72,11 +75,19 @@ tresult Controller::initialize(FUnknown* context)
         runLoop->release();
         runLoop = nullptr;
     }
+#if defined(_WIN32)
+    if (!runLoop && !restartTimer)
+        restartTimer.reset(new (std::nothrow) WindowTimer(
+            0, kRestartTickMs, [](void* controller) { static_cast<Controller*>(controller)->onTimer(); }, this));
+#endif
     return kResultOk;
 }
 
 tresult Controller::terminate()
 {
+#if defined(_WIN32)
+    restartTimer.reset();
+#endif
     if (runLoop) {
         runLoop->unregisterTimer(this);
         runLoop->release();
@@ -265,7 +276,8 @@ void Controller::restart(int32 flags)
 {
     // Never from inside the host's own call: Ardour 7 hangs when told of a
     // program's values from within the call that selects it. Without a run
-    // loop the host is not told; it reads the values when it next asks.
+    // loop (or, on Windows, the controller's own timer) the host is not told;
+    // it reads the values when it next asks.
     pendingRestart.fetch_or(flags, std::memory_order_relaxed);
 }
 

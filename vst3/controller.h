@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "engine/parameters.h"
 #include "engine/program.h"
@@ -13,6 +14,8 @@
 #include "vst3/object.h"
 #include "vst3/vst3_edit.h"
 #include "vst3/vst3_view.h"
+
+class WindowTimer;
 
 class Engine;
 
@@ -95,7 +98,11 @@ private:
     // The host's run loop, where it offers one. Hosts select a program with
     // a lock held (Ardour) or on the audio thread, where calling the host back
     // would hang or block: a restart waits for the run loop's next tick.
+    // Windows hosts offer none: a timer of the controller's own ticks instead.
     IRunLoop* runLoop = nullptr;
+#if defined(_WIN32)
+    std::unique_ptr<WindowTimer> restartTimer;
+#endif
     std::atomic<int32> pendingRestart{0};
 };
 

@@ -1,5 +1,9 @@
 // The controller: the parameter list, texts both ways, programs through the
 // program-change parameter and the program list, MIDI controller mapping.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -222,6 +226,19 @@ TEST_F(Vst3Controller, WithoutARunLoopTheHostIsNotCalledBackFromItsOwnCall)
     controller->setParamNormalized(kProgramId, 1.0);
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_EQ(controller->getParamNormalized(kRoomSize), kFactoryPrograms[9].values[kRoomSize]);
+#if defined(_WIN32)
+    // Windows hosts have none: the controller's own timer tells the host, from
+    // the host's message loop.
+    for (int round = 0; round < 50 && handler.calls.empty(); ++round) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&m);
+        Sleep(10);
+    }
+    ASSERT_EQ(handler.calls.size(), 1u);
+    EXPECT_EQ(handler.calls[0].kind, vst3test::RecordingHandler::Call::restart);
+    EXPECT_EQ(handler.calls[0].id, static_cast<ParamID>(kParamValuesChanged));
+#endif
     controller->setComponentHandler(nullptr);
     controller->terminate();
     controller->release();
