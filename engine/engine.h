@@ -241,8 +241,9 @@ private:
     static_assert(kRun <= kAllpassLengths[kNumAllpasses - 1]);
 
     // The chain's working space for one run. The comb tables hold the left
-    // combs 1 to 8, then the right combs 1 to 8.
-    struct ChainScratch {
+    // combs 1 to 8, then the right combs 1 to 8. On cache lines, so that no
+    // vector of a row straddles two.
+    struct alignas(64) ChainScratch {
         float input[2][kRun];                  // inputs after the input gain
         float feed[kRun];                      // the tank feed
         float combReads[2 * kNumCombs][kRun];  // flushed comb outputs
