@@ -308,8 +308,7 @@ private:
         }
     }
 
-    // The comb outputs over the run, flushed, one row per comb; then their sums
-    // per sample in unit order 1 to 8.
+    // The comb outputs over the run, flushed, one row per comb.
     void combReads()
     {
         for (int u = 0; u < kCombs; ++u) {
