@@ -5,12 +5,18 @@
 // silence after 2 s of noise, relative to the per-second cost under noise (tail_ratio). The floor:
 // the filters' dependency chain alone, and the chain's cost over it (floor_ratio). The cost of an
 // instance asleep in silence against one processing noise (asleep_ratio), and how much silence it
-// takes to fall asleep (seconds_to_sleep).
+// takes to fall asleep (seconds_to_sleep). A peer: zita-reverb, loaded as a LADSPA plug-in, on the same
+// input in the same run (peer_ratio, the chain's cost over the peer's).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <ladspa.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "effect/tarnwell.h"
@@ -287,5 +293,148 @@ void BM_Asleep(benchmark::State& state)
     state.counters["asleep_ratio"] = median(asleepNs) / median(noiseNs);
 }
 BENCHMARK(BM_Asleep)->DenseRange(0, kNumPrograms - 1)->Iterations(300);
+
+// The peer's control port default, from its hints: the bounds, scaled
+// logarithmically where the port asks for it.
+float ladspaDefault(const LADSPA_PortRangeHint& hint, float rate)
+{
+    const LADSPA_PortRangeHintDescriptor d = hint.HintDescriptor;
+    const float scale = LADSPA_IS_HINT_SAMPLE_RATE(d) ? rate : 1.0f;
+    const float lo = hint.LowerBound * scale, hi = hint.UpperBound * scale;
+    const auto between = [&](float t) {
+        return LADSPA_IS_HINT_LOGARITHMIC(d) && lo > 0.0f ? std::exp(std::log(lo) * (1 - t) + std::log(hi) * t)
+                                                          : lo * (1 - t) + hi * t;
+    };
+    switch (d & LADSPA_HINT_DEFAULT_MASK) {
+    case LADSPA_HINT_DEFAULT_MINIMUM:
+        return lo;
+    case LADSPA_HINT_DEFAULT_LOW:
+        return between(0.25f);
+    case LADSPA_HINT_DEFAULT_MIDDLE:
+        return between(0.5f);
+    case LADSPA_HINT_DEFAULT_HIGH:
+        return between(0.75f);
+    case LADSPA_HINT_DEFAULT_MAXIMUM:
+        return hi;
+    case LADSPA_HINT_DEFAULT_1:
+        return 1.0f;
+    case LADSPA_HINT_DEFAULT_100:
+        return 100.0f;
+    case LADSPA_HINT_DEFAULT_440:
+        return 440.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+// zita-reverb (Debian's rev-plugins) at its default settings, as a stereo
+// effect of one call per block; found on LADSPA_PATH, else in /usr/lib/ladspa.
+class LadspaPeer {
+public:
+    LadspaPeer(const char* file, const char* label, unsigned long rate)
+    {
+        const char* path = std::getenv("LADSPA_PATH");
+        std::string dirs = path && *path ? path : "/usr/lib/ladspa";
+        for (size_t at = 0; !library && at <= dirs.size();) {
+            const size_t end = std::min(dirs.find(':', at), dirs.size());
+            library = dlopen((dirs.substr(at, end - at) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+            at = end + 1;
+        }
+        const auto find =
+            library ? reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(library, "ladspa_descriptor")) : nullptr;
+        for (unsigned long i = 0; find && (descriptor = find(i)); ++i)
+            if (std::string(descriptor->Label) == label)
+                break;
+        if (!descriptor || !(handle = descriptor->instantiate(descriptor, rate)))
+            return;
+        controls.resize(descriptor->PortCount);
+        for (unsigned long p = 0; p < descriptor->PortCount; ++p) {
+            const LADSPA_PortDescriptor port = descriptor->PortDescriptors[p];
+            if (LADSPA_IS_PORT_CONTROL(port)) {
+                controls[p] = ladspaDefault(descriptor->PortRangeHints[p], static_cast<float>(rate));
+                descriptor->connect_port(handle, p, &controls[p]);
+            } else {
+                (LADSPA_IS_PORT_INPUT(port) ? audioIn : audioOut).push_back(p);
+            }
+        }
+        if (audioIn.size() != 2 || audioOut.size() != 2) {
+            descriptor->cleanup(handle);
+            handle = nullptr;
+            return;
+        }
+        if (descriptor->activate)
+            descriptor->activate(handle);
+    }
+    ~LadspaPeer()
+    {
+        if (handle) {
+            if (descriptor->deactivate)
+                descriptor->deactivate(handle);
+            descriptor->cleanup(handle);
+        }
+        if (library)
+            dlclose(library);
+    }
+    LadspaPeer(const LadspaPeer&) = delete;
+    LadspaPeer& operator=(const LadspaPeer&) = delete;
+
+    bool loaded() const { return handle != nullptr; }
+
+    void run(float* const* in, float* const* out, unsigned long frames)
+    {
+        for (int side = 0; side < 2; ++side) {
+            descriptor->connect_port(handle, audioIn[side], in[side]);
+            descriptor->connect_port(handle, audioOut[side], out[side]);
+        }
+        descriptor->run(handle, frames);
+    }
+
+private:
+    void* library = nullptr;
+    const LADSPA_Descriptor* descriptor = nullptr;
+    LADSPA_Handle handle = nullptr;
+    std::vector<LADSPA_Data> controls;
+    std::vector<unsigned long> audioIn, audioOut;
+};
+
+// The chain against zita-reverb on the same noise, in turns of 64 blocks of
+// 512, per stereo frame: peer_ratio is the chain's median turn over the
+// peer's. Skipped where the peer is not installed.
+void BM_Peer(benchmark::State& state)
+{
+    const VstInt32 program = static_cast<VstInt32>(state.range(0));
+    constexpr VstInt32 kBlock = 512;
+    constexpr int kTurn = 64;
+    LadspaPeer peer("zita-reverbs.so", "zita-reverb", kRate);
+    if (!peer.loaded()) {
+        state.SkipWithError("zita-reverb not found (Debian's rev-plugins): no peer to measure");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Tarnwell chain(nullptr);
+    chain.dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
+    std::vector<float> inL = noiseChannel(kTurn * kBlock, 1), inR = noiseChannel(kTurn * kBlock, 2);
+    std::vector<float> outL(kBlock), outR(kBlock);
+    float* out[2] = {outL.data(), outR.data()};
+    const auto turn = [&](auto processBlock) {
+        const double start = monotonicNs();
+        for (int i = 0; i < kTurn; ++i) {
+            float* in[2] = {inL.data() + i * kBlock, inR.data() + i * kBlock};
+            processBlock(in, out);
+            benchmark::DoNotOptimize(outL.data());
+        }
+        return (monotonicNs() - start) / (kTurn * kBlock);
+    };
+    std::vector<double> chainNs, peerNs;
+    for (auto _ : state) {
+        chainNs.push_back(turn([&](float** in, float** o) { chain.processReplacing(in, o, kBlock); }));
+        peerNs.push_back(turn([&](float** in, float** o) { peer.run(in, o, kBlock); }));
+    }
+    state.counters["chain_ns_per_frame"] = median(chainNs);
+    state.counters["peer_ns_per_frame"] = median(peerNs);
+    state.counters["peer_ratio"] = median(chainNs) / median(peerNs);
+}
+BENCHMARK(BM_Peer)->Arg(0)->Arg(6)->Iterations(300);
 
 }  // namespace

@@ -6,11 +6,12 @@
 // Every unit and module computes its own per-sample step with the same
 // operations and roundings; only the order of independent work changes:
 // - within a run every unit reads samples written before the run, so a unit's
-//   reads and writes over a run go a vector of samples at a time, and the comb
-//   sums are formed that way too, in unit order 1 to 8;
+//   reads and writes over a run go a vector of samples at a time; the comb
+//   sums, in unit order 1 to 8, and the four all-passes of a side follow one
+//   another on the same vector of samples;
 // - a comb's damping state depends on its previous value, so the 16 combs step
 //   together, V::width combs to a vector, one sample after another, through a
-//   transpose from and to their rows of samples;
+//   transpose from their rows of samples and back into their rings;
 // - the left and right low-pass and high-pass filters are the two lanes of one
 //   double-precision vector, and the comb states step in the same loop, so the
 //   processor overlaps the filters' long dependency chain with the combs'.
@@ -161,12 +162,12 @@ template <class V> struct ChainRun {
         count = n;
         inputs(inL, inR);
         combReads();
-        allpasses();
+        tank();
         if (fx.parameterValues[kBitRotSw] != 0.0f)
             filters<true>();
         else
             filters<false>();
-        combWrites();
+        advanceCombs();
         if (fx.parameterValues[kPreDelaySw] != 0.0f)
             preDelays();
         outputs<adding>(outL, outR, wetFactor);
@@ -307,8 +308,7 @@ private:
         }
     }
 
-    // The comb outputs over the run, flushed, one row per comb; then their sums
-    // per sample in unit order 1 to 8.
+    // The comb outputs over the run, flushed, one row per comb.
     void combReads()
     {
         for (int u = 0; u < kCombs; ++u) {
@@ -318,58 +318,73 @@ private:
                 c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(reads + n, flush(V::load(at))); },
                 [&](float* at, int n) { reads[n] = flushOne(*at); });
         }
+    }
+
+    // The comb outputs summed per sample in unit order 1 to 8, then the
+    // all-passes one after another, a vector of samples at a time.
+    void tank()
+    {
         for (int side = 0; side < 2; ++side) {
             const float(*reads)[kRun] = s.combReads + kNumCombs * side;
+            allpass* units = side == 0 ? fx.leftAllpasses : fx.rightAllpasses;
+            float* wet = s.wet[side];
             for (int q = 0; q < count; q += W) {
-                F sum = V::zero();
+                const int lanes = std::min(W, count - q);
+                F x = V::zero();
 #pragma GCC unroll 8
                 for (int u = 0; u < kNumCombs; ++u)
-                    sum = V::add(sum, V::load(reads[u] + q));
-                V::store(s.wet[side] + q, sum);
+                    x = V::add(x, V::load(reads[u] + q));
+#pragma GCC unroll 4
+                for (int u = 0; u < kNumAllpasses; ++u) {
+                    allpass& a = units[u];
+                    const int p = ringPosition(a.index, q, a.size);
+                    const F delayed = flush(ringLoad(a.buffer, a.size, p, lanes));
+                    ringStore(a.buffer, a.size, p, lanes, V::add(x, V::mul(delayed, V::set1(a.feedback))));
+                    x = V::sub(delayed, x);
+                }
+                V::store(wet + q, x);
+                // The tank's output: Bit Rot may hold a sample for long, so a
+                // non-finite one is looked for here, before it.
+                nonFinite = V::add(nonFinite, V::mul(lanes < W ? V::andMask(x, mask(lanes)) : x, V::zero()));
             }
+            for (int u = 0; u < kNumAllpasses; ++u)
+                units[u].index = ringAdvance(units[u].index, count, units[u].size);
         }
     }
 
-    // Each all-pass over the whole run in turn, in place on wet.
-    void allpasses()
+    // A ring's samples from position p (below size) on, wrapping at its end:
+    // lanes (1 to W) of them; lanes beyond load as 0 and are not stored.
+    static int ringPosition(int index, int n, int size)
     {
-        for (int side = 0; side < 2; ++side) {
-            float* wet = s.wet[side];
-            for (int u = 0; u < kNumAllpasses; ++u) {
-                allpass& a = (side == 0 ? fx.leftAllpasses : fx.rightAllpasses)[u];
-                const float feedback = a.feedback;
-                const F feedbacks = V::set1(feedback);
-                overRing(
-                    a.buffer, a.size, a.index, count,
-                    [&](float* at, int n) {
-                        const F x = V::load(wet + n);
-                        const F delayed = flush(V::load(at));
-                        V::store(at, V::add(x, V::mul(delayed, feedbacks)));
-                        V::store(wet + n, V::sub(delayed, x));
-                    },
-                    [&](float* at, int n) {
-                        const float x = wet[n];
-                        const float delayed = flushOne(*at);
-                        *at = x + delayed * feedback;
-                        wet[n] = delayed - x;
-                    });
-                a.index = ringAdvance(a.index, count, a.size);
-            }
-            // The tank's output: Bit Rot may hold a sample for long, so a
-            // non-finite one is looked for here, before it.
-            int q = 0;
-            for (; q + W <= count; q += W)
-                nonFinite = V::add(nonFinite, V::mul(V::load(wet + q), V::zero()));
-            if (q < count)
-                nonFinite = V::add(nonFinite, V::mul(V::andMask(V::load(wet + q), mask(count - q)), V::zero()));
-        }
+        return index + n < size ? index + n : index + n - size;
+    }
+
+    static F ringLoad(const float* ring, int size, int p, int lanes)
+    {
+        if (lanes == W && p + W <= size)
+            return V::load(ring + p);
+        alignas(32) float v[W] = {};
+        for (int k = 0; k < lanes; ++k, p = p + 1 == size ? 0 : p + 1)
+            v[k] = ring[p];
+        return V::load(v);
+    }
+
+    static void ringStore(float* ring, int size, int p, int lanes, F v)
+    {
+        if (lanes == W && p + W <= size)
+            return V::store(ring + p, v);
+        alignas(32) float lanesOf[W];
+        V::store(lanesOf, v);
+        for (int k = 0; k < lanes; ++k, p = p + 1 == size ? 0 : p + 1)
+            ring[p] = lanesOf[k];
     }
 
     // W steps of the damping states of combs W g to W g + W - 1 from sample q
-    // on, and what each comb writes back: its feed plus its state times its
-    // feedback. The state kept is the one after sample q + steps - 1.
-    __attribute__((always_inline)) static void combStates(Engine::ChainScratch& sc, int g, int q, int steps, F& state,
-                                                          F damp, F undamp, const F* feedback)
+    // on, and what each comb writes back where it read: its feed plus its
+    // state times its feedback. The state kept is the one after sample
+    // q + steps - 1.
+    __attribute__((always_inline)) void combStates(Engine::ChainScratch& sc, int g, int q, int steps, F& state, F damp,
+                                                   F undamp, const F* feedback)
     {
         F r[W];
 #pragma GCC unroll 8
@@ -387,8 +402,11 @@ private:
         V::transpose(r);
         const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 8
-        for (int k = 0; k < W; ++k)
-            V::store(sc.combWrites[W * g + k] + q, V::add(feed, V::mul(r[k], feedback[k])));
+        for (int k = 0; k < W; ++k) {
+            comb& c = combAt(W * g + k);
+            ringStore(c.buffer, c.size, ringPosition(c.index, q, c.size), steps,
+                      V::add(feed, V::mul(r[k], feedback[k])));
+        }
     }
 
     // Per sample: the comb damping states, and the left and right Bit Rot,
@@ -457,15 +475,11 @@ private:
         wetFilters.store(fx);
     }
 
-    // Each comb's writes go back where it read.
-    void combWrites()
+    // The combs wrote where they read, in their states' step.
+    void advanceCombs()
     {
         for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
-            const float* writes = s.combWrites[u];
-            overRing(
-                c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(at, V::load(writes + n)); },
-                [&](float* at, int n) { *at = writes[n]; });
             c.index = ringAdvance(c.index, count, c.size);
         }
     }

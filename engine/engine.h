@@ -241,14 +241,14 @@ private:
     static_assert(kRun <= kAllpassLengths[kNumAllpasses - 1]);
 
     // The chain's working space for one run. The comb tables hold the left
-    // combs 1 to 8, then the right combs 1 to 8.
-    struct ChainScratch {
-        float input[2][kRun];                   // inputs after the input gain
-        float feed[kRun];                       // the tank feed
-        float combReads[2 * kNumCombs][kRun];   // flushed comb outputs
-        float combWrites[2 * kNumCombs][kRun];  // what the combs write back
-        float wet[2][kRun];                     // comb sums, then all-pass outputs
-        float filtered[kRun][2];                // after the filters, left and right
+    // combs 1 to 8, then the right combs 1 to 8. On cache lines, so that no
+    // vector of a row straddles two.
+    struct alignas(64) ChainScratch {
+        float input[2][kRun];                  // inputs after the input gain
+        float feed[kRun];                      // the tank feed
+        float combReads[2 * kNumCombs][kRun];  // flushed comb outputs
+        float wet[2][kRun];                    // comb sums, then all-pass outputs
+        float filtered[kRun][2];               // after the filters, left and right
     };
     ChainScratch scratch{};
     template <class> friend struct ChainRun;
