@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "resources/resources.h"
 #include "toolkit/image.h"
 
 class CBitmap {
@@ -21,16 +22,19 @@ public:
     void forget();
     int getNbReference() const { return refCount; }
 
-    int getWidth() const { return plain.width; }
-    int getHeight() const { return plain.height; }
+    int getWidth() const { return size.width; }
+    int getHeight() const { return size.height; }
     // The picture drawn at imageScale (1 or 2) times the size; the plain one
-    // where there is no such drawing. Empty for an empty bitmap.
-    ImageView getPicture(int imageScale) const { return imageScale == 2 && twice.pixels ? twice : plain; }
+    // where there is no such drawing. Empty for an empty bitmap, and when the
+    // artwork could not be inflated. The first call inflates the artwork:
+    // only drawing asks for it.
+    ImageView getPicture(int imageScale) const;
 
 private:
     ~CBitmap() = default;
 
     std::atomic<int> refCount{1};
-    ImageView plain;
-    ImageView twice;
+    int number;
+    TarnwellPicture size;  // pixels null
+    bool hasTwice;
 };
