@@ -1,8 +1,10 @@
 #include "toolkit/cbitmap.h"
 
+#include "resources/resources.h"
+
 CBitmap::CBitmap(int resourceNumber)
-    : number(resourceNumber), size(tarnwellPictureSize(resourceNumber, 1)),
-      hasTwice(tarnwellPictureSize(resourceNumber, 2).width > 0)
+    : number(resourceNumber), width(tarnwellPictureSize(resourceNumber, 1).width),
+      height(tarnwellPictureSize(resourceNumber, 1).height), hasTwice(tarnwellPictureSize(resourceNumber, 2).width > 0)
 {
 }
 

@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "resources/resources.h"
 #include "toolkit/image.h"
 
 class CBitmap {
@@ -22,8 +21,8 @@ public:
     void forget();
     int getNbReference() const { return refCount; }
 
-    int getWidth() const { return size.width; }
-    int getHeight() const { return size.height; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
     // The picture drawn at imageScale (1 or 2) times the size; the plain one
     // where there is no such drawing. Empty for an empty bitmap, and when the
     // artwork could not be inflated. The first call inflates the artwork:
@@ -35,6 +34,7 @@ private:
 
     std::atomic<int> refCount{1};
     int number;
-    TarnwellPicture size;  // pixels null
+    int width;
+    int height;
     bool hasTwice;
 };
