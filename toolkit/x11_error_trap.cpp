@@ -42,7 +42,10 @@ bool endErrorTrap(Display* display)
 {
     XSync(display, False);
     const bool any = failed.load();
-    XSetErrorHandler(previous.load());
+    // A handler another thread installed meanwhile stays.
+    const XErrorHandler current = XSetErrorHandler(previous.load());
+    if (current != onError)
+        XSetErrorHandler(current);
     trapped.store(nullptr);
     trapLock.unlock();
     return any;
