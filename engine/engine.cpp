@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "dsp/portable_maths.h"
 #include "engine/chain_avx2.h"
 #include "engine/state.h"
 
@@ -142,7 +143,9 @@ std::int64_t Engine::tailFrames() const
     const double feedback = std::fabs(static_cast<double>(shownRoomSize));
     if (feedback >= 1.0)
         return kTailInfinite;
-    const double loops = feedback > kTailDecay ? std::ceil(std::log(kTailDecay) / std::log(feedback)) : 1.0;
+    // portable_log: the C libraries' log differ in the last bit, and a tail a
+    // whole loop longer on one system than on the other is a different answer.
+    const double loops = feedback > kTailDecay ? std::ceil(portable_log(kTailDecay) / portable_log(feedback)) : 1.0;
     std::int64_t frames = static_cast<std::int64_t>(loops) * (kCombLengths[kNumCombs - 1] + kStereoSpread);
     for (int length : kAllpassLengths)
         frames += length + kStereoSpread;

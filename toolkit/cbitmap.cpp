@@ -2,17 +2,17 @@
 
 #include "resources/resources.h"
 
-namespace {
-
-ImageView picture(int number, int scale)
+CBitmap::CBitmap(int resourceNumber)
+    : number(resourceNumber), width(tarnwellPictureSize(resourceNumber, 1).width),
+      height(tarnwellPictureSize(resourceNumber, 1).height), hasTwice(tarnwellPictureSize(resourceNumber, 2).width > 0)
 {
-    const TarnwellPicture p = tarnwellPicture(number, scale);
-    return p.pixels ? ImageView{p.pixels, p.width, p.height} : ImageView{};
 }
 
-}  // namespace
-
-CBitmap::CBitmap(int resourceNumber) : plain(picture(resourceNumber, 1)), twice(picture(resourceNumber, 2)) { }
+ImageView CBitmap::getPicture(int imageScale) const
+{
+    const TarnwellPicture p = tarnwellPicture(number, imageScale == 2 && hasTwice ? 2 : 1);
+    return p.pixels ? ImageView{p.pixels, p.width, p.height} : ImageView{};
+}
 
 void CBitmap::forget()
 {

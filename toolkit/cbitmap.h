@@ -21,16 +21,20 @@ public:
     void forget();
     int getNbReference() const { return refCount; }
 
-    int getWidth() const { return plain.width; }
-    int getHeight() const { return plain.height; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
     // The picture drawn at imageScale (1 or 2) times the size; the plain one
-    // where there is no such drawing. Empty for an empty bitmap.
-    ImageView getPicture(int imageScale) const { return imageScale == 2 && twice.pixels ? twice : plain; }
+    // where there is no such drawing. Empty for an empty bitmap, and when the
+    // artwork could not be inflated. The first call inflates the artwork:
+    // only drawing asks for it.
+    ImageView getPicture(int imageScale) const;
 
 private:
     ~CBitmap() = default;
 
     std::atomic<int> refCount{1};
-    ImageView plain;
-    ImageView twice;
+    int number;
+    int width;
+    int height;
+    bool hasTwice;
 };

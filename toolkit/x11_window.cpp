@@ -2,7 +2,10 @@
 // connection of its own, so that several panels (and the host's toolkit) never
 // share or steal each other's events. Events are read in the frame's idle.
 // The frame's image goes to the window as it is: that needs the 24- or 32-bit
-// true-colour visual that every current X server gives windows.
+// true-colour visual that every current X server gives windows. Every request
+// runs in an error trap (x11_error_trap.h): a host may destroy its window, and
+// ours with it, before it closes the panel; from the first failed request on
+// the window is taken as gone and left alone.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -12,6 +15,7 @@
 #include "toolkit/cframe.h"
 #include "toolkit/cview.h"
 #include "toolkit/platform_window.h"
+#include "toolkit/x11_error_trap.h"
 
 namespace {
 
@@ -35,18 +39,20 @@ int buttonsOf(unsigned int state, unsigned int pressed)
 
 class X11Window : public PlatformWindow {
 public:
-    X11Window(Display* d, Window w, CFrame* f) : display(d), window(w), frame(f), gc(XCreateGC(d, w, 0, nullptr))
+    // The window as create() made it, with its graphics context, visual and depth.
+    X11Window(Display* d, Window w, CFrame* f, GC g, Visual* v, int depth)
+        : display(d), window(w), frame(f), gc(g), visual(v), depth(depth)
     {
-        XWindowAttributes a;
-        XGetWindowAttributes(display, window, &a);
-        visual = a.visual;
-        depth = a.depth;
     }
 
     ~X11Window() override
     {
-        XFreeGC(display, gc);
-        XDestroyWindow(display, window);
+        // The window may be gone already, and the trap waits for the answers
+        // before the connection closes.
+        x11::withErrorsTrapped(display, [this] {
+            XFreeGC(display, gc);
+            XDestroyWindow(display, window);
+        });
         XCloseDisplay(display);
     }
 
@@ -64,7 +70,7 @@ public:
         const Image& image = frame->getOffscreen();
         const CRect part(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image.width()),
                          std::min(r.bottom, image.height()));
-        if (part.isEmpty() || !sameLayout())
+        if (part.isEmpty() || !sameLayout() || gone)
             return;
         // The image's words as they are, in this machine's byte order; Xlib
         // reorders them for a server of the other order.
@@ -80,16 +86,17 @@ public:
         }
         const std::uint32_t one = 1;
         x->byte_order = *reinterpret_cast<const unsigned char*>(&one) ? LSBFirst : MSBFirst;
-        XPutImage(display, window, gc, x, part.left, part.top, part.left, part.top, part.width(), part.height());
+        gone = !x11::withErrorsTrapped(display, [&] {
+            XPutImage(display, window, gc, x, part.left, part.top, part.left, part.top, part.width(), part.height());
+        });
         x->data = nullptr;  // the frame's
         XDestroyImage(x);
-        XFlush(display);
     }
 
     void resize(const CRect& r) override
     {
-        XResizeWindow(display, window, r.width(), r.height());
-        XFlush(display);
+        if (!gone)
+            gone = !x11::withErrorsTrapped(display, [&] { XResizeWindow(display, window, r.width(), r.height()); });
     }
 
     std::uintptr_t nativeHandle() const override { return window; }
@@ -138,8 +145,9 @@ private:
     Window window;
     CFrame* frame;
     GC gc;
-    Visual* visual = nullptr;
-    int depth = 0;
+    Visual* visual;
+    int depth;
+    bool gone = false;  // a request on the window failed: the host destroyed it
 };
 
 }  // namespace
@@ -153,9 +161,24 @@ PlatformWindow* PlatformWindow::create(void* systemWindow, CFrame* frame, const 
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-    const Window window = XCreateWindow(display, parent, 0, 0, size.width(), size.height(), 0, CopyFromParent,
-                                        InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
-    XMapWindow(display, window);
-    XSync(display, False);
-    return new X11Window(display, window, frame);
+    Window window = 0;
+    GC gc = nullptr;
+    XWindowAttributes made{};
+    // A parent that is no window (or is gone already) gives no panel window.
+    const bool ok = x11::withErrorsTrapped(display, [&] {
+        window = XCreateWindow(display, parent, 0, 0, size.width(), size.height(), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+        XMapWindow(display, window);
+        gc = XCreateGC(display, window, 0, nullptr);
+        XGetWindowAttributes(display, window, &made);
+    });
+    if (!ok) {
+        x11::withErrorsTrapped(display, [&] {
+            XFreeGC(display, gc);
+            XDestroyWindow(display, window);
+        });
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return new X11Window(display, window, frame, gc, made.visual, made.depth);
 }

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -405,6 +407,83 @@ TEST_F(X11Panel, TwoInstancesOpenAtOnceEachTakeTheirOwnClicks)
     testhost::dispatch(second, effEditClose);
     testhost::closeEffect(first);
     testhost::closeEffect(second);
+}
+
+// A host's own X error handler: it counts the errors of the host's connection.
+std::atomic<int> hostErrors{0};
+int countHostError(Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+
+// The host destroys its window, and with it the panel's, before it closes the
+// panel: the panel's requests then fail, and Xlib's default handler would end
+// the host (and this test, with "BadWindow" or "BadDrawable" in its output).
+// The panel goes on without its window, closes cleanly, and leaves the host's
+// handler in place, Xlib's own or one the host installed; another panel on
+// another thread goes on as before.
+TEST_F(X11Panel, AHostThatDestroysItsWindowFirstKeepsRunningAndItsErrorHandler)
+{
+    for (const XErrorHandler hostHandler : {XErrorHandler{nullptr}, XErrorHandler{countHostError}}) {
+        const char* what = hostHandler ? "the host's handler" : "Xlib's handler";
+        const XErrorHandler before = XSetErrorHandler(hostHandler);
+        const XErrorHandler installed = XSetErrorHandler(hostHandler);  // Xlib's own for null
+        hostErrors = 0;
+        AEffect* orphan = instantiate();
+        AEffect* other = instantiate();
+        ASSERT_NE(orphan, nullptr);
+        ASSERT_NE(other, nullptr);
+        setHostScale(orphan, 1.0f);
+        setHostScale(other, 1.0f);
+        auto doomed = std::make_unique<HostWindow>(display, 10, 10, 604, 215);
+        HostWindow kept(display, 10, 300, 604, 215);
+        testhost::dispatch(orphan, effEditOpen, 0, 0, reinterpret_cast<void*>(doomed->window));
+        testhost::dispatch(other, effEditOpen, 0, 0, reinterpret_cast<void*>(kept.window));
+        idleFor({orphan, other}, 200);
+        const Window destroyed = doomed->window;
+        doomed.reset();
+
+        // Changes the orphan must draw, and a scale change it must resize
+        // for, while the other panel idles on a thread of its own.
+        orphan->setParameter(orphan, kRoomSize, 0.9f);
+        orphan->setParameter(orphan, kBitRotSw, 1.0f);
+        std::atomic<bool> stop{false};
+        std::thread otherIdle([&] {
+            while (!stop) {
+                testhost::dispatch(other, effEditIdle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        for (int i = 0; i < 10; ++i) {
+            testhost::dispatch(orphan, effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        setHostScale(orphan, 2.0f);
+        testhost::dispatch(orphan, effEditIdle);
+        testhost::dispatch(orphan, effEditClose);
+        // Opening on the window that is gone gives no panel, and no end either.
+        testhost::dispatch(orphan, effEditOpen, 0, 0, reinterpret_cast<void*>(destroyed));
+        testhost::dispatch(orphan, effEditIdle);
+        testhost::dispatch(orphan, effEditClose);
+        stop = true;
+        otherIdle.join();
+        EXPECT_EQ(hostErrors, 0) << what << ": the panel's errors reached it";
+
+        // The other panel still takes clicks.
+        click(other, kept, 425, 45);  // MIDI hold
+        EXPECT_EQ(other->getParameter(other, kMHoldSw), 1.0f) << what;
+        if (hostHandler) {
+            // And the host's handler still gets the host's own errors.
+            XMapWindow(display, destroyed);
+            XSync(display, False);
+            EXPECT_EQ(hostErrors, 1) << what;
+        }
+        EXPECT_EQ(XSetErrorHandler(before), installed) << what;
+        testhost::dispatch(other, effEditClose);
+        testhost::closeEffect(orphan);
+        testhost::closeEffect(other);
+    }
 }
 
 }  // namespace

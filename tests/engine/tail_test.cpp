@@ -43,6 +43,29 @@ TEST(EngineTail, LongerForLargerRoomsAndThePreDelay)
     EXPECT_EQ(engine->tailFrames(), large + 17640);  // 400 ms at 44.1 kHz
 }
 
+// The tail for every room size on a fine grid, pinned: the Windows build runs
+// this too, and a last-bit difference in a logarithm there would make some
+// tail a whole comb loop longer or shorter.
+TEST(EngineTail, TheSameFramesOnEverySystem)
+{
+    auto engine = std::make_unique<Engine>();
+    const struct {
+        float roomSize;
+        std::int64_t frames;
+    } pinned[] = {{0.0f, 50855}, {0.5f, 100055}, {1.0f, 842975}};
+    for (const auto& p : pinned) {
+        engine->setParameter(kRoomSize, p.roomSize);
+        EXPECT_EQ(engine->tailFrames(), p.frames) << "room size " << p.roomSize;
+    }
+    std::int64_t sum = 0;
+    constexpr int kSteps = 4096;
+    for (int n = 0; n <= kSteps; ++n) {
+        engine->setParameter(kRoomSize, static_cast<float>(n) / kSteps);
+        sum += engine->tailFrames();
+    }
+    EXPECT_EQ(sum, 647935255);
+}
+
 // Full-scale noise, then silence: after the tail every sample is below -90 dBFS.
 TEST(EngineTail, TheOutputHasDiedAwayAfterIt)
 {

@@ -3,6 +3,7 @@
 // modal splash view and the editor base; drawing and gestures at scales 1 and
 // 2, and how the scale is chosen.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "frame/audioeffectx.h"
+#include "resources/inflate_pixels.h"
+#include "tests/host/allocation_trap.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/pixels.h"
 #include "tests/toolkit/scoped_variable.h"
@@ -80,6 +83,42 @@ TEST(CBitmap, AnUnknownResourceIsEmpty)
         EXPECT_EQ(b->getPicture(1).pixels, nullptr);
         EXPECT_EQ(b->getPicture(2).pixels, nullptr);
         b->forget();
+    }
+}
+
+// The artwork's own stream is checked against the PNGs above; these are the
+// streams that must give nothing, so that the panel goes without artwork.
+TEST(Artwork, InflatingGivesExactlyTheWordsAskedForOrNothing)
+{
+    const std::vector<std::uint32_t> words = {0xff102030u, 0x80404040u, 0u, 0xffffffffu, 0x01020304u};
+    std::vector<unsigned char> stream(compressBound(words.size() * 4));
+    uLongf length = stream.size();
+    ASSERT_EQ(compress2(stream.data(), &length, reinterpret_cast<const Bytef*>(words.data()), words.size() * 4, 9),
+              Z_OK);
+    stream.resize(length);
+    std::vector<unsigned char> damaged = stream;
+    damaged[damaged.size() / 2] ^= 0x5a;
+
+    EXPECT_EQ(inflatePixels(stream.data(), stream.size(), words.size()), words);
+    struct Case {
+        const char* what;
+        const unsigned char* packed;
+        std::size_t bytes, pixels;
+    };
+    const Case cases[] = {
+        {"fewer words in the stream", stream.data(), stream.size(), words.size() + 1},
+        {"more words in the stream", stream.data(), stream.size(), words.size() - 1},
+        {"cut short", stream.data(), stream.size() - 3, words.size()},
+        {"damaged", damaged.data(), damaged.size(), words.size()},
+        {"no stream", nullptr, 0, words.size()},
+        {"more words than zlib counts", stream.data(), stream.size(), ~std::size_t{0} / 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(inflatePixels(c.packed, c.bytes, c.pixels).empty()) << c.what;
+
+    if (allocation_trap::available()) {
+        allocation_trap::Watch noMemory(0);
+        EXPECT_TRUE(inflatePixels(stream.data(), stream.size(), words.size()).empty());
     }
 }
 
