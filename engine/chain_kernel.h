@@ -161,12 +161,13 @@ template <class V> struct ChainRun {
     {
         count = n;
         inputs(inL, inR);
-        combReads();
+        combRows();
         tank();
         if (fx.parameterValues[kBitRotSw] != 0.0f)
             filters<true>();
         else
             filters<false>();
+        combRowsBack();
         advanceCombs();
         if (fx.parameterValues[kPreDelaySw] != 0.0f)
             preDelays();
@@ -222,8 +223,8 @@ private:
     // is +0.0; every other value passes unchanged.
     static F flush(F v) { return V::add(v, V::zero()); }
 
-    // The host's buffers: exactly count (1 to W) samples are touched; lanes
-    // beyond count load as 0.
+    // The host's buffers and the combs' rows: exactly count (1 to W) samples
+    // are touched; lanes beyond count load as 0.
     static F loadUpTo(const float* p, int count)
     {
         if (count == W)
@@ -308,15 +309,39 @@ private:
         }
     }
 
-    // The comb outputs over the run, flushed, one row per comb.
-    void combReads()
+    // Where each comb's samples of the run lie together: in its ring, or, where
+    // the run's vectors would cross the ring's end, in a row copied from it.
+    // They are read as the ring holds them, not flushed: under
+    // denormals-are-zero a subnormal or -0.0 reads as a signed zero, which the
+    // comb sums (from +0.0 on) and the flushed damping states turn into the
+    // same results as +0.0.
+    void combRows()
+    {
+        const int vectors = (count + W - 1) / W * W;
+        for (int u = 0; u < kCombs; ++u) {
+            comb& c = combAt(u);
+            if (c.index + vectors <= c.size) {
+                rows[u] = c.buffer + c.index;
+                continue;
+            }
+            float* row = s.combReads[u];
+            ringStretches(c.size, c.index, count, [&](int position, int first, int length) {
+                std::memcpy(row + first, c.buffer + position, length * sizeof(float));
+            });
+            rows[u] = row;
+        }
+    }
+
+    // The combs' rows that were copies go back into their rings.
+    void combRowsBack()
     {
         for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
-            float* reads = s.combReads[u];
-            overRing(
-                c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(reads + n, flush(V::load(at))); },
-                [&](float* at, int n) { reads[n] = flushOne(*at); });
+            if (rows[u] != s.combReads[u])
+                continue;
+            ringStretches(c.size, c.index, count, [&](int position, int first, int length) {
+                std::memcpy(c.buffer + position, rows[u] + first, length * sizeof(float));
+            });
         }
     }
 
@@ -325,7 +350,7 @@ private:
     void tank()
     {
         for (int side = 0; side < 2; ++side) {
-            const float(*reads)[kRun] = s.combReads + kNumCombs * side;
+            float* const* reads = rows + kNumCombs * side;
             allpass* units = side == 0 ? fx.leftAllpasses : fx.rightAllpasses;
             float* wet = s.wet[side];
             for (int q = 0; q < count; q += W) {
@@ -383,13 +408,14 @@ private:
     // on, and what each comb writes back where it read: its feed plus its
     // state times its feedback. The state kept is the one after sample
     // q + steps - 1.
-    __attribute__((always_inline)) void combStates(Engine::ChainScratch& sc, int g, int q, int steps, F& state, F damp,
-                                                   F undamp, const F* feedback)
+    __attribute__((always_inline)) void combStates(int g, int q, int steps, F& state, F damp, F undamp,
+                                                   const F* feedback, const F feed)
     {
+        float* const* row = rows + W * g;
         F r[W];
 #pragma GCC unroll 8
         for (int k = 0; k < W; ++k)
-            r[k] = V::load(sc.combReads[W * g + k] + q);
+            r[k] = V::load(row[k] + q);
         V::transpose(r);
         F st = state;
 #pragma GCC unroll 8
@@ -400,13 +426,9 @@ private:
                 state = st;
         }
         V::transpose(r);
-        const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 8
-        for (int k = 0; k < W; ++k) {
-            comb& c = combAt(W * g + k);
-            ringStore(c.buffer, c.size, ringPosition(c.index, q, c.size), steps,
-                      V::add(feed, V::mul(r[k], feedback[k])));
-        }
+        for (int k = 0; k < W; ++k)
+            storeUpTo(row[k] + q, steps, V::add(feed, V::mul(r[k], feedback[k])));
     }
 
     // Per sample: the comb damping states, and the left and right Bit Rot,
@@ -444,16 +466,18 @@ private:
             if (q + W <= count) {
                 // A group of comb states between filter steps: the processor
                 // overlaps them with the filters' dependency chain.
+                const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 4
                 for (int g = 0; g < kGroups; ++g) {
-                    combStates(sc, g, q, W, state[g], damp[g], undamp[g], feedback + W * g);
+                    combStates(g, q, W, state[g], damp[g], undamp[g], feedback + W * g, feed);
 #pragma GCC unroll 4
                     for (int k = 0; k < kStepsPerGroup; ++k)
                         filterStep(q + kStepsPerGroup * g + k);
                 }
             } else {
+                const F feed = V::load(sc.feed + q);
                 for (int g = 0; g < kGroups; ++g)
-                    combStates(sc, g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g);
+                    combStates(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g, feed);
                 for (int i = q; i < count; ++i)
                     filterStep(i);
             }
@@ -524,6 +548,8 @@ private:
     Engine& fx;
     Engine::ChainScratch& s;
     int count = 0;
+    // Each comb's samples of the run: in its ring, or a copy in its scratch row.
+    float* rows[kCombs] = {};
     F peakIn[2] = {V::zero(), V::zero()};
     F peakDry[2] = {V::zero(), V::zero()};
     F peakWet[2] = {V::zero(), V::zero()};
