@@ -169,9 +169,10 @@ template <class V> struct ChainRun {
             filters<false>();
         combRowsBack();
         advanceCombs();
-        if (fx.parameterValues[kPreDelaySw] != 0.0f)
+        const bool delayed = fx.parameterValues[kPreDelaySw] != 0.0f;
+        if (delayed)
             preDelays();
-        outputs<adding>(outL, outR, wetFactor);
+        outputs<adding>(outL, outR, wetFactor, delayed);
     }
 
     // What the call met, and its peaks. A peak is the largest
@@ -508,26 +509,61 @@ private:
         }
     }
 
+    // The filters' outputs through the pre-delays, into the wet rows, a stretch
+    // of a ring at a time: each step of a delay writes its input at the write
+    // position and reads at the read position, so the output i is the input
+    // i - d of the run, d the distance from the read to the write position, or
+    // what the ring held before the run for i < d.
     void preDelays()
     {
-        for (int side = 0; side < 2; ++side) {
-            delay& record = side == 0 ? fx.preDelayL : fx.preDelayR;
-            // A copy whose address stays here keeps the positions in registers.
-            delay d = record;
-            for (int i = 0; i < count; ++i)
-                s.filtered[i][side] = delay_step(&d, s.filtered[i][side]);
-            record = d;
+        alignas(32) float in[2][kRun];
+        for (int q = 0; q < count; q += W) {
+            F left, right;
+            V::deinterleave(s.filtered[q], left, right);
+            V::store(in[0] + q, left);
+            V::store(in[1] + q, right);
         }
+        delayRun(fx.preDelayL, in[0], s.wet[0]);
+        delayRun(fx.preDelayR, in[1], s.wet[1]);
     }
 
-    template <bool adding> void outputs(float* outL, float* outR, float wetFactor)
+    void delayRun(delay& d, const float* in, float* out)
+    {
+        const int size = static_cast<int>(d.end_ptr - d.buffer) + 1;
+        const int w = static_cast<int>(d.write_ptr - d.buffer), r = static_cast<int>(d.read_ptr - d.buffer);
+        const int distance = w >= r ? w - r : w - r + size;
+        const int held = std::min(distance, count);
+        ringStretches(size, r, held, [&](int position, int first, int length) {
+            std::memcpy(out + first, d.buffer + position, length * sizeof(float));
+        });
+        if (held < count)
+            std::memcpy(out + held, in, (count - held) * sizeof(float));
+        // The ring keeps the run's last size inputs at most.
+        const int from = std::max(0, count - size);
+        ringStretches(size, (w + from) % size, count - from, [&](int position, int first, int length) {
+            std::memcpy(d.buffer + position, in + from + first, length * sizeof(float));
+        });
+        // The samples past the run stay out of the peaks and the output.
+        for (int i = count; i % W != 0; ++i)
+            out[i] = 0.0f;
+        d.write_ptr = d.buffer + (w + count) % size;
+        d.read_ptr = d.buffer + (r + count) % size;
+    }
+
+    // The wet samples: the filters' outputs, or the pre-delays' in the wet rows.
+    template <bool adding> void outputs(float* outL, float* outR, float wetFactor, bool delayed)
     {
         const F wetGain = V::set1(wetFactor);
         const F dryGain = V::set1(fx.dryGain);
         for (int q = 0; q < count; q += W) {
             const int lanes = std::min(W, count - q);
             F wet[2];
-            V::deinterleave(s.filtered[q], wet[0], wet[1]);
+            if (delayed) {
+                wet[0] = V::load(s.wet[0] + q);
+                wet[1] = V::load(s.wet[1] + q);
+            } else {
+                V::deinterleave(s.filtered[q], wet[0], wet[1]);
+            }
             float* out[2] = {outL + q, outR + q};
             for (int side = 0; side < 2; ++side) {
                 wet[side] = V::mul(wet[side], wetGain);

@@ -247,7 +247,7 @@ private:
         float input[2][kRun];                  // inputs after the input gain
         float feed[kRun];                      // the tank feed
         float combReads[2 * kNumCombs][kRun];  // flushed comb outputs
-        float wet[2][kRun];                    // comb sums, then all-pass outputs
+        float wet[2][kRun];                    // comb sums, all-pass outputs, then pre-delay outputs
         float filtered[kRun][2];               // after the filters, left and right
     };
     ChainScratch scratch{};
