@@ -28,15 +28,6 @@
 
 namespace {
 
-// Zero and subnormal values become +0.0, decided on the exponent bits as the
-// units do.
-inline float flushOne(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (bits & 0x7F800000u) != 0 ? value : 0.0f;
-}
-
 // The ring positions index + n of a run's samples n = 0 to count - 1, as the
 // one or two stretches that lie together (a run is no longer than the ring):
 // stretch(position, n, length).
@@ -264,29 +255,6 @@ private:
         return peak;
     }
 
-    // Visits a run's samples in a ring: chunk(at, n) for W samples that lie
-    // together, single(at, n) for the rest.
-    template <class Chunk, class Single>
-    static void overRing(float* ring, int size, int index, int n, Chunk chunk, Single single)
-    {
-        // The common case, a whole run in one stretch, without a test per chunk.
-        if (n == kRun && index + kRun <= size) {
-#pragma GCC unroll 32
-            for (int k = 0; k < kRun; k += W)
-                chunk(ring + index + k, k);
-            return;
-        }
-        ringStretches(size, index, n, [&](int position, int first, int length) {
-            float* at = ring + position;
-            int k = 0;
-#pragma GCC unroll 4
-            for (; k + W <= length; k += W)
-                chunk(at + k, first + k);
-            for (; k < length; ++k)
-                single(at + k, first + k);
-        });
-    }
-
     // Scaled inputs, the tank feed and the input peaks; lanes past the run hold 0.
     void inputs(const float* inL, const float* inR)
     {
@@ -310,39 +278,45 @@ private:
         }
     }
 
-    // Where each comb's samples of the run lie together: in its ring, or, where
-    // the run's vectors would cross the ring's end, in a row copied from it.
-    // They are read as the ring holds them, not flushed: under
-    // denormals-are-zero a subnormal or -0.0 reads as a signed zero, which the
-    // comb sums (from +0.0 on) and the flushed damping states turn into the
-    // same results as +0.0.
+    // Where a unit's samples of the run lie together: in its ring, or, where
+    // the run's vectors would cross the ring's end, in a copy of them.
+    float* runRow(float* ring, int size, int index, float* copy) const
+    {
+        if (index + (count + W - 1) / W * W <= size)
+            return ring + index;
+        ringStretches(size, index, count, [&](int position, int first, int length) {
+            std::memcpy(copy + first, ring + position, length * sizeof(float));
+        });
+        return copy;
+    }
+
+    // A copy back into its ring.
+    void runRowBack(float* ring, int size, int index, const float* row) const
+    {
+        if (row == ring + index)
+            return;
+        ringStretches(size, index, count, [&](int position, int first, int length) {
+            std::memcpy(ring + position, row + first, length * sizeof(float));
+        });
+    }
+
+    // The combs' rows. They are read as the ring holds them, not flushed:
+    // under denormals-are-zero a subnormal or -0.0 reads as a signed zero,
+    // which the comb sums (from +0.0 on) and the flushed damping states turn
+    // into the same results as +0.0.
     void combRows()
     {
-        const int vectors = (count + W - 1) / W * W;
         for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
-            if (c.index + vectors <= c.size) {
-                rows[u] = c.buffer + c.index;
-                continue;
-            }
-            float* row = s.combReads[u];
-            ringStretches(c.size, c.index, count, [&](int position, int first, int length) {
-                std::memcpy(row + first, c.buffer + position, length * sizeof(float));
-            });
-            rows[u] = row;
+            rows[u] = runRow(c.buffer, c.size, c.index, s.combCopies[u]);
         }
     }
 
-    // The combs' rows that were copies go back into their rings.
     void combRowsBack()
     {
         for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
-            if (rows[u] != s.combReads[u])
-                continue;
-            ringStretches(c.size, c.index, count, [&](int position, int first, int length) {
-                std::memcpy(c.buffer + position, rows[u] + first, length * sizeof(float));
-            });
+            runRowBack(c.buffer, c.size, c.index, rows[u]);
         }
     }
 
@@ -353,56 +327,44 @@ private:
         for (int side = 0; side < 2; ++side) {
             float* const* reads = rows + kNumCombs * side;
             allpass* units = side == 0 ? fx.leftAllpasses : fx.rightAllpasses;
+            float* ap[kNumAllpasses];
+            F feedback[kNumAllpasses];
+            for (int u = 0; u < kNumAllpasses; ++u) {
+                ap[u] = runRow(units[u].buffer, units[u].size, units[u].index,
+                               s.allpassCopies[kNumAllpasses * side + u]);
+                feedback[u] = V::set1(units[u].feedback);
+            }
             float* wet = s.wet[side];
-            for (int q = 0; q < count; q += W) {
-                const int lanes = std::min(W, count - q);
+            // lanes (1 to W) samples from q on; lanes beyond are not stored
+            // in the rings and stay out of the check.
+            const auto samples = [&](int q, int lanes) __attribute__((always_inline))
+            {
                 F x = V::zero();
 #pragma GCC unroll 8
                 for (int u = 0; u < kNumCombs; ++u)
                     x = V::add(x, V::load(reads[u] + q));
 #pragma GCC unroll 4
                 for (int u = 0; u < kNumAllpasses; ++u) {
-                    allpass& a = units[u];
-                    const int p = ringPosition(a.index, q, a.size);
-                    const F delayed = flush(ringLoad(a.buffer, a.size, p, lanes));
-                    ringStore(a.buffer, a.size, p, lanes, V::add(x, V::mul(delayed, V::set1(a.feedback))));
+                    const F delayed = flush(V::load(ap[u] + q));
+                    storeUpTo(ap[u] + q, lanes, V::add(x, V::mul(delayed, feedback[u])));
                     x = V::sub(delayed, x);
                 }
                 V::store(wet + q, x);
                 // The tank's output: Bit Rot may hold a sample for long, so a
                 // non-finite one is looked for here, before it.
                 nonFinite = V::add(nonFinite, V::mul(lanes < W ? V::andMask(x, mask(lanes)) : x, V::zero()));
+            };
+            int q = 0;
+            for (; q + W <= count; q += W)
+                samples(q, W);
+            if (q < count)
+                samples(q, count - q);
+            for (int u = 0; u < kNumAllpasses; ++u) {
+                allpass& a = units[u];
+                runRowBack(a.buffer, a.size, a.index, ap[u]);
+                a.index = ringAdvance(a.index, count, a.size);
             }
-            for (int u = 0; u < kNumAllpasses; ++u)
-                units[u].index = ringAdvance(units[u].index, count, units[u].size);
         }
-    }
-
-    // A ring's samples from position p (below size) on, wrapping at its end:
-    // lanes (1 to W) of them; lanes beyond load as 0 and are not stored.
-    static int ringPosition(int index, int n, int size)
-    {
-        return index + n < size ? index + n : index + n - size;
-    }
-
-    static F ringLoad(const float* ring, int size, int p, int lanes)
-    {
-        if (lanes == W && p + W <= size)
-            return V::load(ring + p);
-        alignas(32) float v[W] = {};
-        for (int k = 0; k < lanes; ++k, p = p + 1 == size ? 0 : p + 1)
-            v[k] = ring[p];
-        return V::load(v);
-    }
-
-    static void ringStore(float* ring, int size, int p, int lanes, F v)
-    {
-        if (lanes == W && p + W <= size)
-            return V::store(ring + p, v);
-        alignas(32) float lanesOf[W];
-        V::store(lanesOf, v);
-        for (int k = 0; k < lanes; ++k, p = p + 1 == size ? 0 : p + 1)
-            ring[p] = lanesOf[k];
     }
 
     // W steps of the damping states of combs W g to W g + W - 1 from sample q

@@ -246,7 +246,8 @@ private:
     struct alignas(64) ChainScratch {
         float input[2][kRun];                  // inputs after the input gain
         float feed[kRun];                      // the tank feed
-        float combReads[2 * kNumCombs][kRun];  // flushed comb outputs
+        float combCopies[2 * kNumCombs][kRun];         // comb runs that cross their rings' ends
+        float allpassCopies[2 * kNumAllpasses][kRun];  // the same for the all-passes
         float wet[2][kRun];                    // comb sums, all-pass outputs, then pre-delay outputs
         float filtered[kRun][2];               // after the filters, left and right
     };
