@@ -215,7 +215,7 @@ private:
     // is +0.0; every other value passes unchanged.
     static F flush(F v) { return V::add(v, V::zero()); }
 
-    // The host's buffers and the combs' rows: exactly count (1 to W) samples
+    // The host's buffers and the units' rows: exactly count (1 to W) samples
     // are touched; lanes beyond count load as 0.
     static F loadUpTo(const float* p, int count)
     {
@@ -330,8 +330,8 @@ private:
             float* ap[kNumAllpasses];
             F feedback[kNumAllpasses];
             for (int u = 0; u < kNumAllpasses; ++u) {
-                ap[u] = runRow(units[u].buffer, units[u].size, units[u].index,
-                               s.allpassCopies[kNumAllpasses * side + u]);
+                ap[u] =
+                    runRow(units[u].buffer, units[u].size, units[u].index, s.allpassCopies[kNumAllpasses * side + u]);
                 feedback[u] = V::set1(units[u].feedback);
             }
             float* wet = s.wet[side];
