@@ -28,15 +28,6 @@
 
 namespace {
 
-// Zero and subnormal values become +0.0, decided on the exponent bits as the
-// units do.
-inline float flushOne(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (bits & 0x7F800000u) != 0 ? value : 0.0f;
-}
-
 // The ring positions index + n of a run's samples n = 0 to count - 1, as the
 // one or two stretches that lie together (a run is no longer than the ring):
 // stretch(position, n, length).
@@ -161,16 +152,18 @@ template <class V> struct ChainRun {
     {
         count = n;
         inputs(inL, inR);
-        combReads();
+        combRows();
         tank();
         if (fx.parameterValues[kBitRotSw] != 0.0f)
             filters<true>();
         else
             filters<false>();
+        combRowsBack();
         advanceCombs();
-        if (fx.parameterValues[kPreDelaySw] != 0.0f)
+        const bool delayed = fx.parameterValues[kPreDelaySw] != 0.0f;
+        if (delayed)
             preDelays();
-        outputs<adding>(outL, outR, wetFactor);
+        outputs<adding>(outL, outR, wetFactor, delayed);
     }
 
     // What the call met, and its peaks. A peak is the largest
@@ -222,8 +215,8 @@ private:
     // is +0.0; every other value passes unchanged.
     static F flush(F v) { return V::add(v, V::zero()); }
 
-    // The host's buffers: exactly count (1 to W) samples are touched; lanes
-    // beyond count load as 0.
+    // The host's buffers and the units' rows: exactly count (1 to W) samples
+    // are touched; lanes beyond count load as 0.
     static F loadUpTo(const float* p, int count)
     {
         if (count == W)
@@ -262,29 +255,6 @@ private:
         return peak;
     }
 
-    // Visits a run's samples in a ring: chunk(at, n) for W samples that lie
-    // together, single(at, n) for the rest.
-    template <class Chunk, class Single>
-    static void overRing(float* ring, int size, int index, int n, Chunk chunk, Single single)
-    {
-        // The common case, a whole run in one stretch, without a test per chunk.
-        if (n == kRun && index + kRun <= size) {
-#pragma GCC unroll 32
-            for (int k = 0; k < kRun; k += W)
-                chunk(ring + index + k, k);
-            return;
-        }
-        ringStretches(size, index, n, [&](int position, int first, int length) {
-            float* at = ring + position;
-            int k = 0;
-#pragma GCC unroll 4
-            for (; k + W <= length; k += W)
-                chunk(at + k, first + k);
-            for (; k < length; ++k)
-                single(at + k, first + k);
-        });
-    }
-
     // Scaled inputs, the tank feed and the input peaks; lanes past the run hold 0.
     void inputs(const float* inL, const float* inR)
     {
@@ -308,15 +278,45 @@ private:
         }
     }
 
-    // The comb outputs over the run, flushed, one row per comb.
-    void combReads()
+    // Where a unit's samples of the run lie together: in its ring, or, where
+    // the run's vectors would cross the ring's end, in a copy of them.
+    float* runRow(float* ring, int size, int index, float* copy) const
+    {
+        if (index + (count + W - 1) / W * W <= size)
+            return ring + index;
+        ringStretches(size, index, count, [&](int position, int first, int length) {
+            std::memcpy(copy + first, ring + position, length * sizeof(float));
+        });
+        return copy;
+    }
+
+    // A copy back into its ring.
+    void runRowBack(float* ring, int size, int index, const float* row) const
+    {
+        if (row == ring + index)
+            return;
+        ringStretches(size, index, count, [&](int position, int first, int length) {
+            std::memcpy(ring + position, row + first, length * sizeof(float));
+        });
+    }
+
+    // The combs' rows. They are read as the ring holds them, not flushed:
+    // under denormals-are-zero a subnormal or -0.0 reads as a signed zero,
+    // which the comb sums (from +0.0 on) and the flushed damping states turn
+    // into the same results as +0.0.
+    void combRows()
     {
         for (int u = 0; u < kCombs; ++u) {
             comb& c = combAt(u);
-            float* reads = s.combReads[u];
-            overRing(
-                c.buffer, c.size, c.index, count, [&](float* at, int n) { V::store(reads + n, flush(V::load(at))); },
-                [&](float* at, int n) { reads[n] = flushOne(*at); });
+            rows[u] = runRow(c.buffer, c.size, c.index, s.combCopies[u]);
+        }
+    }
+
+    void combRowsBack()
+    {
+        for (int u = 0; u < kCombs; ++u) {
+            comb& c = combAt(u);
+            runRowBack(c.buffer, c.size, c.index, rows[u]);
         }
     }
 
@@ -325,71 +325,60 @@ private:
     void tank()
     {
         for (int side = 0; side < 2; ++side) {
-            const float(*reads)[kRun] = s.combReads + kNumCombs * side;
+            float* const* reads = rows + kNumCombs * side;
             allpass* units = side == 0 ? fx.leftAllpasses : fx.rightAllpasses;
+            float* ap[kNumAllpasses];
+            F feedback[kNumAllpasses];
+            for (int u = 0; u < kNumAllpasses; ++u) {
+                ap[u] =
+                    runRow(units[u].buffer, units[u].size, units[u].index, s.allpassCopies[kNumAllpasses * side + u]);
+                feedback[u] = V::set1(units[u].feedback);
+            }
             float* wet = s.wet[side];
-            for (int q = 0; q < count; q += W) {
-                const int lanes = std::min(W, count - q);
+            // lanes (1 to W) samples from q on; lanes beyond are not stored
+            // in the rings and stay out of the check.
+            const auto samples = [&](int q, int lanes) __attribute__((always_inline))
+            {
                 F x = V::zero();
 #pragma GCC unroll 8
                 for (int u = 0; u < kNumCombs; ++u)
                     x = V::add(x, V::load(reads[u] + q));
 #pragma GCC unroll 4
                 for (int u = 0; u < kNumAllpasses; ++u) {
-                    allpass& a = units[u];
-                    const int p = ringPosition(a.index, q, a.size);
-                    const F delayed = flush(ringLoad(a.buffer, a.size, p, lanes));
-                    ringStore(a.buffer, a.size, p, lanes, V::add(x, V::mul(delayed, V::set1(a.feedback))));
+                    const F delayed = flush(V::load(ap[u] + q));
+                    storeUpTo(ap[u] + q, lanes, V::add(x, V::mul(delayed, feedback[u])));
                     x = V::sub(delayed, x);
                 }
                 V::store(wet + q, x);
                 // The tank's output: Bit Rot may hold a sample for long, so a
                 // non-finite one is looked for here, before it.
                 nonFinite = V::add(nonFinite, V::mul(lanes < W ? V::andMask(x, mask(lanes)) : x, V::zero()));
+            };
+            int q = 0;
+            for (; q + W <= count; q += W)
+                samples(q, W);
+            if (q < count)
+                samples(q, count - q);
+            for (int u = 0; u < kNumAllpasses; ++u) {
+                allpass& a = units[u];
+                runRowBack(a.buffer, a.size, a.index, ap[u]);
+                a.index = ringAdvance(a.index, count, a.size);
             }
-            for (int u = 0; u < kNumAllpasses; ++u)
-                units[u].index = ringAdvance(units[u].index, count, units[u].size);
         }
-    }
-
-    // A ring's samples from position p (below size) on, wrapping at its end:
-    // lanes (1 to W) of them; lanes beyond load as 0 and are not stored.
-    static int ringPosition(int index, int n, int size)
-    {
-        return index + n < size ? index + n : index + n - size;
-    }
-
-    static F ringLoad(const float* ring, int size, int p, int lanes)
-    {
-        if (lanes == W && p + W <= size)
-            return V::load(ring + p);
-        alignas(32) float v[W] = {};
-        for (int k = 0; k < lanes; ++k, p = p + 1 == size ? 0 : p + 1)
-            v[k] = ring[p];
-        return V::load(v);
-    }
-
-    static void ringStore(float* ring, int size, int p, int lanes, F v)
-    {
-        if (lanes == W && p + W <= size)
-            return V::store(ring + p, v);
-        alignas(32) float lanesOf[W];
-        V::store(lanesOf, v);
-        for (int k = 0; k < lanes; ++k, p = p + 1 == size ? 0 : p + 1)
-            ring[p] = lanesOf[k];
     }
 
     // W steps of the damping states of combs W g to W g + W - 1 from sample q
     // on, and what each comb writes back where it read: its feed plus its
     // state times its feedback. The state kept is the one after sample
     // q + steps - 1.
-    __attribute__((always_inline)) void combStates(Engine::ChainScratch& sc, int g, int q, int steps, F& state, F damp,
-                                                   F undamp, const F* feedback)
+    __attribute__((always_inline)) void combStates(int g, int q, int steps, F& state, F damp, F undamp,
+                                                   const F* feedback, const F feed)
     {
+        float* const* row = rows + W * g;
         F r[W];
 #pragma GCC unroll 8
         for (int k = 0; k < W; ++k)
-            r[k] = V::load(sc.combReads[W * g + k] + q);
+            r[k] = V::load(row[k] + q);
         V::transpose(r);
         F st = state;
 #pragma GCC unroll 8
@@ -400,13 +389,9 @@ private:
                 state = st;
         }
         V::transpose(r);
-        const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 8
-        for (int k = 0; k < W; ++k) {
-            comb& c = combAt(W * g + k);
-            ringStore(c.buffer, c.size, ringPosition(c.index, q, c.size), steps,
-                      V::add(feed, V::mul(r[k], feedback[k])));
-        }
+        for (int k = 0; k < W; ++k)
+            storeUpTo(row[k] + q, steps, V::add(feed, V::mul(r[k], feedback[k])));
     }
 
     // Per sample: the comb damping states, and the left and right Bit Rot,
@@ -444,16 +429,18 @@ private:
             if (q + W <= count) {
                 // A group of comb states between filter steps: the processor
                 // overlaps them with the filters' dependency chain.
+                const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 4
                 for (int g = 0; g < kGroups; ++g) {
-                    combStates(sc, g, q, W, state[g], damp[g], undamp[g], feedback + W * g);
+                    combStates(g, q, W, state[g], damp[g], undamp[g], feedback + W * g, feed);
 #pragma GCC unroll 4
                     for (int k = 0; k < kStepsPerGroup; ++k)
                         filterStep(q + kStepsPerGroup * g + k);
                 }
             } else {
+                const F feed = V::load(sc.feed + q);
                 for (int g = 0; g < kGroups; ++g)
-                    combStates(sc, g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g);
+                    combStates(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g, feed);
                 for (int i = q; i < count; ++i)
                     filterStep(i);
             }
@@ -484,26 +471,61 @@ private:
         }
     }
 
+    // The filters' outputs through the pre-delays, into the wet rows, a stretch
+    // of a ring at a time: each step of a delay writes its input at the write
+    // position and reads at the read position, so the output i is the input
+    // i - d of the run, d the distance from the read to the write position, or
+    // what the ring held before the run for i < d.
     void preDelays()
     {
-        for (int side = 0; side < 2; ++side) {
-            delay& record = side == 0 ? fx.preDelayL : fx.preDelayR;
-            // A copy whose address stays here keeps the positions in registers.
-            delay d = record;
-            for (int i = 0; i < count; ++i)
-                s.filtered[i][side] = delay_step(&d, s.filtered[i][side]);
-            record = d;
+        alignas(32) float in[2][kRun];
+        for (int q = 0; q < count; q += W) {
+            F left, right;
+            V::deinterleave(s.filtered[q], left, right);
+            V::store(in[0] + q, left);
+            V::store(in[1] + q, right);
         }
+        delayRun(fx.preDelayL, in[0], s.wet[0]);
+        delayRun(fx.preDelayR, in[1], s.wet[1]);
     }
 
-    template <bool adding> void outputs(float* outL, float* outR, float wetFactor)
+    void delayRun(delay& d, const float* in, float* out)
+    {
+        const int size = static_cast<int>(d.end_ptr - d.buffer) + 1;
+        const int w = static_cast<int>(d.write_ptr - d.buffer), r = static_cast<int>(d.read_ptr - d.buffer);
+        const int distance = w >= r ? w - r : w - r + size;
+        const int held = std::min(distance, count);
+        ringStretches(size, r, held, [&](int position, int first, int length) {
+            std::memcpy(out + first, d.buffer + position, length * sizeof(float));
+        });
+        if (held < count)
+            std::memcpy(out + held, in, (count - held) * sizeof(float));
+        // The ring keeps the run's last size inputs at most.
+        const int from = std::max(0, count - size);
+        ringStretches(size, (w + from) % size, count - from, [&](int position, int first, int length) {
+            std::memcpy(d.buffer + position, in + from + first, length * sizeof(float));
+        });
+        // The samples past the run stay out of the peaks and the output.
+        for (int i = count; i % W != 0; ++i)
+            out[i] = 0.0f;
+        d.write_ptr = d.buffer + (w + count) % size;
+        d.read_ptr = d.buffer + (r + count) % size;
+    }
+
+    // The wet samples: the filters' outputs, or the pre-delays' in the wet rows.
+    template <bool adding> void outputs(float* outL, float* outR, float wetFactor, bool delayed)
     {
         const F wetGain = V::set1(wetFactor);
         const F dryGain = V::set1(fx.dryGain);
         for (int q = 0; q < count; q += W) {
             const int lanes = std::min(W, count - q);
             F wet[2];
-            V::deinterleave(s.filtered[q], wet[0], wet[1]);
+            if (delayed) {
+                wet[0] = V::load(s.wet[0] + q);
+                wet[1] = V::load(s.wet[1] + q);
+            } else {
+                V::deinterleave(s.filtered[q], wet[0], wet[1]);
+            }
             float* out[2] = {outL + q, outR + q};
             for (int side = 0; side < 2; ++side) {
                 wet[side] = V::mul(wet[side], wetGain);
@@ -524,6 +546,8 @@ private:
     Engine& fx;
     Engine::ChainScratch& s;
     int count = 0;
+    // Each comb's samples of the run: in its ring, or a copy in its scratch row.
+    float* rows[kCombs] = {};
     F peakIn[2] = {V::zero(), V::zero()};
     F peakDry[2] = {V::zero(), V::zero()};
     F peakWet[2] = {V::zero(), V::zero()};

@@ -240,15 +240,16 @@ private:
     static constexpr int kRun = 128;
     static_assert(kRun <= kAllpassLengths[kNumAllpasses - 1]);
 
-    // The chain's working space for one run. The comb tables hold the left
-    // combs 1 to 8, then the right combs 1 to 8. On cache lines, so that no
+    // The chain's working space for one run. The unit tables hold the left
+    // units in order, then the right ones. On cache lines, so that no
     // vector of a row straddles two.
     struct alignas(64) ChainScratch {
-        float input[2][kRun];                  // inputs after the input gain
-        float feed[kRun];                      // the tank feed
-        float combReads[2 * kNumCombs][kRun];  // flushed comb outputs
-        float wet[2][kRun];                    // comb sums, then all-pass outputs
-        float filtered[kRun][2];               // after the filters, left and right
+        float input[2][kRun];                          // inputs after the input gain
+        float feed[kRun];                              // the tank feed
+        float combCopies[2 * kNumCombs][kRun];         // comb runs that cross their rings' ends
+        float allpassCopies[2 * kNumAllpasses][kRun];  // the same for the all-passes
+        float wet[2][kRun];                            // comb sums, all-pass outputs, then pre-delay outputs
+        float filtered[kRun][2];                       // after the filters, left and right
     };
     ChainScratch scratch{};
     template <class> friend struct ChainRun;

@@ -225,6 +225,32 @@ TEST_P(ChainEquivalence, SwitchesMidiAndLifecycleBetweenBlocks)
     }
 }
 
+// Pre-delays around and below a run's length (the chain moves them a stretch
+// of the ring at a time), each on a fresh pair and, one after another,
+// shortened and lengthened on the same pair.
+TEST_P(ChainEquivalence, ShortPreDelays)
+{
+    // 1, 44, 127, 128, 129 and 132 samples at 44.1 kHz.
+    const float values[] = {0.0000567f, 0.0025f, 0.00720f, 0.00726f, 0.00733f, 0.0075f};
+    const VstInt32 sizes[] = {1, 7, 128, 300, 45, 129, 513};
+    const auto run = [&sizes](Pair& pair, float value) {
+        pair.both([value](Tarnwell& e) { e.setParameter(kPreDelay, value); });
+        int k = 0;
+        for (VstInt32 n : sizes)
+            pair.block(n, k++ % 2 ? Call::addingInPlace : Call::replacing);
+    };
+    Pair changing(GetParam());
+    changing.both([](Tarnwell& e) { e.setProgram(6); });
+    for (float value : values) {
+        SCOPED_TRACE("pre-delay " + std::to_string(value));
+        Pair pair(GetParam());
+        pair.both([](Tarnwell& e) { e.setProgram(6); });
+        run(pair, value);
+        run(changing, value);
+        run(changing, values[0]);
+    }
+}
+
 // Asleep in silence: once the tail has died out exactly, the fast chain stops
 // running and gives what the chain would, and waking goes on where the chain
 // would be. Program 6 has Bit Rot and the pre-delay in the path.
