@@ -18,6 +18,14 @@ TEST(OutOfMemory, EveryFailedAllocationGivesNullAndLeavesNothing)
     AEffect* warm = library.instantiate(testhost::quietHostCallback);
     ASSERT_NE(warm, nullptr);
     testhost::closeEffect(warm);
+    // And once with memory out for a moment: the failure's exception comes from
+    // the runtime's emergency pool, whose lock mingw's runtime makes on first
+    // use, with an allocation of its own. Were that first use below, the lock
+    // would fail too and throw again, without end.
+    {
+        allocation_trap::Watch briefly(0, 2);
+        EXPECT_EQ(library.instantiate(testhost::quietHostCallback), nullptr);
+    }
 
     long failures = 0;
     for (long allowed = 0;; ++allowed) {

@@ -18,6 +18,7 @@ std::atomic<long> allocationCount{0};
 std::atomic<long> releaseCount{0};
 thread_local bool watching = false;
 thread_local long allowed = -1;  // allocations left before they fail; -1: no limit
+thread_local long failing = -1;  // how many fail then; -1: every one
 
 // True when this allocation may go ahead; counted when it does.
 bool allocating()
@@ -25,8 +26,13 @@ bool allocating()
     if (!watching)
         return true;
     if (allowed == 0) {
-        errno = ENOMEM;
-        return false;
+        if (failing != 0) {
+            if (failing > 0)
+                --failing;
+            errno = ENOMEM;
+            return false;
+        }
+        allowed = -1;
     }
     if (allowed > 0)
         --allowed;
@@ -92,15 +98,17 @@ long releases()
 {
     return releaseCount.load();
 }
-Watch::Watch(long failAfter)
+Watch::Watch(long failAfter, long failures)
 {
     allowed = failAfter;
+    failing = failures;
     watching = true;
 }
 Watch::~Watch()
 {
     watching = false;
     allowed = -1;
+    failing = -1;
 }
 
 }  // namespace allocation_trap

@@ -20,8 +20,9 @@ long releases();
 
 class Watch {
 public:
-    // failAfter >= 0: that many allocations succeed, every later one fails.
-    explicit Watch(long failAfter = -1);
+    // failAfter >= 0: that many allocations succeed, then failures of them
+    // fail (-1: every later one), and the rest succeed.
+    explicit Watch(long failAfter = -1, long failures = -1);
     ~Watch();
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;

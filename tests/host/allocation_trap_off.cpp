@@ -15,7 +15,7 @@ long releases()
 {
     return 0;
 }
-Watch::Watch(long) { }
+Watch::Watch(long, long) { }
 Watch::~Watch() { }
 
 }  // namespace allocation_trap

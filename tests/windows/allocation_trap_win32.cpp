@@ -48,10 +48,25 @@ const CLibrary& cLibrary()
 
 std::atomic<long> allocationCount{0};
 std::atomic<long> releaseCount{0};
-// Per thread: watching (0 or 1), and the allocations left before they fail
-// plus one (0: no limit).
+// Per thread: watching (0 or 1), the allocations left before they fail plus
+// one (0: no limit), and how many fail then plus one (0: every one).
 const DWORD watchingSlot = TlsAlloc();
 const DWORD allowedSlot = TlsAlloc();
+const DWORD failingSlot = TlsAlloc();
+
+uintptr_t slot(DWORD index)
+{
+    return reinterpret_cast<uintptr_t>(TlsGetValue(index));
+}
+void setSlot(DWORD index, uintptr_t value)
+{
+    TlsSetValue(index, reinterpret_cast<void*>(value));
+}
+// n >= 0 as n + 1, -1 as 0.
+uintptr_t countPlusOne(long n)
+{
+    return n < 0 ? 0 : static_cast<uintptr_t>(n) + 1;
+}
 
 bool watching()
 {
@@ -63,13 +78,19 @@ bool allocating()
 {
     if (!watching())
         return true;
-    const auto allowedPlusOne = reinterpret_cast<uintptr_t>(TlsGetValue(allowedSlot));
+    const uintptr_t allowedPlusOne = slot(allowedSlot);
     if (allowedPlusOne == 1) {
-        errno = ENOMEM;
-        return false;
+        const uintptr_t failingPlusOne = slot(failingSlot);
+        if (failingPlusOne != 1) {
+            if (failingPlusOne > 1)
+                setSlot(failingSlot, failingPlusOne - 1);
+            errno = ENOMEM;
+            return false;
+        }
+        setSlot(allowedSlot, 0);
     }
     if (allowedPlusOne > 1)
-        TlsSetValue(allowedSlot, reinterpret_cast<void*>(allowedPlusOne - 1));
+        setSlot(allowedSlot, allowedPlusOne - 1);
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
@@ -176,16 +197,18 @@ long releases()
 {
     return releaseCount.load();
 }
-Watch::Watch(long failAfter)
+Watch::Watch(long failAfter, long failures)
 {
     patchLoadedModules();
-    TlsSetValue(allowedSlot, reinterpret_cast<void*>(failAfter < 0 ? 0 : static_cast<uintptr_t>(failAfter) + 1));
-    TlsSetValue(watchingSlot, reinterpret_cast<void*>(1));
+    setSlot(allowedSlot, countPlusOne(failAfter));
+    setSlot(failingSlot, countPlusOne(failures));
+    setSlot(watchingSlot, 1);
 }
 Watch::~Watch()
 {
-    TlsSetValue(watchingSlot, nullptr);
-    TlsSetValue(allowedSlot, nullptr);
+    setSlot(watchingSlot, 0);
+    setSlot(allowedSlot, 0);
+    setSlot(failingSlot, 0);
 }
 
 }  // namespace allocation_trap
