@@ -91,12 +91,7 @@ TEST_P(ClapPanelWindow, ShowsTheLinuxFrameFollowsTheHostAndTellsItOfAClick)
     EXPECT_TRUE(testHost.timers().empty()) << "the panel asked the host for a timer";
     HWND panel = panelIn(host);
     ASSERT_NE(panel, nullptr);
-    RECT r;
-    GetClientRect(panel, &r);
-    EXPECT_EQ(r.right, width);
-    EXPECT_EQ(r.bottom, height);
-    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0)
-        << "pixels unlike the Linux frame at scale " << s;
+    expectLinuxFrame(panel, host, linux, s);
 
     // The host's value reaches the switch on the panel's own timer, and going
     // back leaves the Linux frame again.

@@ -1,5 +1,7 @@
 #include "tests/windows/panel_window.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace wintest {
@@ -88,6 +90,17 @@ int differingPixels(const std::vector<std::uint32_t>& shown, const std::vector<s
 HWND panelIn(HWND host)
 {
     return FindWindowExW(host, nullptr, kPanelClass, nullptr);
+}
+
+void expectLinuxFrame(HWND panel, HWND host, const std::vector<std::uint32_t>& linux, int scale)
+{
+    const int width = kPanelWidth * scale, height = kPanelHeight * scale;
+    RECT r;
+    GetClientRect(panel, &r);
+    EXPECT_EQ(r.right, width);
+    EXPECT_EQ(r.bottom, height);
+    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0)
+        << "pixels unlike the Linux frame at scale " << scale;
 }
 
 }  // namespace wintest

@@ -39,6 +39,10 @@ int differingPixels(const std::vector<std::uint32_t>& shown, const std::vector<s
 // The panel's window inside the host's, or null.
 HWND panelIn(HWND host);
 
+// The panel's window has the panel's size at the scale, and the host's window
+// shows the Linux frame there.
+void expectLinuxFrame(HWND panel, HWND host, const std::vector<std::uint32_t>& linux, int scale);
+
 // Mouse coordinates in a message's lParam.
 inline LPARAM at(int x, int y)
 {

@@ -56,13 +56,7 @@ TEST_P(PanelWindow, ShowsTheLinuxFrameAndTakesAClickAndADrag)
     idleFor(500);
     HWND panel = panelIn(host);
     ASSERT_NE(panel, nullptr);
-    RECT r;
-    GetClientRect(panel, &r);
-    EXPECT_EQ(r.right, width);
-    EXPECT_EQ(r.bottom, height);
-
-    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0)
-        << "pixels unlike the Linux frame at scale " << s;
+    expectLinuxFrame(panel, host, linux, s);
 
     // A click on the bit-rot switch turns it on; a drag of the high-pass
     // handle to the middle of its travel sets one half, as on Linux.

@@ -75,12 +75,7 @@ TEST_P(Vst3PanelWindow, ShowsTheLinuxFrameFollowsTheHostAndTellsItOfAClick)
     deliverMessagesFor(500);
     HWND panel = panelIn(host);
     ASSERT_NE(panel, nullptr);
-    RECT r;
-    GetClientRect(panel, &r);
-    EXPECT_EQ(r.right, width);
-    EXPECT_EQ(r.bottom, height);
-    EXPECT_EQ(differingPixels(capture(host, width, height), linux), 0)
-        << "pixels unlike the Linux frame at scale " << s;
+    expectLinuxFrame(panel, host, linux, s);
 
     // The host's value reaches the switch on the view's own timer, and going
     // back leaves the Linux frame again.
