@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -207,19 +206,6 @@ std::vector<Job> plan(const Typed& t, const Options& o)
 }
 
 }  // namespace
-
-bool parseNumber(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
 
 bool parseSeconds(const std::string& text, double& seconds)
 {

@@ -38,7 +38,7 @@ const Unit kUnits[] = {
 // Asks the plug-in what it shows for values, and puts the parameter back afterwards.
 class Probe {
 public:
-    Probe(Plugin& plugin, int index) : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) { }
+    Probe(PluginTexts& plugin, int index) : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) { }
     ~Probe() { plugin_.setParameter(index_, saved_); }
 
     std::string text(float v)
@@ -62,7 +62,7 @@ public:
     static float at(int i) { return static_cast<float>(i) / kWordSteps; }
 
 private:
-    Plugin& plugin_;
+    PluginTexts& plugin_;
     int index_;
     float saved_;
     std::vector<std::string> grid_;
@@ -116,7 +116,7 @@ bool splitNumberAndUnit(const std::string& text, double& number, std::string& un
 
 class Resolver {
 public:
-    Resolver(Plugin& plugin, int index, const std::string& text)
+    Resolver(PluginTexts& plugin, int index, const std::string& text)
         : text_(text), name_(printableText(plugin.paramName(index))), label_(printableText(plugin.paramLabel(index))),
           probe_(plugin, index)
     {
@@ -252,7 +252,7 @@ private:
 
 }  // namespace
 
-float parameterValue(Plugin& plugin, int index, const std::string& text)
+float parameterValue(PluginTexts& plugin, int index, const std::string& text)
 {
     return Resolver(plugin, index, text).resolve();
 }

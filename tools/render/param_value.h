@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/render/plugin.h"
+#include "tools/render/plugin_texts.h"
 
 // The 0-to-1 value for `text`: the one whose displayed number is nearest to the
 // number asked for (of several, the lowest), searched over every float from 0
@@ -15,4 +15,4 @@
 // does. The parameter is left as it was. Throws RenderError saying what the
 // parameter accepts, with the nearest values shown when the number is beyond
 // the ends or next to nothing but an infinite end ("-∞ dB").
-float parameterValue(Plugin& plugin, int index, const std::string& text);
+float parameterValue(PluginTexts& plugin, int index, const std::string& text);

@@ -33,11 +33,6 @@ struct HostState {
 };
 thread_local HostState gHost;
 
-bool isIndex(const std::string& s)
-{
-    return !s.empty() && s.size() < 9 &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 void copyHostText(void* ptr, const char* text)
 {
@@ -172,36 +167,6 @@ std::string Plugin::programName(int index)
     const std::string name = currentProgramName();
     dispatch(effSetProgram, 0, current);
     return name;
-}
-
-int Plugin::findProgram(const std::string& numberOrName)
-{
-    return findNumbered(numberOrName, "program", numPrograms(), &Plugin::programName);
-}
-
-int Plugin::findParameter(const std::string& nameOrIndex)
-{
-    return findNumbered(nameOrIndex, "parameter", numParams(), &Plugin::paramName);
-}
-
-int Plugin::findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                         std::string (Plugin::*nameOf)(int))
-{
-    if (isIndex(numberOrName)) {
-        const int index = std::stoi(numberOrName);
-        if (index >= count)
-            throw RenderError("no " + kind + " " + numberOrName + ": the plug-in has " + kind + "s 0 to " +
-                              std::to_string(count - 1));
-        return index;
-    }
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back(printableText((this->*nameOf)(i)));
-    const int index = findName(numberOrName, names);
-    if (index < 0)
-        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
-                          " (see --list)");
-    return index;
 }
 
 void Plugin::setProgram(int index)

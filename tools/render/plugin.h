@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "frame/aeffect.h"
+#include "tools/render/plugin_texts.h"
 
-class Plugin {
+class Plugin final : public PluginTexts {
 public:
     // Loads the library, calls its entry point and sends the opening opcodes
     // (open, sample rate, block size). Throws RenderError if any step fails.
@@ -18,22 +19,18 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    int numPrograms() const { return effect_->numPrograms; }
-    int numParams() const { return effect_->numParams; }
+    int numPrograms() const override { return effect_->numPrograms; }
+    int numParams() const override { return effect_->numParams; }
     std::string effectName();
-    std::string programName(int index);  // the stored name of any program
+    std::string programName(int index) override;
     std::string currentProgramName();
-    std::string paramName(int index);
-    std::string paramLabel(int index);
-    std::string paramDisplay(int index);
-    float getParameter(int index);
-
-    // Resolve the user's words; throw RenderError naming what is not there.
-    int findProgram(const std::string& numberOrName);
-    int findParameter(const std::string& nameOrIndex);
+    std::string paramName(int index) override;
+    std::string paramLabel(int index) override;
+    std::string paramDisplay(int index) override;
+    float getParameter(int index) override;
 
     void setProgram(int index);
-    void setParameter(int index, float value);
+    void setParameter(int index, float value) override;
     // MIDI messages delivered through effProcessEvents, all due at the next frame processed.
     void sendMidi(const std::vector<std::array<uint8_t, 3>>& messages);
     void switchOn();
@@ -43,9 +40,6 @@ public:
     void process(float* inLeft, float* inRight, float* outLeft, float* outRight, int frames);
 
 private:
-    // A program or parameter by its number or its name, as the two above.
-    int findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                     std::string (Plugin::*nameOf)(int));
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     std::string text(VstInt32 opcode, VstInt32 index);
     static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
