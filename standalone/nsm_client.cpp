@@ -1,0 +1,109 @@
+#include "standalone/nsm_client.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kApiMajor = 1;
+constexpr int kApiMinor = 2;
+
+void ignoreLoError(int, const char*, const char*) { }
+
+}  // namespace
+
+NsmClient::NsmClient(const char* url, const char* executable, Hooks h) : hooks(std::move(h))
+{
+    if (!url || !url[0])
+        return;
+    address = lo_address_new_from_url(url);
+    server = lo_server_new_with_proto(nullptr, address ? lo_address_get_protocol(address) : LO_UDP, ignoreLoError);
+    if (!address || !server)
+        return;
+    lo_server_add_method(server, "/nsm/client/open", "sss", onOpen, this);
+    lo_server_add_method(server, "/nsm/client/save", "", onSave, this);
+    lo_server_add_method(server, "/nsm/client/show_optional_gui", "", onShow, this);
+    lo_server_add_method(server, "/nsm/client/hide_optional_gui", "", onHide, this);
+    lo_server_add_method(server, "/error", "sis", onError, this);
+    const char* capabilities = hooks.showPanel ? ":optional-gui:" : "";
+    lo_send_from(address, server, LO_TT_IMMEDIATE, "/nsm/server/announce", "sssiii", "Tarnwell", capabilities,
+                 executable, kApiMajor, kApiMinor, static_cast<int>(getpid()));
+}
+
+NsmClient::~NsmClient()
+{
+    if (server)
+        lo_server_free(server);
+    if (address)
+        lo_address_free(address);
+}
+
+void NsmClient::poll(int timeoutMs)
+{
+    if (!connected()) {
+        if (timeoutMs > 0)
+            usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+        return;
+    }
+    for (int wait = timeoutMs; lo_server_recv_noblock(server, wait) > 0; wait = 0) {
+    }
+}
+
+void NsmClient::panelShown(bool shown)
+{
+    if (connected() && hooks.showPanel)
+        lo_send_from(address, server, LO_TT_IMMEDIATE, shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden",
+                     "");
+}
+
+void NsmClient::reply(const char* path, const char* message)
+{
+    lo_send_from(address, server, LO_TT_IMMEDIATE, "/reply", "ss", path, message);
+}
+
+int NsmClient::onOpen(const char*, const char*, lo_arg** argv, int, lo_message, void* data)
+{
+    auto& self = *static_cast<NsmClient*>(data);
+    // The path is the session's prefix for this client's files; the state is one file.
+    self.statePathName = std::string(&argv[0]->s) + ".state";
+    self.clientId = &argv[2]->s;
+    self.reply("/nsm/client/open", "opened");
+    return 0;
+}
+
+int NsmClient::onSave(const char*, const char*, lo_arg**, int, lo_message, void* data)
+{
+    auto& self = *static_cast<NsmClient*>(data);
+    std::string why;
+    if (self.hooks.save(why)) {
+        self.reply("/nsm/client/save", "saved");
+    } else {
+        lo_send_from(self.address, self.server, LO_TT_IMMEDIATE, "/error", "sis", "/nsm/client/save", -1,
+                     why.c_str());
+    }
+    return 0;
+}
+
+int NsmClient::onShow(const char*, const char*, lo_arg**, int, lo_message, void* data)
+{
+    auto& self = *static_cast<NsmClient*>(data);
+    if (self.hooks.showPanel)
+        self.hooks.showPanel(true);
+    return 0;
+}
+
+int NsmClient::onHide(const char*, const char*, lo_arg**, int, lo_message, void* data)
+{
+    auto& self = *static_cast<NsmClient*>(data);
+    if (self.hooks.showPanel)
+        self.hooks.showPanel(false);
+    return 0;
+}
+
+// The session refused the announce: said once, and the program goes on on its own.
+int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void*)
+{
+    std::fprintf(stderr, "tarnwell: the session manager refused %s: %s\n", &argv[0]->s, &argv[2]->s);
+    return 0;
+}

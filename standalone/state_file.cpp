@@ -1,0 +1,153 @@
+#include "standalone/state_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace {
+
+// A state is a few kilobytes; anything much larger is not one.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
+}
+
+// Makes the folder and its parents, as mkdir -p.
+bool makeFolders(const std::string& folder)
+{
+    if (folder.empty())
+        return true;
+    struct stat st{};
+    if (stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const auto slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(folder.substr(0, slash)))
+        return false;
+    return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string defaultStatePath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && config[0] == '/') {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home && home[0] ? home : ".") + "/.config";
+    }
+    return folder + "/tarnwell/state";
+}
+
+StateLoad readStateFile(const std::string& path, Engine& engine, std::string& why)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return StateLoad::missing;
+        why = errorText(errno);
+        return StateLoad::damaged;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > kMaxStateBytes)
+            break;
+    }
+    const int readError = n < 0 ? errno : 0;
+    close(fd);
+    if (readError != 0) {
+        why = errorText(readError);
+        return StateLoad::damaged;
+    }
+    if (!engine.loadState(bytes.data(), bytes.size())) {
+        why = "not a Tarnwell state this version reads";
+        return StateLoad::damaged;
+    }
+    return StateLoad::loaded;
+}
+
+std::string setAside(const std::string& path, std::string& why)
+{
+    for (int i = 1; i < 1000; ++i) {
+        const std::string name = path + ".damaged" + (i == 1 ? "" : "-" + std::to_string(i));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno != EEXIST) {
+            why = errorText(errno);
+            return "";
+        }
+    }
+    why = "too many set-aside copies already";
+    return "";
+}
+
+bool writeStateFile(const std::string& path, const Engine& engine, std::string& why)
+{
+    const std::vector<std::uint8_t> bytes = engine.saveState();
+    const std::string folder = folderOf(path);
+    if (!makeFolders(folder)) {
+        why = "cannot make the folder " + folder + ": " + errorText(errno);
+        return false;
+    }
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = errorText(errno);
+        return false;
+    }
+    // Whole on disk before it takes the old file's name.
+    const bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0) != 0 ||
+        rename(temporary.c_str(), path.c_str()) != 0) {
+        why = errorText(written && closed ? errno : error);
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself made lasting.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}

@@ -1,0 +1,142 @@
+// tarnwell under a session manager: a small NSM server of the test's own
+// (liblo) announces, opens, saves and quits it; the state lands where the
+// session says and is what the next open starts from.
+#include <gtest/gtest.h>
+#include <lo/lo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/host/command.h"
+#include "tests/standalone/standalone_kit.h"
+
+namespace standalone_test {
+namespace {
+
+// The session's side: what the client sent, and a way to answer it.
+class NsmServer {
+public:
+    NsmServer() : server(lo_server_new_with_proto(nullptr, LO_UDP, nullptr))
+    {
+        lo_server_add_method(server, nullptr, nullptr, received, this);
+        char* u = lo_server_get_url(server);
+        url = u;
+        free(u);
+    }
+    ~NsmServer()
+    {
+        if (client)
+            lo_address_free(client);
+        lo_server_free(server);
+    }
+
+    struct Message {
+        std::string path;
+        std::vector<std::string> strings;
+        std::vector<int> ints;
+    };
+
+    // Waits for a message to `path` (with `first` as its first string, if given).
+    bool await(const std::string& path, Message& found, const std::string& first = "", int timeoutMs = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto it = messages.begin(); it != messages.end(); ++it)
+                if (it->path == path && (first.empty() || (!it->strings.empty() && it->strings[0] == first))) {
+                    found = *it;
+                    messages.erase(it);
+                    return true;
+                }
+            lo_server_recv_noblock(server, 20);
+        }
+        return false;
+    }
+
+    template <class... Args> void send(const char* path, const char* types, Args... args)
+    {
+        lo_send_from(client, server, LO_TT_IMMEDIATE, path, types, args...);
+    }
+
+    std::string url;
+    lo_address client = nullptr;
+
+private:
+    static int received(const char* path, const char* types, lo_arg** argv, int argc, lo_message m, void* data)
+    {
+        auto& self = *static_cast<NsmServer*>(data);
+        if (!self.client) {
+            char* source = lo_address_get_url(lo_message_get_source(m));
+            self.client = lo_address_new_from_url(source);
+            free(source);
+        }
+        Message message{path, {}, {}};
+        for (int i = 0; i < argc; ++i) {
+            if (types[i] == 's')
+                message.strings.push_back(&argv[i]->s);
+            else if (types[i] == 'i')
+                message.ints.push_back(argv[i]->i);
+        }
+        self.messages.push_back(message);
+        return 0;
+    }
+
+    lo_server server;
+    std::vector<Message> messages;
+};
+
+TEST(Nsm, AnnounceOpenSaveQuitAndReload)
+{
+    if (jackServer().empty())
+        GTEST_SKIP() << "no JACK server at JACK_DEFAULT_SERVER (scripts/test starts one)";
+    testhost::TempFolder folder;
+    const std::string clientId = "nTarnwell" + std::to_string(getpid());
+    const std::string prefix = folder.file("session/") + clientId;
+    const std::string statePath = prefix + ".state";
+    Engine edited;
+    edited.selectProgram(7);
+    edited.setParameter(kDryLevel, 0.5f);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "a new session" : "a session reopened");
+        NsmServer nsm;
+        Tarnwell t({"--no-panel", "--name", "not-this-one"}, {"NSM_URL=" + nsm.url});
+        NsmServer::Message m;
+        ASSERT_TRUE(nsm.await("/nsm/server/announce", m)) << t.output();
+        ASSERT_EQ(m.strings.size(), 3u);
+        EXPECT_EQ(m.strings[0], "Tarnwell");
+        EXPECT_EQ(m.strings[1], "");  // no panel: no optional-gui
+        EXPECT_EQ(m.strings[2], "tarnwell");
+        EXPECT_EQ(m.ints, (std::vector<int>{1, 2, static_cast<int>(t.pid())}));
+        nsm.send("/reply", "ssss", "/nsm/server/announce", "hello", "test session", ":server-control:");
+        nsm.send("/nsm/client/open", "sss", prefix.c_str(), "Tarnwell", clientId.c_str());
+        ASSERT_TRUE(nsm.await("/reply", m, "/nsm/client/open")) << t.output();
+        EXPECT_EQ(m.strings.at(1), "opened");
+
+        // The session names the JACK client.
+        jack_status_t status{};
+        jack_client_t* probe = jack_client_open("nsm-probe", JackNoStartServer, &status);
+        ASSERT_TRUE(probe);
+        EXPECT_TRUE(waitForPort(probe, clientId + ":in_1")) << t.output();
+        jack_client_close(probe);
+
+        nsm.send("/nsm/client/save", "");
+        ASSERT_TRUE(nsm.await("/reply", m, "/nsm/client/save")) << t.output();
+        EXPECT_EQ(m.strings.at(1), "saved");
+        EngineState saved{};
+        ASSERT_TRUE(readStateFile(statePath, saved));
+        EXPECT_EQ(readBytes(statePath), run == 0 ? Engine().saveState() : edited.saveState());
+        // The session's word to quit.
+        t.signal(SIGTERM);
+        EXPECT_EQ(t.wait(), 0) << t.output();
+        // What the next open must start from.
+        if (run == 0)
+            writeBytes(statePath, edited.saveState());
+    }
+}
+
+}  // namespace
+}  // namespace standalone_test

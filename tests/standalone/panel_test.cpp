@@ -1,0 +1,200 @@
+// tarnwell's panel window under the X server: titled "Tarnwell", showing the
+// very frame the plug-in's panel shows, played through its panel (a switch
+// clicked changes the sound as the renderer's --param does), and closed with
+// the window manager's close button, which saves and quits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/parameters.h"
+#include "tests/host/command.h"
+#include "tests/host/test_host.h"
+#include "tests/standalone/sound_check.h"
+#include "tests/standalone/standalone_kit.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "tests/toolkit/x11_screen.h"
+
+namespace standalone_test {
+namespace {
+
+constexpr int kWidth = 604, kHeight = 215;
+
+std::vector<Window> childrenOf(Display* display, Window window);
+
+// The top-level window of process `pid`, once the panel is in it; or 0.
+Window findTarnwell(Display* display, pid_t pid, int timeoutMs = 10000)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        for (Window w : childrenOf(display, DefaultRootWindow(display))) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data) {
+                const long owner = count == 1 ? *reinterpret_cast<long*>(data) : -1;
+                XFree(data);
+                if (owner == pid && childrenOf(display, w).size() == 1)
+                    return w;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+std::vector<Window> childrenOf(Display* display, Window window)
+{
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, window, &root, &parent, &children, &count);
+    std::vector<Window> result(children, children + count);
+    if (children)
+        XFree(children);
+    return result;
+}
+
+// What the plug-in's own panel shows, opened by a host from Tarnwell.so.
+std::vector<std::uint32_t> pluginPanel(Display* display)
+{
+    testhost::RecordingHost host;
+    testhost::PluginLibrary library(TARNWELL_PLUGIN_PATH);
+    AEffect* effect = library.instantiate(host.callback());
+    if (!effect)
+        return {};
+    testhost::dispatch(effect, effOpen);
+    // Playing, as tarnwell plays from its start: past the new instance's lit MIDI light.
+    testhost::dispatch(effect, effMainsChanged, 0, 1);
+    std::vector<float> silence(512, 0.0f), out[2] = {std::vector<float>(512), std::vector<float>(512)};
+    float* in[2] = {silence.data(), silence.data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    for (int block = 0; block < 40; ++block)
+        effect->processReplacing(effect, in, outs, 512);
+    x11test::HostWindow window(display, 0, 0, kWidth, kHeight);
+    testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(window.window));
+    for (int i = 0; i < 10; ++i) {
+        testhost::dispatch(effect, effEditIdle);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    const auto children = window.children();
+    std::vector<std::uint32_t> shot;
+    if (children.size() == 1)
+        shot = x11test::capture(display, children[0], kWidth, kHeight);
+    testhost::dispatch(effect, effEditClose);
+    testhost::dispatch(effect, effMainsChanged, 0, 0);
+    testhost::closeEffect(effect);
+    return shot;
+}
+
+class StandalonePanel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: the panel's tests need an X server";
+        if (jackServer().empty())
+            GTEST_SKIP() << "no JACK server at JACK_DEFAULT_SERVER (scripts/test starts one)";
+        display = x11test::openWithXTest(nullptr);
+        ASSERT_TRUE(display);
+        // Scale 1 for both panels, whatever the desktop says.
+        setenv("TARNWELL_UI_SCALE", "1", 1);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // The window manager's close button.
+    void closeWindow(Window window)
+    {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        XSendEvent(display, window, False, NoEventMask, &close);
+        XFlush(display);
+    }
+
+    Display* display = nullptr;
+    testhost::TempFolder folder;
+    std::string client = "tarnwell-panel-" + std::to_string(getpid());
+};
+
+TEST_F(StandalonePanel, ATitledWindowShowingThePluginsPanelThatClosesCleanly)
+{
+    Tarnwell t({"--name", client, "--state", folder.file("state")}, {"TARNWELL_UI_SCALE=1"});
+    const Window window = findTarnwell(display, t.pid());
+    ASSERT_NE(window, 0u) << t.output();
+
+    char* title = nullptr;
+    ASSERT_TRUE(XFetchName(display, window, &title));
+    EXPECT_STREQ(title, "Tarnwell");
+    XFree(title);
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(display, window, &protocols, &count));
+    EXPECT_EQ(std::vector<Atom>(protocols, protocols + count),
+              std::vector<Atom>{XInternAtom(display, "WM_DELETE_WINDOW", False)});
+    XFree(protocols);
+    EXPECT_EQ(x11test::windowSize(display, window), std::make_pair(kWidth, kHeight));
+
+    // The same frame, pixel for pixel, as the plug-in's panel: nothing plays yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto panels = childrenOf(display, window);
+    ASSERT_EQ(panels.size(), 1u);
+    const std::vector<std::uint32_t> shown = x11test::capture(display, panels[0], kWidth, kHeight);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(kWidth * kHeight));
+    EXPECT_TRUE(shown == pluginPanel(display));
+
+    closeWindow(window);
+    EXPECT_EQ(t.wait(), 0) << t.output();
+    EngineState saved{};
+    EXPECT_TRUE(readStateFile(folder.file("state"), saved));
+}
+
+// Wet Sw clicked off on the panel: the sound is the renderer's with that setting,
+// and the setting is kept.
+TEST_F(StandalonePanel, PlaysWhatThePanelSets)
+{
+    EXPECT_TRUE(withoutXruns([&](bool& disturbed) {
+        SoundCheck check;
+        Tarnwell t({"--name", client, "--state", folder.file("state"), "--program", "0"}, {"TARNWELL_UI_SCALE=1"});
+        const Window window = findTarnwell(display, t.pid());
+        const auto panels = window ? childrenOf(display, window) : std::vector<Window>();
+        if (panels.size() != 1)
+            return testing::AssertionFailure() << "no panel window: " << t.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        x11test::movePointer(display, panels[0], 516, 190);
+        x11test::pressButton(display, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        x11test::pressButton(display, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const testing::AssertionResult result =
+            check.matchesRenderer(client, {"--program", "0", "--param", "Wet Sw=Off"});
+        disturbed = check.disturbed();
+        closeWindow(window);
+        EXPECT_EQ(t.wait(), 0) << t.output();
+        return result;
+    }));
+    EngineState saved{};
+    ASSERT_TRUE(readStateFile(folder.file("state"), saved));
+    EXPECT_EQ(saved.values[kWetSw], 0.0f);
+}
+
+}  // namespace
+}  // namespace standalone_test
