@@ -148,7 +148,7 @@ TEST_F(RunTest, ServerGoingAwaySavesTheStateAndExitsWithOne)
     ASSERT_TRUE(server.running());
     const std::string name = "run-gone-" + id;
     Tarnwell t(args(name, {"--program", "2"}), {"JACK_DEFAULT_SERVER=" + server.name()});
-    ASSERT_TRUE(waitUntilActive(server.name(), name)) << t.output();
+    ASSERT_TRUE(waitUntilActiveOnPrivate(server.name(), name)) << t.output();
     server.stop();
     EXPECT_EQ(t.wait(), 1) << t.output();
     EXPECT_FALSE(t.dumpedCore());

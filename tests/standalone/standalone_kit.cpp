@@ -1,5 +1,7 @@
 #include "tests/standalone/standalone_kit.h"
 
+#include "tests/host/command.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -64,14 +67,15 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 std::string jackServer()
 {
-    const char* name = std::getenv("JACK_DEFAULT_SERVER");
-    if (!name || !name[0])
-        return "";
-    jack_client_t* client = openClient(name, "tarnwell-probe");
-    if (!client)
-        return "";
-    jack_client_close(client);
-    return name;
+    static const std::string server = [] {
+        const char* name = std::getenv("JACK_DEFAULT_SERVER");
+        jack_client_t* client = name && name[0] ? openClient(name, "tarnwell-probe") : nullptr;
+        if (!client)
+            return std::string();
+        jack_client_close(client);
+        return std::string(name);
+    }();
+    return server;
 }
 
 Tarnwell::Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env) : log(logPath())
@@ -137,6 +141,18 @@ bool waitForPort(jack_client_t* client, const std::string& port, int timeoutMs)
     return false;
 }
 
+bool waitUntilActiveOnPrivate(const std::string& server, const std::string& name)
+{
+    // tarnwell's output to its own input: JACK connects active clients only.
+    const std::string ports = " -s " + server + " " + name + ":out_1 " + name + ":in_1";
+    for (int tries = 0; tries < 2000; ++tries) {
+        if (testhost::runCommand("jack_connect" + ports).status == 0)
+            return testhost::runCommand("jack_disconnect" + ports).status == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 bool waitUntilActive(const std::string& server, const std::string& name, int timeoutMs)
 {
     jack_client_t* probe = openClient(server, "tarnwell-probe");
@@ -192,15 +208,8 @@ PrivateJackServer::PrivateJackServer() : serverName("tarnwell-test-" + std::to_s
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Slow on a busy machine.
-    for (int i = 0; i < 3000 && !up; ++i) {
-        if (jack_client_t* c = openClient(serverName, "tarnwell-probe")) {
-            jack_client_close(c);
-            up = true;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    // jack_wait in a process of its own: libjack keeps one server per process well, not two.
+    up = testhost::runCommand("jack_wait -s " + serverName + " -w -t 30").status == 0;
 }
 
 // SIGTERM: a server killed outright keeps its place in JACK's shared registry,
@@ -217,6 +226,11 @@ void PrivateJackServer::stop()
     ::kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     child = -1;
+    // What the server's clients leave behind when it goes first: their semaphores, named after it.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+        if (entry.path().filename().string().find("_" + serverName + "_") != std::string::npos)
+            std::filesystem::remove(entry.path(), ignored);
 }
 
 }  // namespace standalone_test

@@ -51,6 +51,8 @@ bool waitForPort(jack_client_t* client, const std::string& port, int timeoutMs =
 
 // Waits until tarnwell's client `name` plays: JACK connects only active clients' ports.
 bool waitUntilActive(const std::string& server, const std::string& name, int timeoutMs = 10000);
+// The same on a PrivateJackServer, through JACK's command-line tools.
+bool waitUntilActiveOnPrivate(const std::string& server, const std::string& name);
 
 // The lines of a text.
 std::vector<std::string> lines(const std::string& text);
