@@ -11,7 +11,9 @@
 # <prefix>/lib/vst3. TARNWELL_VST_DIR chooses the VST 2 folder outright. CLAP
 # hosts look in ~/.clap, /usr/lib/clap and $CLAP_PATH: Tarnwell.clap goes to
 # ~/.clap or <prefix>/lib/clap by the same rule. The renderer goes to
-# <prefix>/bin and finds the plug-in in either place. The folders are decided
+# <prefix>/bin and finds the plug-in in either place; so does tarnwell, the
+# JACK application, with its desktop entry in <prefix>/share/applications and
+# its icon in <prefix>/share/icons/hicolor/128x128/apps. The folders are decided
 # when installing, because --prefix is given then.
 include(GNUInstallDirs)
 set(TARNWELL_VST_DIR "" CACHE PATH
@@ -43,8 +45,12 @@ set(tarnwell_plan [[
   if(EXISTS "@tarnwell_install_folders@")
     file(STRINGS "@tarnwell_install_folders@" tarnwell_made)
   endif()
+  set(tarnwell_share_dir "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATAROOTDIR@")
+  cmake_path(NORMAL_PATH tarnwell_share_dir)
+  string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_share_dir "${tarnwell_share_dir}")
   foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_vst3_binary_dir}"
-                 "${tarnwell_clap_dir}" "${tarnwell_bin_dir}")
+                 "${tarnwell_clap_dir}" "${tarnwell_bin_dir}" "${tarnwell_share_dir}/applications"
+                 "${tarnwell_share_dir}/icons/hicolor/128x128/apps")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
       cmake_path(GET folder PARENT_PATH folder)
@@ -60,6 +66,13 @@ install(CODE "${tarnwell_plan}")
 # The VST 2 plug-in and the renderer.
 install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:Tarnwell>\")")
 install(TARGETS tarnwell-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# tarnwell, the JACK application, with its desktop entry and icon.
+if(TARGET tarnwell)
+  install(TARGETS tarnwell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/standalone/tarnwell.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${TARNWELL_ICON} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/128x128/apps)
+endif()
 
 # Tarnwell.lv2: its libraries and every Turtle file of the bundle in the build.
 if(lv2_libraries)

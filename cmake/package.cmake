@@ -62,8 +62,9 @@ filters, pre-delay, hold (freeze), MIDI control and a control panel, with
 ten factory programs.
 .
 This package holds the plug-in in each format in the folder hosts search
-(/usr/lib/vst, /usr/lib/vst3, /usr/lib/clap, /usr/lib/lv2) and the
-command-line renderer tarnwell-render.")
+(/usr/lib/vst, /usr/lib/vst3, /usr/lib/clap, /usr/lib/lv2), the
+command-line renderer tarnwell-render, and tarnwell, the reverb and its
+panel as a JACK application for playing live input through.")
 # Around the install into the staging folder: the build's own install lists kept
 # as they are; then stripping, the manual page, the documentation, and the
 # portable Linux archive from the same files.

@@ -3,11 +3,11 @@
 # Debian's own packaging would, and makes the portable Linux archive of the same
 # plug-ins:
 #   - every ELF file stripped of its symbols, comments and notes;
-#   - the manual page of tarnwell-render, made by help2man from its --help and
-#     --version, so that it is never out of step with the program;
+#   - the manual pages of tarnwell-render and tarnwell, made by help2man from
+#     their --help and --version, so that they are never out of step with the programs;
 #   - /usr/share/doc/tarnwell: the README, the copyright and a changelog;
 #   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: vst/, vst3/,
-#     clap/ and lv2/ as installed, and a text on where each goes.
+#     clap/ and lv2/ as installed, bin/tarnwell, and a text on where each goes.
 set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(version "${CPACK_PACKAGE_VERSION}")
@@ -62,6 +62,9 @@ run(help2man --no-info --section 1 --name "render sound files through the Tarnwe
     --include "${packaging}/tarnwell-render.h2m" --output "${work}/tarnwell-render.1"
     "${stage}/usr/bin/tarnwell-render")
 package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
+run(help2man --no-info --section 1 --name "the Tarnwell reverb as a JACK application"
+    --include "${packaging}/tarnwell.h2m" --output "${work}/tarnwell.1" "${stage}/usr/bin/tarnwell")
+package_file("${work}/tarnwell.1" "${stage}/usr/share/man/man1/tarnwell.1.gz" GZIP)
 
 set(doc "${stage}/usr/share/doc/tarnwell")
 package_file("${CPACK_TARNWELL_SOURCE_DIR}/README.md" "${doc}/README.md")
@@ -93,6 +96,7 @@ foreach(kind vst vst3 clap lv2)
     file(COPY "${stage}/usr/lib/${kind}" DESTINATION "${portable}")
   endif()
 endforeach()
+file(COPY "${stage}/usr/bin/tarnwell" DESTINATION "${portable}/bin")
 package_file("${packaging}/linux/README.txt" "${portable}/README.txt")
 run(tar --create --sort=name --format=gnu --mtime=@${epoch} --owner=0 --group=0 --numeric-owner
         --mode=u+rwX,go+rX,go-w --directory "${work}" "${name}"

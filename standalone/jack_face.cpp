@@ -118,8 +118,8 @@ int JackFace::process(jack_nframes_t frames, void* arg)
         // The engine's messages are channel messages of up to three bytes; longer ones (SysEx) mean nothing to it.
         if (jack_midi_event_get(&e, midi, i) != 0 || e.size < 1 || e.size > 3)
             continue;
-        self.events[count++] = EngineEvent::midiMessage(e.time, e.buffer[0], e.size > 1 ? e.buffer[1] : 0,
-                                                        e.size > 2 ? e.buffer[2] : 0);
+        self.events[count++] =
+            EngineEvent::midiMessage(e.time, e.buffer[0], e.size > 1 ? e.buffer[1] : 0, e.size > 2 ? e.buffer[2] : 0);
     }
     self.engine.process(in, out, static_cast<std::int32_t>(frames), self.events, count);
     return 0;

@@ -42,7 +42,7 @@ void say(const std::string& line)
 // SIGINT and SIGTERM (a session's word to quit) end the main loop; the state is saved then.
 void catchQuitSignals()
 {
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_handler = onQuitSignal;
     // Calls under way (JACK's own, while the client starts) go on; the main loop sees the flag.
     action.sa_flags = SA_RESTART;

@@ -79,8 +79,7 @@ int NsmClient::onSave(const char*, const char*, lo_arg**, int, lo_message, void*
     if (self.hooks.save(why)) {
         self.reply("/nsm/client/save", "saved");
     } else {
-        lo_send_from(self.address, self.server, LO_TT_IMMEDIATE, "/error", "sis", "/nsm/client/save", -1,
-                     why.c_str());
+        lo_send_from(self.address, self.server, LO_TT_IMMEDIATE, "/error", "sis", "/nsm/client/save", -1, why.c_str());
     }
     return 0;
 }

@@ -27,7 +27,7 @@ bool makeFolders(const std::string& folder)
 {
     if (folder.empty())
         return true;
-    struct stat st{};
+    struct stat st { };
     if (stat(folder.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const auto slash = folder.find_last_of('/');

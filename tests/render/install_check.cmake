@@ -4,8 +4,10 @@
 # it finds the installed plug-in on its own; it prints plain paths, and the
 # uninstall script removes what it wrote. The build's own install manifest (of
 # the user's real install) is put back as it was.
+# tarnwell, the JACK application, goes beside the renderer, its desktop entry
+# and icon to <prefix>/share, where the desktop looks for them.
 # Run as: cmake -DBUILD=<build dir> -DWORK=<scratch dir> -DUNINSTALL=<uninstall.cmake>
-#   [-DVST3_BINARY=<machine>-linux/Tarnwell.so] -P install_check.cmake
+#   [-DVST3_BINARY=<machine>-linux/Tarnwell.so] [-DSTANDALONE=ON] -P install_check.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home")
 set(ENV{HOME} "${WORK}/home")
@@ -83,6 +85,11 @@ if(VST3_BINARY)
   expect_file("${WORK}/home/.vst3/Tarnwell.vst3/Contents/${VST3_BINARY}")
 endif()
 expect_lists("${WORK}/home/.local/bin/tarnwell-render")
+if(STANDALONE)
+  expect_file("${WORK}/home/.local/bin/tarnwell")
+  expect_file("${WORK}/home/.local/share/applications/tarnwell.desktop")
+  expect_file("${WORK}/home/.local/share/icons/hicolor/128x128/apps/tarnwell.png")
+endif()
 uninstall()
 tree(left "${WORK}/home")
 if(NOT left STREQUAL "")
@@ -112,13 +119,19 @@ if(EXISTS "${WORK}/home/.vst/Tarnwell.so")
   fail("a system install wrote into the home folder")
 endif()
 expect_lists("${WORK}/usr/bin/tarnwell-render")
+if(STANDALONE)
+  expect_file("${WORK}/usr/bin/tarnwell")
+  expect_file("${WORK}/usr/share/applications/tarnwell.desktop")
+endif()
 expect_file("${WORK}/usr/lib/clap/Tarnwell.clap")
 if(EXISTS "${WORK}/home/.clap")
   fail("a system install wrote Tarnwell.clap into the home folder")
 endif()
 uninstall()
-if(EXISTS "${WORK}/usr/lib/clap")
-  fail("uninstall left the CLAP folder it made: ${WORK}/usr/lib/clap")
-endif()
+foreach(made lib/clap share)
+  if(EXISTS "${WORK}/usr/${made}")
+    fail("uninstall left a folder it made: ${WORK}/usr/${made}")
+  endif()
+endforeach()
 restore_manifest()
 file(REMOVE_RECURSE "${WORK}")

@@ -71,7 +71,8 @@ TEST(StandaloneAllocation, TheProcessCallbackAllocatesNothing)
     ASSERT_TRUE(face->start(false, why)) << why;
 
     jack_status_t status{};
-    jack_client_t* feeder = jack_client_open(("feeder-" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
+    jack_client_t* feeder =
+        jack_client_open(("feeder-" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
     ASSERT_TRUE(feeder);
     Feeder f;
     f.audio[0] = jack_port_register(feeder, "1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);

@@ -29,7 +29,7 @@ int PluginTexts::findParameter(const std::string& nameOrIndex)
 }
 
 int PluginTexts::findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                         std::string (PluginTexts::*nameOf)(int))
+                              std::string (PluginTexts::*nameOf)(int))
 {
     if (isIndex(numberOrName)) {
         const int index = std::stoi(numberOrName);
