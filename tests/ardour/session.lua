@@ -9,7 +9,10 @@
 -- session is saved.
 -- "open": the session in $TARNWELL_SESSION (its folder) is opened and each
 -- track bounced.
--- Either prints "values NAME: V0 V1 ..." with Ardour's values of the
+-- "program": a new session in $TARNWELL_ARDOUR_WORK/program with Tarnwell.vst3
+-- on an active track, run by the engine; program $TARNWELL_PROGRAM chosen as
+-- Ardour's preset, with no panel open, and the session saved a moment later.
+-- "make" and "open" print "values NAME: V0 V1 ..." with Ardour's values of the
 -- plug-in's parameters and "bounced NAME: LEFT RIGHT" with the bounce's two
 -- mono files. The tracks are inactive: the engine does not run them, and each
 -- bounce starts from the plug-in as it was made or loaded.
@@ -61,6 +64,10 @@ local function report(session)
     assert(not track:isnil(), "no track " .. kind.name)
     local plugin = track:nth_plugin(1)
     assert(not plugin:isnil(), "no plug-in on " .. kind.name)
+    local region = track:bounce_range(0, 2 * rate, ARDOUR.InterThreadInfo(), plugin, true, kind.name, false)
+    assert(not region:isnil(), "the bounce of " .. kind.name .. " failed")
+    print("bounced " .. kind.name .. ": " .. region:source(0):to_filesource():path() .. " " ..
+      region:source(1):to_filesource():path())
     local values = {}
     for index = 0, parameter_count - 1 do
       local value, ok = ARDOUR.LuaAPI.get_plugin_insert_param(plugin:to_insert(), index, false)
@@ -68,10 +75,6 @@ local function report(session)
       values[#values + 1] = string.format("%.9g", value)
     end
     print("values " .. kind.name .. ": " .. table.concat(values, " "))
-    local region = track:bounce_range(0, 2 * rate, ARDOUR.InterThreadInfo(), plugin, true, kind.name, false)
-    assert(not region:isnil(), "the bounce of " .. kind.name .. " failed")
-    print("bounced " .. kind.name .. ": " .. region:source(0):to_filesource():path() .. " " ..
-      region:source(1):to_filesource():path())
   end
 end
 
@@ -82,6 +85,20 @@ local function run()
     local session = assert(create_session(work .. "/session", "tarnwell", rate), "no session")
     make(session)
     report(session)
+    assert(session:save_state("", false, false, false, false, false), "the session was not saved")
+  elseif mode == "program" then
+    local session = assert(create_session(work .. "/program", "tarnwell", rate), "no session")
+    local track = session:new_audio_track(2, 2, nil, 1, "vst3", ARDOUR.PresentationInfo.max_order,
+      ARDOUR.TrackMode.Normal, true):front()
+    local plugin = ARDOUR.LuaAPI.new_plugin(session, uid, ARDOUR.PluginType.VST3, "")
+    assert(not plugin:isnil(), "Ardour did not load " .. uid)
+    track:add_processor_by_index(plugin, 0, nil, true)
+    local instance = plugin:to_insert():plugin(0)
+    local uri = string.format("VST3-P:%s:%04d", uid, tonumber(os.getenv("TARNWELL_PROGRAM")))
+    local preset = instance:preset_by_uri(uri)
+    assert(preset and instance:load_preset(preset), "no preset " .. uri)
+    -- A tenth of a second: a few of the engine's cycles.
+    ARDOUR.LuaAPI.usleep(100000)
     assert(session:save_state("", false, false, false, false, false), "the session was not saved")
   else
     local folder = assert(os.getenv("TARNWELL_SESSION"), "TARNWELL_SESSION is not set")

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/parameters.h"
+#include "engine/program.h"
 #include "tests/host/command.h"
 #include "tests/lv2/sound_file.h"
 
@@ -70,6 +72,25 @@ std::string checksum(const Stereo& sound)
     return text;
 }
 
+// The parameter values Ardour wrote for the VST 3 plug-in into a session
+// file, by parameter ID.
+std::map<int, double> savedVst3Values(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    const std::size_t start = xml.find("<vst3 "), end = xml.find("</vst3>");
+    std::map<int, double> values;
+    if (start == std::string::npos || end == std::string::npos)
+        return values;
+    const std::string block = xml.substr(start, end - start);
+    const std::regex port("<Port id=\"(\\d+)\" value=\"([^\"]+)\"/>");
+    for (auto it = std::sregex_iterator(block.begin(), block.end(), port); it != std::sregex_iterator(); ++it)
+        values[std::stoi((*it)[1])] = std::stod((*it)[2]);
+    return values;
+}
+
 class ArdourSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,11 +129,11 @@ protected:
 
     // One process of Ardour's Lua tool: "make", or "open" the session in
     // the folder given.
-    Printed script(const std::string& mode, const fs::path& session = {}) const
+    Printed script(const std::string& mode, const fs::path& session = {}, int program = 0) const
     {
-        const auto result = testhost::runCommand(environment() + " TARNWELL_SESSION_MODE=" + mode +
-                                                 " TARNWELL_SESSION=" + shellQuoted(session) +
-                                                 " timeout 120 ardour7-lua " + shellQuoted(kScript));
+        const auto result = testhost::runCommand(
+            environment() + " TARNWELL_SESSION_MODE=" + mode + " TARNWELL_SESSION=" + shellQuoted(session) +
+            " TARNWELL_PROGRAM=" + std::to_string(program) + " timeout 120 ardour7-lua " + shellQuoted(kScript));
         std::cout << "--- ardour7-lua (" << mode << ") printed ---\n" << result.output << "---\n";
         EXPECT_EQ(result.status, 0);
         return parsed(result.output);
@@ -135,6 +156,28 @@ TEST_F(ArdourSession, ReopensWithTheValuesAndTheBounceItWasSavedWith)
         EXPECT_GT(lv2test::peak(before), 0.01f) << track;
         EXPECT_EQ(lv2test::largestDifference(opened.bounces.at(track), before), 0.0f) << track;
         EXPECT_EQ(checksum(opened.bounces.at(track)), checksum(before)) << track;
+    }
+    // The session file holds what Ardour showed.
+    const auto saved = savedVst3Values(root / "session/tarnwell.ardour");
+    std::istringstream shown(made.values.at("vst3"));
+    for (int i = 0; i < kNumParams; ++i) {
+        float value = -1.0f;
+        shown >> value;
+        ASSERT_EQ(saved.count(i), 1u) << i;
+        EXPECT_EQ(static_cast<float>(saved.at(i)), value) << kParameters[i].name;
+    }
+}
+
+// Chosen with Ardour's own controls, no panel open: the program's values
+// reach Ardour, and the session saved right after holds them.
+TEST_F(ArdourSession, SavesTheValuesOfAProgramChosenWithoutThePanel)
+{
+    constexpr int kProgram = 3;  // "Mr. Smoothy": filters, levels and size away from the defaults
+    script("program", {}, kProgram);
+    const auto saved = savedVst3Values(root / "program/tarnwell.ardour");
+    for (int i = 0; i < kNumParams; ++i) {
+        ASSERT_EQ(saved.count(i), 1u) << i;
+        EXPECT_EQ(static_cast<float>(saved.at(i)), kFactoryPrograms[kProgram].values[i]) << kParameters[i].name;
     }
 }
 
