@@ -71,7 +71,7 @@ private:
     void runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* events, int count);
     void tellValues(ProcessData& data, int32 offset);
     void setFadeLength(double rate);
-    // The crossfade's end as bypass stands; stopped there while not running.
+    // Where the crossfade heads as bypass now stands.
     int fadeTarget() const { return bypassed ? 0 : fadeFrames; }
     bool fullyProcessed() const { return fade == fadeFrames && target == fadeFrames; }
 
