@@ -11,7 +11,8 @@
 -- track bounced.
 -- "program": a new session in $TARNWELL_ARDOUR_WORK/program with Tarnwell.vst3
 -- on an active track, run by the engine; program $TARNWELL_PROGRAM chosen as
--- Ardour's preset, with no panel open, and the session saved a moment later.
+-- Ardour's preset, with no panel open, and the session saved once Ardour shows
+-- the program's values (or five seconds later).
 -- "make" and "open" print "values NAME: V0 V1 ..." with Ardour's values of the
 -- plug-in's parameters and "bounced NAME: LEFT RIGHT" with the bounce's two
 -- mono files. The tracks are inactive: the engine does not run them, and each
@@ -58,6 +59,17 @@ local function make(session)
   end
 end
 
+-- Ardour's values of the plug-in's parameters, as texts.
+local function shown(plugin)
+  local values = {}
+  for index = 0, parameter_count - 1 do
+    local value, ok = ARDOUR.LuaAPI.get_plugin_insert_param(plugin:to_insert(), index, false)
+    assert(ok[3], "parameter " .. index .. " not read")
+    values[#values + 1] = string.format("%.9g", value)
+  end
+  return table.concat(values, " ")
+end
+
 local function report(session)
   for _, kind in ipairs(kinds) do
     local track = session:route_by_name(kind.name):to_track()
@@ -68,13 +80,7 @@ local function report(session)
     assert(not region:isnil(), "the bounce of " .. kind.name .. " failed")
     print("bounced " .. kind.name .. ": " .. region:source(0):to_filesource():path() .. " " ..
       region:source(1):to_filesource():path())
-    local values = {}
-    for index = 0, parameter_count - 1 do
-      local value, ok = ARDOUR.LuaAPI.get_plugin_insert_param(plugin:to_insert(), index, false)
-      assert(ok[3], "parameter " .. index .. " not read")
-      values[#values + 1] = string.format("%.9g", value)
-    end
-    print("values " .. kind.name .. ": " .. table.concat(values, " "))
+    print("values " .. kind.name .. ": " .. shown(plugin))
   end
 end
 
@@ -97,8 +103,15 @@ local function run()
     local uri = string.format("VST3-P:%s:%04d", uid, tonumber(os.getenv("TARNWELL_PROGRAM")))
     local preset = instance:preset_by_uri(uri)
     assert(preset and instance:load_preset(preset), "no preset " .. uri)
-    -- A tenth of a second: a few of the engine's cycles.
-    ARDOUR.LuaAPI.usleep(100000)
+    -- The engine runs the track in cycles of its own: up to five seconds for
+    -- Ardour to show the program's values ($TARNWELL_PROGRAM_VALUES, as
+    -- "values" prints them); the session is saved whatever it shows then.
+    local wanted = os.getenv("TARNWELL_PROGRAM_VALUES")
+    for _ = 1, 500 do
+      if shown(plugin) == wanted then break end
+      ARDOUR.LuaAPI.usleep(10000)
+    end
+    print("values vst3: " .. shown(plugin))
     assert(session:save_state("", false, false, false, false, false), "the session was not saved")
   else
     local folder = assert(os.getenv("TARNWELL_SESSION"), "TARNWELL_SESSION is not set")

@@ -131,9 +131,17 @@ protected:
     // the folder given.
     Printed script(const std::string& mode, const fs::path& session = {}, int program = 0) const
     {
+        // The program's values as the script prints Ardour's.
+        std::string values;
+        for (float value : kFactoryPrograms[program].values) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%.9g", values.empty() ? "" : " ", static_cast<double>(value));
+            values += text;
+        }
         const auto result = testhost::runCommand(
             environment() + " TARNWELL_SESSION_MODE=" + mode + " TARNWELL_SESSION=" + shellQuoted(session) +
-            " TARNWELL_PROGRAM=" + std::to_string(program) + " timeout 120 ardour7-lua " + shellQuoted(kScript));
+            " TARNWELL_PROGRAM=" + std::to_string(program) + " TARNWELL_PROGRAM_VALUES=" + shellQuoted(values) +
+            " timeout 120 ardour7-lua " + shellQuoted(kScript));
         std::cout << "--- ardour7-lua (" << mode << ") printed ---\n" << result.output << "---\n";
         EXPECT_EQ(result.status, 0);
         return parsed(result.output);
