@@ -357,7 +357,8 @@ TEST_F(Vst3Processor, BypassSwitchesWithoutAClick)
     constexpr std::size_t kFrames = 44100, kSwitch = 30000, kAround = 1000;
     Stereo sine = vst3test::silence(kFrames);
     for (std::size_t i = 0; i < kFrames; ++i)
-        sine.left[i] = sine.right[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0));
+        sine.left[i] = sine.right[i] =
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0));
     const auto largestStep = [&](const Stereo& sound) {
         float largest = 0.0f;
         for (std::size_t i = kSwitch - kAround; i < kSwitch + kAround; ++i)
