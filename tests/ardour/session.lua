@@ -13,10 +13,11 @@
 -- on an active track, run by the engine; program $TARNWELL_PROGRAM chosen as
 -- Ardour's preset, with no panel open, and the session saved once Ardour shows
 -- the program's values (or five seconds later).
--- "make" and "open" print "values NAME: V0 V1 ..." with Ardour's values of the
--- plug-in's parameters and "bounced NAME: LEFT RIGHT" with the bounce's two
--- mono files. The tracks are inactive: the engine does not run them, and each
--- bounce starts from the plug-in as it was made or loaded.
+-- "make" and "open" print, for each track, "bounced NAME: LEFT RIGHT" with the
+-- bounce's two mono files, then "values NAME: V0 V1 ..." with Ardour's values
+-- of the plug-in's parameters. Their tracks are inactive: the engine does not
+-- run them, and each bounce starts from the plug-in as it was made or loaded
+-- (the bounce is also where the plug-in first tells Ardour a program's values).
 local work = assert(os.getenv("TARNWELL_ARDOUR_WORK"), "TARNWELL_ARDOUR_WORK is not set")
 local mode = assert(os.getenv("TARNWELL_SESSION_MODE"), "TARNWELL_SESSION_MODE is not set")
 local uid = assert(os.getenv("TARNWELL_VST3_UID"), "TARNWELL_VST3_UID is not set")
