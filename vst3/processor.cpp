@@ -75,7 +75,8 @@ Processor::Processor()
 // ends where bypass stands.
 void Processor::setFadeLength(double rate)
 {
-    fadeFrames = std::max(1, static_cast<int>(std::lround(rate * kFadeSeconds)));
+    // Any rate a host may claim gives a length of at least a frame that fits.
+    fadeFrames = static_cast<int>(std::clamp(std::lround(rate * kFadeSeconds), 1L, 1L << 20));
     fade = target = fadeTarget();
 }
 
