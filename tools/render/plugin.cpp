@@ -3,12 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
 #include "tools/render/display_text.h"
-#include "tools/render/names.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -32,7 +30,6 @@ struct HostState {
     int blockFrames = 512;
 };
 thread_local HostState gHost;
-
 
 void copyHostText(void* ptr, const char* text)
 {
