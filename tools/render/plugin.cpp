@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/display_text.h"
 #include "tools/render/render_error.h"
 
 namespace {
