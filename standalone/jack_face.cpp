@@ -64,11 +64,11 @@ bool JackFace::registerPorts(std::string& why)
 
 bool JackFace::start(bool connect, std::string& why)
 {
+    // The engine computes the same for any block: a later change of JACK's block size needs nothing.
     engine.setSampleRate(jack_get_sample_rate(client));
     engine.setBlockSize(static_cast<std::int32_t>(jack_get_buffer_size(client)));
     engine.setActive(true);
     jack_set_process_callback(client, process, this);
-    jack_set_buffer_size_callback(client, blockSize, this);
     jack_on_info_shutdown(client, shutdown, this);
     if (jack_activate(client) != 0) {
         why = "the JACK server would not start the client";
@@ -122,13 +122,6 @@ int JackFace::process(jack_nframes_t frames, void* arg)
             EngineEvent::midiMessage(e.time, e.buffer[0], e.size > 1 ? e.buffer[1] : 0, e.size > 2 ? e.buffer[2] : 0);
     }
     self.engine.process(in, out, static_cast<std::int32_t>(frames), self.events, count);
-    return 0;
-}
-
-// JACK calls it between cycles, while nothing is processed.
-int JackFace::blockSize(jack_nframes_t frames, void* arg)
-{
-    static_cast<JackFace*>(arg)->engine.setBlockSize(static_cast<std::int32_t>(frames));
     return 0;
 }
 

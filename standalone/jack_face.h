@@ -42,7 +42,6 @@ private:
     JackFace(Engine& engine, jack_client_t* client);
     bool registerPorts(std::string& why);
     static void shutdown(jack_status_t, const char*, void* self);
-    static int blockSize(jack_nframes_t frames, void* self);
 
     Engine& engine;
     jack_client_t* client;

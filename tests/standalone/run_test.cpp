@@ -142,6 +142,42 @@ TEST_F(RunTest, SignalsSaveTheStateAndExitCleanly)
     }
 }
 
+TEST_F(RunTest, ConnectTakesTheFirstPhysicalPorts)
+{
+    const std::string name = "run-connect-" + id;
+    Tarnwell t(args(name, {"--connect"}));
+    ASSERT_TRUE(waitUntilActive(jackServer(), name)) << t.output();
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("connect-probe", JackNoStartServer, &status);
+    ASSERT_TRUE(probe);
+    const char** capture =
+        jack_get_ports(probe, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput);
+    const char** playback =
+        jack_get_ports(probe, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    ASSERT_TRUE(capture && capture[0] && capture[1] && playback && playback[0] && playback[1]);
+    const std::pair<std::string, std::string> expected[] = {
+        {capture[0], name + ":in_1"},
+        {capture[1], name + ":in_2"},
+        {name + ":out_1", playback[0]},
+        {name + ":out_2", playback[1]},
+    };
+    // tarnwell connects right after it starts playing.
+    for (const auto& [from, to] : expected) {
+        bool connected = false;
+        for (int i = 0; i < 1000 && !connected; ++i) {
+            connected = jack_port_connected_to(jack_port_by_name(probe, from.c_str()), to.c_str());
+            if (!connected)
+                usleep(5000);
+        }
+        EXPECT_TRUE(connected) << from << " to " << to;
+    }
+    jack_free(capture);
+    jack_free(playback);
+    jack_client_close(probe);
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.wait(), 0) << t.output();
+}
+
 TEST_F(RunTest, ServerGoingAwaySavesTheStateAndExitsWithOne)
 {
     PrivateJackServer server;
