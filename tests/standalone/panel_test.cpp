@@ -130,6 +130,33 @@ protected:
         XFlush(display);
     }
 
+    // Clicks at (x, y) of the panel until what it shows there changes (a busy
+    // machine may start the panel's event loop late); false if it never does.
+    bool clickUntilShown(Window panel, int x, int y)
+    {
+        auto around = [&] {
+            std::vector<std::uint32_t> shot = x11test::capture(display, panel, kWidth, kHeight);
+            std::vector<std::uint32_t> part;
+            for (int dy = -12; dy <= 12 && !shot.empty(); ++dy)
+                for (int dx = -10; dx <= 10; ++dx)
+                    part.push_back(shot[(y + dy) * kWidth + x + dx]);
+            return part;
+        };
+        const std::vector<std::uint32_t> before = around();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            x11test::movePointer(display, panel, x, y);
+            x11test::pressButton(display, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            x11test::pressButton(display, false);
+            for (int waited = 0; waited < 1000; waited += 50) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (around() != before)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     Display* display = nullptr;
     testhost::TempFolder folder;
     std::string client = "tarnwell-panel-" + std::to_string(getpid());
@@ -178,12 +205,8 @@ TEST_F(StandalonePanel, PlaysWhatThePanelSets)
         const auto panels = window ? childrenOf(display, window) : std::vector<Window>();
         if (panels.size() != 1)
             return testing::AssertionFailure() << "no panel window: " << t.output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        x11test::movePointer(display, panels[0], 516, 190);
-        x11test::pressButton(display, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        x11test::pressButton(display, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!clickUntilShown(panels[0], 516, 190))
+            return testing::AssertionFailure() << "the click on Wet Sw did not show";
         const testing::AssertionResult result =
             check.matchesRenderer(client, {"--program", "0", "--param", "Wet Sw=Off"});
         disturbed = check.disturbed();
