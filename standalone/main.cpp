@@ -109,7 +109,10 @@ int run(int argc, char** argv)
     NsmClient* session = nullptr;
     if (panelWanted)
         hooks.showPanel = [&](bool shown) {
-            panel = shown ? PanelWindow::open(*engine) : nullptr;
+            if (!shown)
+                panel.reset();
+            else if (!panel)
+                panel = PanelWindow::open(*engine);
             session->panelShown(panel != nullptr);
         };
     NsmClient nsm(std::getenv("NSM_URL"), baseName(argv[0]).c_str(), hooks);
@@ -160,7 +163,7 @@ int run(int argc, char** argv)
         say(why);
         return 1;
     }
-    if (panelWanted) {
+    if (panelWanted && !panel) {
         panel = PanelWindow::open(*engine);
         if (!panel)
             say("no X display: running without the panel");
