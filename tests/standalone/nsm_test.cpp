@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 
 namespace standalone_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The session's side: what the client sent, and a way to answer it.
 class NsmServer {
@@ -136,6 +140,31 @@ TEST(Nsm, AnnounceOpenSaveQuitAndReload)
         if (run == 0)
             writeBytes(statePath, edited.saveState());
     }
+}
+
+// With its panel, tarnwell offers the optional GUI: the session shows and hides it.
+TEST(Nsm, TheSessionShowsAndHidesThePanel)
+{
+    if (jackServer().empty() || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs JACK_DEFAULT_SERVER's server and an X display (scripts/test starts both)";
+    testhost::TempFolder folder;
+    const std::string clientId = "nTarnwellGui" + std::to_string(getpid());
+    NsmServer nsm;
+    Tarnwell t({}, {"NSM_URL=" + nsm.url});
+    NsmServer::Message m;
+    ASSERT_TRUE(nsm.await("/nsm/server/announce", m)) << t.output();
+    EXPECT_EQ(m.strings.at(1), ":optional-gui:");
+    nsm.send("/reply", "ssss", "/nsm/server/announce", "hello", "test session", ":server-control:");
+    nsm.send("/nsm/client/open", "sss", (folder.path() + "/" + clientId).c_str(), "Tarnwell", clientId.c_str());
+    ASSERT_TRUE(nsm.await("/reply", m, "/nsm/client/open")) << t.output();
+    EXPECT_TRUE(nsm.await("/nsm/client/gui_is_shown", m)) << t.output();
+    nsm.send("/nsm/client/hide_optional_gui", "");
+    EXPECT_TRUE(nsm.await("/nsm/client/gui_is_hidden", m)) << t.output();
+    nsm.send("/nsm/client/show_optional_gui", "");
+    EXPECT_TRUE(nsm.await("/nsm/client/gui_is_shown", m)) << t.output();
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.wait(), 0) << t.output();
+    EXPECT_TRUE(fs::exists(folder.path() + "/" + clientId + ".state"));
 }
 
 }  // namespace
