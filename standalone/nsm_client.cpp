@@ -11,6 +11,13 @@ constexpr int kApiMinor = 2;
 
 void ignoreLoError(int, const char*, const char*) { }
 
+// A string argument. OSC aligns arguments to 4 bytes, less than lo_arg's union
+// asks, so it is read through a byte pointer rather than the union's member.
+const char* text(lo_arg* argument)
+{
+    return reinterpret_cast<const char*>(argument);
+}
+
 }  // namespace
 
 NsmClient::NsmClient(const char* url, const char* executable, Hooks h) : hooks(std::move(h))
@@ -66,8 +73,8 @@ int NsmClient::onOpen(const char*, const char*, lo_arg** argv, int, lo_message, 
 {
     auto& self = *static_cast<NsmClient*>(data);
     // The path is the session's prefix for this client's files; the state is one file.
-    self.statePathName = std::string(&argv[0]->s) + ".state";
-    self.clientId = &argv[2]->s;
+    self.statePathName = std::string(text(argv[0])) + ".state";
+    self.clientId = text(argv[2]);
     self.reply("/nsm/client/open", "opened");
     return 0;
 }
@@ -103,6 +110,6 @@ int NsmClient::onHide(const char*, const char*, lo_arg**, int, lo_message, void*
 // The session refused the announce: said once, and the program goes on on its own.
 int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void*)
 {
-    std::fprintf(stderr, "tarnwell: the session manager refused %s: %s\n", &argv[0]->s, &argv[2]->s);
+    std::fprintf(stderr, "tarnwell: the session manager refused %s: %s\n", text(argv[0]), text(argv[2]));
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,10 +81,14 @@ private:
         }
         Message message{path, {}, {}};
         for (int i = 0; i < argc; ++i) {
-            if (types[i] == 's')
-                message.strings.push_back(&argv[i]->s);
-            else if (types[i] == 'i')
-                message.ints.push_back(argv[i]->i);
+            // OSC aligns arguments to 4 bytes, less than lo_arg's union asks: read them as bytes.
+            if (types[i] == 's') {
+                message.strings.push_back(reinterpret_cast<const char*>(argv[i]));
+            } else if (types[i] == 'i') {
+                std::int32_t value;
+                std::memcpy(&value, argv[i], sizeof value);
+                message.ints.push_back(value);
+            }
         }
         self.messages.push_back(message);
         return 0;
