@@ -134,7 +134,7 @@ TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit)
          3,
          {{2, 1.0f}, {6, 0.5f}},
          512},
-        {{"--param", "8=1", "--param", "7=0.75", "--param", "MLevelSw=1"},
+        {{"--param", "8=1", "--param", "7=0.75value", "--param", "MLevelSw=1"},
          -1,
          {{8, 1.0f}, {7, 0.75f}, {17, 1.0f}},
          512},
@@ -169,8 +169,8 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted)
         runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air", path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "note: the input is at 48000 Hz and the plug-in runs at that rate; an effect tuned for "
-                     "44100 Hz, as Tarnwell is (its delays, room and filters scale with the rate), then sounds "
-                     "shorter and brighter (--tuned-rate renders at 44100 Hz)\n");
+                     "44100 Hz that keeps its delays, room and filters as they are at other rates, as Tarnwell does, "
+                     "then sounds shorter and brighter (--tuned-rate renders at 44100 Hz)\n");
     const Sound s = readSound(path("out.wav"));
     EXPECT_EQ(s.info.samplerate, 48000);
     EXPECT_EQ(s.info.frames, 9600 + 24000);
@@ -205,7 +205,7 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters)
 
 TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity)
 {
-    const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0"});
+    const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0value"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Aligned by the characters shown, not the bytes of the infinity sign.
     EXPECT_NE(r.out.find("  11  WetLevel          -\xE2\x88\x9E dB     0\n"), std::string::npos) << r.out;
@@ -285,7 +285,7 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
         } else {
             // The float just below shows another text: this is the lowest that shows this one.
             char below[32];
-            std::snprintf(below, sizeof below, "%d=%.9g", c.index, std::nextafter(got.value, 0.0f));
+            std::snprintf(below, sizeof below, "%d=%.9gvalue", c.index, std::nextafter(got.value, 0.0f));
             EXPECT_NE(listed(below, c.index).text, got.text) << c.param;
         }
     }

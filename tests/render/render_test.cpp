@@ -84,12 +84,12 @@ TEST_F(RenderGain, ProgramAndParameterSelection)
         {{"--program", "1"}, 0.5f, 0.5f},
         {{"--program", "quiet please"}, 0.5f, 0.5f},
         {{"--program", "MUTE"}, 0.0f, 0.0f},
-        {{"--param", "Gain=1"}, 2.0f, 2.0f},
-        {{"--param", "gain=0.25"}, 0.5f, 0.5f},
-        {{"--param", "0=0.75"}, 1.5f, 1.5f},
+        {{"--param", "Gain=1value"}, 2.0f, 2.0f},
+        {{"--param", "gain=0.25value"}, 0.5f, 0.5f},
+        {{"--param", "0=0.75value"}, 1.5f, 1.5f},
         {{"--param", "1=1"}, 1.0f, -1.0f},
-        {{"--program", "Mute", "--param", "GAIN=0.5", "--param", "Invert=1"}, 1.0f, -1.0f},
-        {{"--param=gain=1", "--program=Mute"}, 2.0f, 2.0f},
+        {{"--program", "Mute", "--param", "GAIN=0.5value", "--param", "Invert=1"}, 1.0f, -1.0f},
+        {{"--param=gain=1value", "--program=Mute"}, 2.0f, 2.0f},
     };
     const auto in = testSignal(500, 2);
     writeSound(path("in.wav"), 44100, 2, in);
@@ -157,7 +157,7 @@ TEST_F(RenderGain, OutputFormatFollowsExtensionOrOptions)
 TEST_F(RenderGain, IntegerOutputClipsInsteadOfWrapping)
 {
     writeSound(path("in.wav"), 44100, 1, std::vector<float>(100, 0.9f));
-    ASSERT_EQ(render({"--param", "Gain=1", "--subtype", "pcm16", "--tail", "0", path("in.wav")}).status, 0);
+    ASSERT_EQ(render({"--param", "Gain=1value", "--subtype", "pcm16", "--tail", "0", path("in.wav")}).status, 0);
     const Sound s = readSound(path("out.wav"));
     for (float v : s.samples)
         ASSERT_GT(v, 0.99f);
@@ -238,7 +238,7 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput)
         {{"--plugin", kGain, "--param", "Gain=1dB", in, out}, "got '1dB'"},
         {{"--plugin", kGain, "--param", "Invert=maybe", in, out},
          "parameter 'Invert' takes a value from 0 to 1, or Off or On; got 'maybe'"},
-        {{"--plugin", kGain, "--at", "soon", "Gain=1", in, out}, "--at expects a time such as 3.5"},
+        {{"--plugin", kGain, "--at", "soon", "Gain=1value", in, out}, "--at expects a time such as 3.5"},
         {{"--plugin", kGain, "--at", "1", "Gain", in, out}, "--at 1 expects NAME=VALUE"},
         {{"--plugin", kGain, "--at", "1", "Volume=1", in, out}, "no parameter named 'Volume'"},
         {{"--plugin", kGain, "--gain", "loud", in, out}, "--gain expects a level such as -6 or -6dB"},
@@ -305,7 +305,7 @@ TEST_F(RenderGain, AFailedRenderLeavesAnEarlierOutputUntouched)
 // integer files with the count of clipped samples, and says what to do.
 TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf)
 {
-    // 0.9 through Gain=1 (times 2) is 1.8: +5.1 dBFS.
+    // 0.9 through Gain=1value (times 2) is 1.8: +5.1 dBFS.
     writeSound(path("hot.wav"), 44100, 1, std::vector<float>(1000, 0.9f));
     writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
     const std::string hot = path("hot.wav"), in = path("in.wav"), out = path("out.wav");
@@ -315,16 +315,19 @@ TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf)
         std::string summary;  // in the summary on stdout; empty: the render is refused
         std::string err;
     } cases[] = {
-        {{"--param", "Gain=1", "--subtype", "pcm16", hot, out},
-         "peak +5.1 dBFS",
-         "warning: 2000 samples of '" + out + "' were beyond full scale and are clipped (peak +5.1 dBFS); " + advice},
-        {{"--param", "Gain=1", "--format", "flac", hot, path("out.flac")},
-         "peak +5.1 dBFS",
-         "warning: 2000 samples of '" + path("out.flac") + "' were beyond full scale and are clipped"},
-        {{"--param", "Gain=1", hot, out},
+        // Issue 34, item 2: an integer file's levels are those of the samples it holds, cut to full scale.
+        {{"--param", "Gain=1value", "--subtype", "pcm16", hot, out},
+         "peak -0.0 dBFS, true peak ",
+         "warning: 2000 samples of '" + out +
+             "' were beyond full scale and were cut to it (the render peaked at +5.1 dBFS, the file at -0.0 dBFS); " +
+             advice},
+        {{"--param", "Gain=1value", "--format", "flac", hot, path("out.flac")},
+         "peak -0.0 dBFS",
+         "warning: 2000 samples of '" + path("out.flac") + "' were beyond full scale and were cut to it"},
+        {{"--param", "Gain=1value", hot, out},
          "peak +5.1 dBFS",
          "warning: '" + out + "' peaks at +5.1 dBFS, above full scale: players and converters will clip it; " + advice},
-        {{"--param", "Gain=1", "--gain", "-6dB", hot, out}, "gain -6.00 dB, tail 0.00 s", ""},
+        {{"--param", "Gain=1value", "--gain", "-6dB", hot, out}, "gain -6.00 dB, tail 0.00 s", ""},
         {{hot, out}, "  peak -0.9 dBFS, true peak ", ""},
         {{"--normalize", "-1", in, out}, "peak -1.0 dBFS", ""},
         {{"--normalize", "-23LUFS", in, out}, "loudness -23.0 LUFS", ""},
@@ -542,14 +545,14 @@ TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork)
 {
     run({
         // A change after the input does not pad the output with silence; it is reported once.
-        {{"--at", "100", "Gain=0.5", "in.wav", "out.wav"},
+        {{"--at", "100", "Gain=0.5value", "in.wav", "out.wav"},
          {},
          0,
          {"warning: 1 change falls after the end of the output (0.52 s) and had no effect\n"},
          1,
          {"out.wav"},
          [this](const RunResult&) { EXPECT_EQ(readSound(path("out.wav")).info.frames, 1000 + 22050); }},
-        {{"--at", "100", "Gain=0.5", "--at", "0.01", "Gain=1", "--at", "2e3", "Gain=0", "in.wav", "out.wav"},
+        {{"--at", "100", "Gain=0.5value", "--at", "0.01", "Gain=1value", "--at", "2e3", "Gain=0", "in.wav", "out.wav"},
          {},
          0,
          {"warning: 2 changes fall after the end of the output (0.52 s)"},
@@ -585,14 +588,15 @@ TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork)
              EXPECT_NEAR(loudnessOf(path("out.wav")), -23.0, 0.1);
              followHint(r.err, {"--normalize", "-23LUFS", path("clicks.wav")}, "--normalize");
          }},
-        {{"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", "in.wav", "out.wav"},
+        {{"--param", "Gain=1value", "--gain", "3", "--subtype", "pcm16", "in.wav", "out.wav"},
          {},
          0,
-         {"were beyond full scale and are clipped", "render again with --gain "},
+         {"were beyond full scale and were cut to it", "render again with --gain "},
          1,
          {"out.wav"},
          [this](const RunResult& r) {
-             followHint(r.err, {"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", path("in.wav")}, "--gain");
+             followHint(r.err, {"--param", "Gain=1value", "--gain", "3", "--subtype", "pcm16", path("in.wav")},
+                        "--gain");
          }},
     });
 }
@@ -666,11 +670,11 @@ TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles)
          {"tarnwell-render: 'big.aiff' could reach 5.53 GB, past the 4 GiB an AIFF file can hold: use --format w64, "
           "rf64 or caf"}},
         // Times no frame count can hold.
-        {{"--at", "1e15", "Gain=0.5", "in.wav", "out.wav"},
+        {{"--at", "1e15", "Gain=0.5value", "in.wav", "out.wav"},
          {},
          2,
          {"tarnwell-render: --at 1e+15 s is beyond any frame at 44100 Hz: give a time from 0 to 1.04573e+14 s"}},
-        {{"--at", "1e400", "Gain=0.5", "in.wav", "out.wav"}, {}, 2, {"--at expects a time such as 3.5"}},
+        {{"--at", "1e400", "Gain=0.5value", "in.wav", "out.wav"}, {}, 2, {"--at expects a time such as 3.5"}},
         // Damaged input is rendered as far as it goes, and said so.
         {{"-q", "short.wav", "out.wav"},
          {},

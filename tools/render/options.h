@@ -48,6 +48,9 @@ struct Options {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    // An unknown option no known one is near ("--wet"), and the value after it, to be
+    // matched against the plug-in's parameters; all else is left unparsed then.
+    std::string unknownOption, unknownValue;
 };
 
 // Parses argv; throws RenderError naming the first problem.

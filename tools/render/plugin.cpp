@@ -33,12 +33,6 @@ struct HostState {
 };
 thread_local HostState gHost;
 
-bool isIndex(const std::string& s)
-{
-    return !s.empty() && s.size() < 9 &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 void copyHostText(void* ptr, const char* text)
 {
     if (ptr)
@@ -176,32 +170,28 @@ std::string Plugin::programName(int index)
 
 int Plugin::findProgram(const std::string& numberOrName)
 {
-    return findNumbered(numberOrName, "program", numPrograms(), &Plugin::programName);
+    return findNumbered(numberOrName, "program", programNames());
 }
 
 int Plugin::findParameter(const std::string& nameOrIndex)
 {
-    return findNumbered(nameOrIndex, "parameter", numParams(), &Plugin::paramName);
+    return findNumbered(nameOrIndex, "parameter", paramNames());
 }
 
-int Plugin::findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                         std::string (Plugin::*nameOf)(int))
+std::vector<std::string> Plugin::programNames()
 {
-    if (isIndex(numberOrName)) {
-        const int index = std::stoi(numberOrName);
-        if (index >= count)
-            throw RenderError("no " + kind + " " + numberOrName + ": the plug-in has " + kind + "s 0 to " +
-                              std::to_string(count - 1));
-        return index;
-    }
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back(printableText((this->*nameOf)(i)));
-    const int index = findName(numberOrName, names);
-    if (index < 0)
-        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
-                          " (see --list)");
-    return index;
+    for (int i = 0; i < numPrograms(); ++i)
+        names.push_back(printableText(programName(i)));
+    return names;
+}
+
+std::vector<std::string> Plugin::paramNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < numParams(); ++i)
+        names.push_back(printableText(paramName(i)));
+    return names;
 }
 
 void Plugin::setProgram(int index)
