@@ -2,12 +2,18 @@
 // out, the host's calls, the options and every refusal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/render/render_fixture.h"
@@ -763,6 +769,103 @@ TEST_F(RenderFormats, FoldersThatTakeNoFilesAndRatesBelowAudioAreToldAsTheyAre)
           "(--normalize -1 sets a peak)\n"}},
         {{"--tuned-rate", "at10.wav", "out.wav"}, {}, 2, {"tarnwell-render: cannot resample from 10 Hz to 44100 Hz: "}},
     });
+}
+
+}  // namespace
+
+namespace {
+
+class RenderLeftovers : public RenderFolder { };
+
+// The hidden partial files in the folder, sorted.
+std::vector<std::string> partials(const std::vector<std::string>& names)
+{
+    std::vector<std::string> found;
+    for (const auto& n : names)
+        if (n.find(".partial-") != std::string::npos)
+            found.push_back(n);
+    return found;
+}
+
+// Issue 34, item 3: a render killed outright (SIGKILL) leaves its hidden partial file; the next
+// render into that folder removes it and says so once, and leaves alone the file of a render that
+// is still writing (which holds a lock on it) and files of other names.
+TEST_F(RenderLeftovers, APartialFileOfAKilledRenderIsRemovedByTheNextRender)
+{
+    writeSound(path("in.wav"), 44100, 1, testSignal(4410, 1));
+    const std::string exe = renderExecutable();
+    const std::vector<std::string> args{exe,      "--plugin", kGain,          "-q",
+                                        "--tail", "3000",     path("in.wav"), path("slow.wav")};
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && partials(files()).empty(); ++i)
+        usleep(10000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto killed = partials(files());
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(killed[0].rfind(".slow.wav.partial-", 0), 0u) << killed[0];
+
+    // A render still writing, and names that are not this tool's partial files.
+    const int live = open(path(".live.wav.partial-AbC123").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    std::ofstream(path(".notes.partial-1")) << "someone else's\n";
+    std::ofstream(path("take.wav.partial-XyZ789")) << "someone else's\n";
+
+    const RunResult r = runRender({"--plugin", kGain, "-q", "--tail", "0", path("in.wav"), path("out.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "note: removed 1 unfinished file left by an earlier render that was killed: '" + path(killed[0]) + "'\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{".live.wav.partial-AbC123", ".notes.partial-1", "in.wav", "out.wav",
+                                                 "take.wav.partial-XyZ789"}));
+    const RunResult again = runRender({"--plugin", kGain, "-q", "-y", "--tail", "0", path("in.wav"), path("out.wav")});
+    EXPECT_EQ(again.err, "");
+    close(live);
+}
+
+// Issue 34, item 4: a plug-in named by the user is a file, also a bare name in the current
+// folder; with none named and none installed, every place looked in is named.
+TEST_F(RenderLeftovers, APlugInNameIsAPathAndAMissingOneSaysWhereItWasLookedFor)
+{
+    writeSound(path("in.wav"), 44100, 1, testSignal(441, 1));
+    std::filesystem::copy_file(kGain, path("other.so"));
+    std::filesystem::create_directories(path("bin"));
+    std::filesystem::create_directories(path("home"));
+    std::filesystem::copy_file(renderExecutable(), path("bin/tarnwell-render"));
+    std::filesystem::permissions(path("bin/tarnwell-render"), std::filesystem::perms::owner_all);
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {renderExecutable(), {"--plugin", "other.so", "-q", "in.wav", "out.wav"}, 0, ""},
+        {renderExecutable(),
+         {"--plugin", "missing.so", "in.wav", "out2.wav"},
+         2,
+         "tarnwell-render: cannot load plug-in 'missing.so': there is no such file\n"},
+        {path("bin/tarnwell-render"),
+         {"--demo", "demo.wav"},
+         2,
+         "tarnwell-render: no Tarnwell.so found: looked for " + path("bin/Tarnwell.so") + ", " +
+             path("bin/../lib/vst/Tarnwell.so") + ", " + path("home/.vst/Tarnwell.so") +
+             "; install Tarnwell, or name a VST 2 plug-in with --plugin PATH\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(c.program, c.args, {"HOME=" + path("home")}, "/dev/null", dir);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+    EXPECT_TRUE(readSound(path("out.wav")).ok);
 }
 
 }  // namespace

@@ -144,9 +144,9 @@ private:
             const float asShown = shown(number);
             if (asShown != static_cast<float>(number)) {
                 const std::string shownAt = cleanDisplay(probe_.text(static_cast<float>(number))) + " " + label_;
-                throw RenderError("parameter '" + name_ + "' = " + text_ + " could mean two things: write " + name_ +
-                                  "=" + text_ + label_ + " for " + text_ + " " + label_ +
-                                  " as the plug-in shows it, or " + name_ + "=" + text_ + kValueUnit +
+                throw RenderError("parameter '" + name_ + "' = " + text_ + " could mean two things: write " +
+                                  setting(text_ + label_) + " for " + text_ + " " + label_ +
+                                  " as the plug-in shows it, or " + setting(text_ + kValueUnit) +
                                   " for the 0-to-1 value " + text_ + " (which shows " + shownAt + ")");
             }
         }
@@ -156,6 +156,13 @@ private:
         const bool hint = showable && number >= lo - slack && number <= hi + slack;
         refuse(hint ? " (a bare number is the plug-in's 0-to-1 value; write " + text_ + label_ + " for the value shown)"
                     : "");
+    }
+
+    // NAME=VALUE as typed on a command line: quoted when the name has a space.
+    std::string setting(const std::string& value) const
+    {
+        const std::string text = name_ + "=" + value;
+        return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
     }
 
     struct Range {
