@@ -6,7 +6,7 @@
 #   - the manual page of tarnwell-render, made by help2man from its --help and
 #     --version, so that it is never out of step with the program (the sections
 #     after OPTIONS are --help's closing headings);
-#   - /usr/share/doc/tarnwell: the README, the copyright and a changelog;
+#   - /usr/share/doc/tarnwell: the README and docs/, the copyright and a changelog;
 #   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: vst/, vst3/,
 #     clap/ and lv2/ as installed, and a text on where each goes.
 set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
@@ -73,7 +73,13 @@ file(WRITE "${work}/tarnwell-render.1" "${page}")
 package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
 
 set(doc "${stage}/usr/share/doc/tarnwell")
+# The README with the docs it links and the pictures they show, where its links find them.
 package_file("${CPACK_TARNWELL_SOURCE_DIR}/README.md" "${doc}/README.md")
+file(GLOB docs "${CPACK_TARNWELL_SOURCE_DIR}/docs/*.md" "${CPACK_TARNWELL_SOURCE_DIR}/docs/*.png")
+foreach(file IN LISTS docs)
+  get_filename_component(name "${file}" NAME)
+  package_file("${file}" "${doc}/docs/${name}")
+endforeach()
 package_file("${packaging}/copyright" "${doc}/copyright")
 # A native package's changelog, in Debian's format: this release, on the epoch's day.
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)

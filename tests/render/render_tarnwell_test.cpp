@@ -872,3 +872,74 @@ TEST_F(RenderNewUser, NumbersLevelsFilesPlugInsMidiRatesPlotsAndMessages)
 }
 
 }  // namespace
+
+namespace {
+
+// The tarnwell-render commands of the ```sh blocks of a Markdown text, each with
+// its continued lines joined.
+std::vector<std::string> shellExamples(const std::string& markdown)
+{
+    std::vector<std::string> commands;
+    std::istringstream in(markdown);
+    std::string line, command;
+    bool shell = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("```", 0) == 0) {
+            shell = !shell && line == "```sh";
+            continue;
+        }
+        if (!shell || (command.empty() && line.rfind("tarnwell-render ", 0) != 0))
+            continue;
+        const bool continued = !line.empty() && line.back() == '\\';
+        command += continued ? line.substr(0, line.size() - 1) : line;
+        if (!continued) {
+            commands.push_back(command);
+            command.clear();
+        }
+    }
+    return commands;
+}
+
+// The examples of --help (and so of the manual page): each "  tarnwell-render ..." line.
+std::vector<std::string> helpExamples(const std::string& help)
+{
+    std::vector<std::string> commands;
+    std::istringstream in(help.substr(help.find("\nExamples:\n")));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("  tarnwell-render ", 0) == 0)
+            commands.push_back(line.substr(2));
+    return commands;
+}
+
+// Issue 34: the examples of the README, the renderer's page and --help run as written, each
+// in a folder with the files it names, through the renderer and the plug-in built together.
+TEST_F(RenderTarnwell, TheDocumentedExamplesRunAsWritten)
+{
+    std::vector<std::string> commands;
+    for (const char* doc : {"README.md", "docs/renderer.md"}) {
+        const auto found = shellExamples(readText(std::string(TARNWELL_SOURCE_DIR) + "/" + doc));
+        EXPECT_FALSE(found.empty()) << doc;
+        commands.insert(commands.end(), found.begin(), found.end());
+    }
+    const auto help = helpExamples(runRender({"--help"}).out);
+    EXPECT_FALSE(help.empty());
+    commands.insert(commands.end(), help.begin(), help.end());
+
+    const std::string bin = std::filesystem::path(renderExecutable()).parent_path().string();
+    for (const auto& command : commands) {
+        for (const auto& f : files())
+            std::filesystem::remove_all(path(f));
+        writeSound(path("vocal.wav"), 44100, 1, testSignal(22050, 1));
+        writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
+        writeSound(path("drums.aiff"), 44100, 2, testSignal(22050, 2), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+        std::filesystem::create_directory(path("takes"));
+        writeSound(path("takes/one.wav"), 48000, 2, testSignal(24000, 2));
+        writeSound(path("takes/two.wav"), 48000, 1, testSignal(12000, 1));
+        const RunResult r =
+            runProgram("/bin/bash", {"-c", command}, {"PATH=" + bin + ":/usr/bin:/bin"}, "/dev/null", dir);
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+        EXPECT_EQ(r.err.find("warning"), std::string::npos) << command << "\n" << r.err;
+    }
+}
+
+}  // namespace

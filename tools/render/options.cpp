@@ -56,11 +56,11 @@ const char kFooter[] = "Parameter values:\n"
                        "  was killed is removed by the next render into that folder.\n"
                        "\n"
                        "Batches:\n"
-                       "  --out-dir DIR renders each INPUT into DIR under its own name (the extension\n"
-                       "  of --format, if given). The batch is checked whole before anything is\n"
-                       "  written: an output that would be an input, two inputs that would share an\n"
-                       "  output, or an output whose format cannot be told refuse it. A file that\n"
-                       "  fails is reported in its line, and the others are still rendered.\n"
+                       "  With --out-dir DIR, each INPUT is rendered into DIR under its own name (with\n"
+                       "  the extension of --format, if given). The batch is checked whole before\n"
+                       "  anything is written: an output that would be an input, two inputs that would\n"
+                       "  share an output, or an output whose format cannot be told refuse it. A file\n"
+                       "  that fails is reported in its line, and the others are still rendered.\n"
                        "\n"
                        "Exit status:\n"
                        "  0   every render was written (warnings may have been printed)\n"
@@ -85,7 +85,7 @@ public:
     std::string make_positionals(const CLI::App*) const override { return ""; }
     std::string make_footer(const CLI::App*) const override
     {
-        std::string files = "\nFiles:\n  Without --plugin, Tarnwell.so is loaded from the first of:\n";
+        std::string files = "\nFiles:\n  Without --plugin, the first Tarnwell.so found of these is loaded:\n\n";
         for (const auto& place : defaultPluginPlaces())
             files += "  " + place + "\n";
         return kFooter + files + "\n" + kExamples;
