@@ -206,9 +206,9 @@ TEST_F(RenderGain, HelpAndVersion)
     EXPECT_EQ(help.out.rfind("Usage: tarnwell-render [options] INPUT OUTPUT\n", 0), 0u);
     // Issue 34, items 8 and 11: one --param for each setting, what --normalize's bare number
     // is, and the closing sections the manual page is made of; no leftover list of positionals.
-    for (const char* text : {"  --param NAME=VALUE          a parameter", "one --param\n", "a bare number\n",
-                             "\nParameter values:\n", "\nFile safety:\n", "\nBatches:\n", "\nExit status:\n",
-                             "\nFiles:\n  Tarnwell.so ", "\nExamples:\n"})
+    for (const char* text :
+         {"  --param NAME=VALUE          a parameter", "one --param\n", "a bare number\n", "\nParameter values:\n",
+          "\nFile safety:\n", "\nBatches:\n", "\nExit status:\n", "\nFiles:\n  Tarnwell.so ", "\nExamples:\n"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
     for (const char* text : {"Positionals", "NAME=VALUE ...", "files FILE"})
         EXPECT_EQ(help.out.find(text), std::string::npos) << text;
