@@ -208,7 +208,7 @@ TEST_F(RenderGain, HelpAndVersion)
     // is, and the closing sections the manual page is made of; no leftover list of positionals.
     for (const char* text :
          {"  --param NAME=VALUE          a parameter", "one --param\n", "a bare number\n", "\nParameter values:\n",
-          "\nFile safety:\n", "\nBatches:\n", "\nExit status:\n", "\nFiles:\n  Tarnwell.so ", "\nExamples:\n"})
+          "\nFile safety:\n", "\nBatches:\n", "\nExit status:\n", "\nFiles:\n  Without --plugin", "\nExamples:\n"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
     for (const char* text : {"Positionals", "NAME=VALUE ...", "files FILE"})
         EXPECT_EQ(help.out.find(text), std::string::npos) << text;
