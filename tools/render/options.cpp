@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "tools/render/audio_sink.h"
+#include "tools/render/display_text.h"
 #include "tools/render/names.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin_path.h"
@@ -275,19 +276,6 @@ std::vector<Job> plan(const Typed& t, const Options& o)
 }
 
 }  // namespace
-
-bool parseNumber(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
 
 bool parseSeconds(const std::string& text, double& seconds)
 {

@@ -59,8 +59,5 @@ Options parseOptions(int argc, char** argv);
 // The text of --help.
 std::string usageText();
 
-// Parses a whole string as a finite number; false if it is anything else.
-bool parseNumber(const std::string& text, double& value);
-
 // "2.5", "2.5s" or "2500ms" as seconds; false if it is none of these or negative.
 bool parseSeconds(const std::string& text, double& seconds);

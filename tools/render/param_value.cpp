@@ -11,7 +11,6 @@
 
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
-#include "tools/render/options.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -294,21 +293,4 @@ const char kValueUnit[] = "value";
 float parameterValue(const ShownParameter& parameter, const std::string& text)
 {
     return Resolver(parameter, text).resolve();
-}
-
-float parameterValue(Plugin& plugin, int index, const std::string& text)
-{
-    const float saved = plugin.getParameter(index);
-    const ShownParameter parameter{plugin.paramName(index), plugin.paramLabel(index), [&](float v) {
-                                       plugin.setParameter(index, v);
-                                       return plugin.paramDisplay(index);
-                                   }};
-    try {
-        const float value = parameterValue(parameter, text);
-        plugin.setParameter(index, saved);
-        return value;
-    } catch (...) {
-        plugin.setParameter(index, saved);
-        throw;
-    }
 }

@@ -9,8 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "tools/render/plugin.h"
-
 // What the reading needs of a parameter: its name and label, and the text it
 // shows for a value (which may change the parameter: the caller puts it back).
 struct ShownParameter {
@@ -25,10 +23,7 @@ extern const char kValueUnit[];
 // number asked for (of several, the lowest), searched over every float from 0
 // to 1 on the understanding that the shown number rises or falls with the
 // value; for a word, 0 or 1 when either shows it, else the lowest value that
-// does. The parameter is left as it was. Throws RenderError saying what the
+// does. Throws RenderError saying what the
 // parameter accepts, with the nearest values shown when the number is beyond
 // the ends or next to nothing but an infinite end ("-∞ dB").
 float parameterValue(const ShownParameter& parameter, const std::string& text);
-
-// The same for a plug-in's parameter, which is left as it was.
-float parameterValue(Plugin& plugin, int index, const std::string& text);

@@ -9,6 +9,7 @@
 
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
+#include "tools/render/param_value.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -264,4 +265,21 @@ void Plugin::process(float* inLeft, float* inRight, float* outLeft, float* outRi
     }
     if (effect_->numOutputs == 1)
         std::copy(outLeft, outLeft + frames, outRight);
+}
+
+float parameterValue(Plugin& plugin, int index, const std::string& text)
+{
+    const float saved = plugin.getParameter(index);
+    const ShownParameter parameter{plugin.paramName(index), plugin.paramLabel(index), [&](float v) {
+                                       plugin.setParameter(index, v);
+                                       return plugin.paramDisplay(index);
+                                   }};
+    try {
+        const float value = parameterValue(parameter, text);
+        plugin.setParameter(index, saved);
+        return value;
+    } catch (...) {
+        plugin.setParameter(index, saved);
+        throw;
+    }
 }

@@ -60,3 +60,7 @@ private:
     std::vector<float> scratch_;
     std::vector<float*> inPointers_, outPointers_;
 };
+
+// The 0-to-1 value for a user's text (see param_value.h) for a plug-in's
+// parameter, which is left as it was.
+float parameterValue(Plugin& plugin, int index, const std::string& text);
