@@ -827,6 +827,10 @@ TEST_F(RenderNewUser, NumbersLevelsFilesPlugInsMidiRatesPlotsAndMessages)
          2,
          {"tarnwell-render: unknown option --wet (did you mean --param WetLevel=0.5 or --param \"Wet Sw=0.5\"?) "
           "(see --help)\n"}},
+        {{"--roomsize", "0.9", "in.wav", "out.wav"},
+         {},
+         2,
+         {"tarnwell-render: unknown option --roomsize (did you mean --param RoomSize=VALUE?) (see --help)\n"}},
         {{"--drylevel=-6dB", "in.wav", "out.wav"},
          {},
          2,

@@ -28,25 +28,31 @@ namespace {
 const double kListRate = 44100.0;
 
 // "unknown option --wet (did you mean --param WetLevel=0.5 or --param "Wet Sw=0.5"?)":
-// an option no known one is near may be a parameter of the plug-in.
+// an option no known one is near may be a parameter of the plug-in. A value the
+// parameter would refuse is not suggested ("--param RoomSize=VALUE").
 std::string unknownOption(const Options& o)
 {
-    std::vector<std::string> names;
+    std::string near;
     try {
         Plugin plugin(pluginPath(o.plugin), kListRate, o.blockFrames);
-        names = plugin.paramNames();
+        const std::vector<std::string> names = plugin.paramNames();
+        const std::vector<std::string> meant = closestNames(o.unknownOption.substr(2), names);
+        for (size_t i = 0; i < meant.size(); ++i) {
+            std::string value = o.unknownValue.empty() ? "VALUE" : o.unknownValue;
+            try {
+                parameterValue(plugin, findName(meant[i], names), value);
+            } catch (const RenderError&) {
+                value = "VALUE";
+            }
+            const std::string setting = meant[i] + "=" + value;
+            near += (i == 0                  ? " (did you mean "
+                     : i + 1 == meant.size() ? " or "
+                                             : ", ") +
+                    std::string("--param ") +
+                    (setting.find(' ') == std::string::npos ? setting : "\"" + setting + "\"");
+        }
     } catch (const RenderError&) {
         // Without the plug-in there are no names to offer.
-    }
-    const std::string value = o.unknownValue.empty() ? "VALUE" : o.unknownValue;
-    std::string near;
-    const std::vector<std::string> meant = closestNames(o.unknownOption.substr(2), names);
-    for (size_t i = 0; i < meant.size(); ++i) {
-        const std::string setting = meant[i] + "=" + value;
-        near += (i == 0                  ? " (did you mean "
-                 : i + 1 == meant.size() ? " or "
-                                         : ", ") +
-                std::string("--param ") + (setting.find(' ') == std::string::npos ? setting : "\"" + setting + "\"");
     }
     return "unknown option " + o.unknownOption + (near.empty() ? "" : near + "?)") + " (see --help)";
 }
