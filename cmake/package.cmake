@@ -32,10 +32,8 @@ if(WIN32)
   install(FILES ${TARNWELL_VST3_MODULEINFO} DESTINATION VST3/Tarnwell.vst3/Contents/Resources)
   install(TARGETS tarnwell_clap LIBRARY DESTINATION CLAP)
   # With Windows' line ends, so that Notepad of any age shows its lines.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
-  file(READ ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt readme)
-  string(REPLACE "\n" "\r\n" readme "${readme}")
-  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/README.txt CONTENT "${readme}")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY
+    NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
   include(CPack)
   return()
