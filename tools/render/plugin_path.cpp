@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "tools/render/render_error.h"
 
@@ -43,9 +45,13 @@ std::string resolve(const Place& place)
 const std::vector<std::string>& defaultPluginPlaces()
 {
     static const std::vector<std::string> places = [] {
+        // What each place is, in a column two spaces past the longest path.
+        size_t column = 0;
+        for (const Place& p : kPlaces)
+            column = std::max(column, std::strlen(p.path) + 2);
         std::vector<std::string> said;
         for (const Place& p : kPlaces)
-            said.push_back(std::string(p.path) + std::string(24 - std::string(p.path).size(), ' ') + p.said);
+            said.push_back(std::string(p.path) + std::string(column - std::strlen(p.path), ' ') + p.said);
         return said;
     }();
     return places;

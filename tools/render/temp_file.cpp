@@ -113,8 +113,8 @@ void removeAbandoned(const std::string& folder)
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat opened {
-        }, named{};
+        struct stat opened { };
+        struct stat named { };
         // Still the file of that name, a plain file, and no one's: then it is left over.
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
             lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev &&
@@ -155,8 +155,8 @@ TempFile::TempFile(const std::string& shown, const std::string& target, bool ove
         if (fd_ < 0)
             throw RenderError(cannotCreate(shown, folder, errno));
         // A folder whose file system has no locks keeps its files unlocked, and no run removes them.
-        struct stat st { };
-        if (flock(fd_, LOCK_EX) != 0 || (fstat(fd_, &st) == 0 && st.st_nlink > 0)) {
+        struct stat made { };
+        if (flock(fd_, LOCK_EX) != 0 || (fstat(fd_, &made) == 0 && made.st_nlink > 0)) {
             temp_ = pattern;
             break;
         }
