@@ -15,8 +15,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/parameters.h"
@@ -36,13 +38,15 @@ inline constexpr std::size_t kStateSize = 3 * 4 + kNumPrograms * (kProgramNameSi
 // Past any state: a longer stream is refused unread.
 inline constexpr std::size_t kLongestState = std::size_t{1} << 16;
 
-// The one rule for a value beyond 0 to 1: the nearer end (not a number stays
-// one, for the caller to refuse). The CLAP and VST 3 faces take their hosts'
-// values through it and states are written with it, so that whatever an
-// instance holds saves as a state that loads.
+// The one rule for a value beyond 0 to 1: the nearer end; one that is not
+// finite becomes not a number, which setParameter refuses (nothing changes).
+// The CLAP, VST 3 and LV2 faces take their hosts' values through it and states
+// are written with it, so that whatever an instance holds saves as a state
+// that loads.
 inline float valueInRange(double value)
 {
-    return static_cast<float>(std::clamp(value, 0.0, 1.0));
+    return std::isfinite(value) ? static_cast<float>(std::clamp(value, 0.0, 1.0))
+                                : std::numeric_limits<float>::quiet_NaN();
 }
 
 std::vector<std::uint8_t> writeState(const EngineState& state);
