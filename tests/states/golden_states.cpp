@@ -22,7 +22,6 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/engine.h"
-#include "engine/state.h"
 #include "lv2/ports.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
@@ -42,17 +41,15 @@ bool write(const fs::path& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
-// The engine's part of a state (the first bytes of the VST 3 component's)
-// with the current program renamed.
+// A state with the current program renamed (the VST 3 component's loses its
+// bypass record, which the renamed case leaves off).
 std::vector<std::uint8_t> renamed(const std::vector<std::uint8_t>& state, const std::string& name)
 {
     Engine engine;
-    if (state.size() < kStateSize || !engine.loadState(state.data(), kStateSize))
+    if (!engine.loadState(state.data(), state.size()))
         return {};
     engine.renameProgram(name.c_str());
-    std::vector<std::uint8_t> bytes = engine.saveState();
-    bytes.insert(bytes.end(), state.begin() + kStateSize, state.end());
-    return bytes;
+    return engine.saveState();
 }
 
 std::vector<std::uint8_t> clapSave(claptest::Instance& instance)
