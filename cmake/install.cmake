@@ -49,8 +49,8 @@ set(tarnwell_plan [[
   cmake_path(NORMAL_PATH tarnwell_share_dir)
   string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_share_dir "${tarnwell_share_dir}")
   foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_vst3_binary_dir}"
-                 "${tarnwell_clap_dir}" "${tarnwell_bin_dir}" "${tarnwell_share_dir}/applications"
-                 "${tarnwell_share_dir}/icons/hicolor/128x128/apps")
+                 "${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/Resources" "${tarnwell_clap_dir}" "${tarnwell_bin_dir}"
+                 "${tarnwell_share_dir}/applications" "${tarnwell_share_dir}/icons/hicolor/128x128/apps")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
       cmake_path(GET folder PARENT_PATH folder)
@@ -84,9 +84,12 @@ if(lv2_libraries)
   ]])
 endif()
 
-# Tarnwell.vst3: the bundle, its library in the folder of the machine.
+# Tarnwell.vst3: the bundle, its library in the folder of the machine and its
+# moduleinfo.json in Resources.
 if(TARGET tarnwell_vst3)
   install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_binary_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_vst3>\")")
+  install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/Resources\" TYPE FILE
+    FILES \"${TARNWELL_VST3_MODULEINFO}\")")
 endif()
 
 # Tarnwell.clap, one file.

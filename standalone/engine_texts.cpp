@@ -3,9 +3,14 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/render/display_text.h"
+#include "tools/render/names.h"
+#include "tools/render/param_value.h"
+
 namespace {
 
-// The engine's silent level, and the form VST 2 texts carry it in (what the renderer reads).
+// The engine's silent level, and the form VST 2 texts carry it in, which the
+// renderer reads (as the VST 2 plug-in shows it).
 constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
 constexpr char kVstMinusInfinity[] = "-\xB0";
 
@@ -17,36 +22,34 @@ EngineTexts::EngineTexts(const Engine& engine) : probe(std::make_unique<Engine>(
     probe->loadState(state.data(), state.size());
 }
 
-std::string EngineTexts::programName(int index)
+int EngineTexts::findProgram(const std::string& numberOrName)
 {
-    char name[kProgramNameSize];
-    probe->programName(index, name);
-    return name;
+    std::vector<std::string> names;
+    for (int i = 0; i < kNumPrograms; ++i) {
+        char name[kProgramNameSize];
+        probe->programName(i, name);
+        names.push_back(printableText(name));
+    }
+    return findNumbered(numberOrName, "program", names);
 }
 
-std::string EngineTexts::paramName(int index)
+int EngineTexts::findParameter(const std::string& nameOrIndex)
 {
-    return isParameter(index) ? kParameters[index].name : "";
+    std::vector<std::string> names;
+    for (const ParameterInfo& p : kParameters)
+        names.push_back(p.name);
+    return findNumbered(nameOrIndex, "parameter", names);
 }
 
-std::string EngineTexts::paramLabel(int index)
+float EngineTexts::parameterValue(int index, const std::string& text)
 {
-    return isParameter(index) && kParameters[index].label ? kParameters[index].label : "";
-}
-
-std::string EngineTexts::paramDisplay(int index)
-{
-    char shown[kDisplayTextSize];
-    probe->displayText(index, shown);
-    return std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity : shown;
-}
-
-float EngineTexts::getParameter(int index)
-{
-    return probe->getParameter(index);
-}
-
-void EngineTexts::setParameter(int index, float value)
-{
-    probe->setParameter(index, value);
+    const ParameterInfo& info = kParameters[index];
+    const ShownParameter parameter{info.name, info.label ? info.label : "", [&](float v) {
+                                       probe->setParameter(index, v);
+                                       char shown[kDisplayTextSize];
+                                       probe->displayText(index, shown);
+                                       return std::string(std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity
+                                                                                                  : shown);
+                                   }};
+    return ::parameterValue(parameter, text);
 }

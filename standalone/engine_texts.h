@@ -1,27 +1,23 @@
 // The engine's names and texts as the renderer reads a plug-in's, so that
-// --program and --param take exactly the words tarnwell-render takes. It
-// probes a copy of the engine, never the one that plays.
+// --program and --param take exactly the words tarnwell-render takes (the
+// renderer's own reading, tarnwell_settings, does the work). It probes a copy
+// of the engine, never the one that plays.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/engine.h"
-#include "tools/render/plugin_texts.h"
 
-class EngineTexts final : public PluginTexts {
+class EngineTexts {
 public:
     // A copy of the engine's programs, names and values.
     explicit EngineTexts(const Engine& engine);
 
-    int numPrograms() const override { return kNumPrograms; }
-    int numParams() const override { return kNumParams; }
-    std::string programName(int index) override;
-    std::string paramName(int index) override;
-    std::string paramLabel(int index) override;
-    std::string paramDisplay(int index) override;
-    float getParameter(int index) override;
-    void setParameter(int index, float value) override;
+    // Each throws RenderError naming what is not there or not accepted.
+    int findProgram(const std::string& numberOrName);
+    int findParameter(const std::string& nameOrIndex);
+    float parameterValue(int index, const std::string& text);
 
 private:
     std::unique_ptr<Engine> probe;

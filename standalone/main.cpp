@@ -17,7 +17,6 @@
 #include "standalone/panel_window.h"
 #include "standalone/state_file.h"
 #include "tarnwell_version.h"
-#include "tools/render/param_value.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -65,7 +64,7 @@ Settings resolve(const StandaloneOptions& o, const Engine& engine)
         s.program = texts.findProgram(*o.program);
     for (const auto& [name, value] : o.params) {
         const int index = texts.findParameter(name);
-        s.params.emplace_back(index, parameterValue(texts, index, value));
+        s.params.emplace_back(index, texts.parameterValue(index, value));
     }
     return s;
 }

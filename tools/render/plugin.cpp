@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "tools/render/display_text.h"
+#include "tools/render/names.h"
+#include "tools/render/param_value.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -165,6 +169,32 @@ std::string Plugin::programName(int index)
     return name;
 }
 
+int Plugin::findProgram(const std::string& numberOrName)
+{
+    return findNumbered(numberOrName, "program", programNames());
+}
+
+int Plugin::findParameter(const std::string& nameOrIndex)
+{
+    return findNumbered(nameOrIndex, "parameter", paramNames());
+}
+
+std::vector<std::string> Plugin::programNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < numPrograms(); ++i)
+        names.push_back(printableText(programName(i)));
+    return names;
+}
+
+std::vector<std::string> Plugin::paramNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < numParams(); ++i)
+        names.push_back(printableText(paramName(i)));
+    return names;
+}
+
 void Plugin::setProgram(int index)
 {
     dispatch(effSetProgram, 0, index);
@@ -235,4 +265,21 @@ void Plugin::process(float* inLeft, float* inRight, float* outLeft, float* outRi
     }
     if (effect_->numOutputs == 1)
         std::copy(outLeft, outLeft + frames, outRight);
+}
+
+float parameterValue(Plugin& plugin, int index, const std::string& text)
+{
+    const float saved = plugin.getParameter(index);
+    const ShownParameter parameter{plugin.paramName(index), plugin.paramLabel(index), [&](float v) {
+                                       plugin.setParameter(index, v);
+                                       return plugin.paramDisplay(index);
+                                   }};
+    try {
+        const float value = parameterValue(parameter, text);
+        plugin.setParameter(index, saved);
+        return value;
+    } catch (...) {
+        plugin.setParameter(index, saved);
+        throw;
+    }
 }

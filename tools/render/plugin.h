@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "frame/aeffect.h"
-#include "tools/render/plugin_texts.h"
 
-class Plugin final : public PluginTexts {
+class Plugin {
 public:
     // Loads the library, calls its entry point and sends the opening opcodes
     // (open, sample rate, block size). Throws RenderError if any step fails.
@@ -19,18 +18,25 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    int numPrograms() const override { return effect_->numPrograms; }
-    int numParams() const override { return effect_->numParams; }
+    int numPrograms() const { return effect_->numPrograms; }
+    int numParams() const { return effect_->numParams; }
     std::string effectName();
-    std::string programName(int index) override;
+    std::string programName(int index);  // the stored name of any program
     std::string currentProgramName();
-    std::string paramName(int index) override;
-    std::string paramLabel(int index) override;
-    std::string paramDisplay(int index) override;
-    float getParameter(int index) override;
+    std::string paramName(int index);
+    std::string paramLabel(int index);
+    std::string paramDisplay(int index);
+    float getParameter(int index);
+    // Every program's and parameter's name, printable.
+    std::vector<std::string> programNames();
+    std::vector<std::string> paramNames();
+
+    // Resolve the user's words; throw RenderError naming what is not there.
+    int findProgram(const std::string& numberOrName);
+    int findParameter(const std::string& nameOrIndex);
 
     void setProgram(int index);
-    void setParameter(int index, float value) override;
+    void setParameter(int index, float value);
     // MIDI messages delivered through effProcessEvents, all due at the next frame processed.
     void sendMidi(const std::vector<std::array<uint8_t, 3>>& messages);
     void switchOn();
@@ -54,3 +60,7 @@ private:
     std::vector<float> scratch_;
     std::vector<float*> inPointers_, outPointers_;
 };
+
+// The 0-to-1 value for a user's text (see param_value.h) for a plug-in's
+// parameter, which is left as it was.
+float parameterValue(Plugin& plugin, int index, const std::string& text);
