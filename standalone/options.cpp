@@ -29,8 +29,9 @@ void describe(CLI::App& app, StandaloneOptions& o, Typed& t)
     app.add_option("-p,--program", t.program, "program by number (from 0) or name, instead of the last one used")
         ->type_name("N|NAME");
     app.add_option("--param", t.params,
-                   "NAME=VALUE: a parameter, after the program; VALUE 0 to 1, or as the\n"
-                   "panel shows it (100ms, -6dB, Off); may be repeated")
+                   "a parameter, set after the program; VALUE as the panel shows it\n"
+                   "(100ms, -6dB, Off) or the 0-to-1 value (0.25value), read as\n"
+                   "tarnwell-render reads it; one --param for each")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
     app.add_option("--name", o.clientName, "the JACK client's name (default Tarnwell)")->type_name("CLIENT");
