@@ -18,7 +18,7 @@ constexpr std::uint32_t kIdlePeriodMs = 33;
 
 }  // namespace
 
-ClapPanel::ClapPanel(TarnwellClap& owner) : plugin(owner), editor(nullptr, *this) { }
+ClapPanel::ClapPanel(TarnwellClap& owner) : plugin(owner), editor(*this) { }
 
 ClapPanel::~ClapPanel()
 {
@@ -42,10 +42,9 @@ bool ClapPanel::setScale(double scale)
 
 void ClapPanel::size(std::uint32_t& width, std::uint32_t& height)
 {
-    ERect* rect = nullptr;
-    editor.getRect(&rect);
-    width = static_cast<std::uint32_t>(rect->right - rect->left);
-    height = static_cast<std::uint32_t>(rect->bottom - rect->top);
+    const CRect rect = editor.getRect();
+    width = static_cast<std::uint32_t>(rect.width());
+    height = static_cast<std::uint32_t>(rect.height());
 }
 
 bool ClapPanel::open(void* parentWindow)

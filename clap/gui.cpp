@@ -11,6 +11,7 @@
 
 #include "clap/clap_panel.h"
 #include "clap/plugin.h"
+#include "clap/thread_check.h"
 
 namespace {
 
@@ -146,19 +147,30 @@ bool showOrHide(const clap_plugin* plugin)
     return panelOf(plugin) != nullptr;
 }
 
-const clap_plugin_gui kGui = {isApiSupported, preferredApi, create,       destroy,    setScale,
-                              getSize,        canResize,    resizeHints,  adjustSize, setSize,
-                              setParent,      setTransient, suggestTitle, showOrHide, showOrHide};
-
-const clap_plugin_timer_support kTimer = {[](const clap_plugin* plugin, clap_id id) {
+void onTimer(const clap_plugin* plugin, clap_id id)
+{
     if (ClapPanel* panel = panelOf(plugin))
         panel->onTimer(id);
-}};
+}
 
-const clap_plugin_posix_fd_support kFd = {[](const clap_plugin* plugin, int fd, std::uint32_t) {
+void onFd(const clap_plugin* plugin, int fd, std::uint32_t)
+{
     if (ClapPanel* panel = panelOf(plugin))
         panel->onFd(fd);
-}};
+}
+
+const clap_plugin_gui kGui = {onThread<ClapThread::main, isApiSupported>, onThread<ClapThread::main, preferredApi>,
+                              onThread<ClapThread::main, create>,         onThread<ClapThread::main, destroy>,
+                              onThread<ClapThread::main, setScale>,       onThread<ClapThread::main, getSize>,
+                              onThread<ClapThread::main, canResize>,      onThread<ClapThread::main, resizeHints>,
+                              onThread<ClapThread::main, adjustSize>,     onThread<ClapThread::main, setSize>,
+                              onThread<ClapThread::main, setParent>,      onThread<ClapThread::main, setTransient>,
+                              onThread<ClapThread::main, suggestTitle>,   onThread<ClapThread::main, showOrHide>,
+                              onThread<ClapThread::main, showOrHide>};
+
+const clap_plugin_timer_support kTimer = {onThread<ClapThread::main, onTimer>};
+
+const clap_plugin_posix_fd_support kFd = {onThread<ClapThread::main, onFd>};
 
 struct Extension {
     const char* id;

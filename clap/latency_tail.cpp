@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clap/plugin.h"
+#include "clap/thread_check.h"
 
 namespace {
 
@@ -21,5 +22,5 @@ std::uint32_t tail(const clap_plugin* plugin)
 
 }  // namespace
 
-const clap_plugin_latency kTarnwellLatency = {latency};
-const clap_plugin_tail kTarnwellTail = {tail};
+const clap_plugin_latency kTarnwellLatency = {onThread<ClapThread::main, latency>};
+const clap_plugin_tail kTarnwellTail = {onThread<ClapThread::mainOrAudio, tail>};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "clap/plugin.h"
+#include "clap/thread_check.h"
 
 namespace {
 
@@ -87,4 +88,7 @@ void paramFlush(const clap_plugin* plugin, const clap_input_events* in, const cl
 
 }  // namespace
 
-const clap_plugin_params kTarnwellParams = {paramCount, paramInfo, paramValue, valueToText, textToValue, paramFlush};
+const clap_plugin_params kTarnwellParams = {
+    onThread<ClapThread::main, paramCount>,  onThread<ClapThread::main, paramInfo>,
+    onThread<ClapThread::main, paramValue>,  onThread<ClapThread::main, valueToText>,
+    onThread<ClapThread::main, textToValue>, onThread<ClapThread::audioWhileActive, paramFlush>};

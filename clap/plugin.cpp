@@ -6,6 +6,7 @@
 
 #include "clap/abi/ports.h"
 #include "clap/descriptor.h"
+#include "clap/thread_check.h"
 
 namespace {
 
@@ -118,16 +119,16 @@ void pluginOnMainThread(const clap_plugin* plugin)
 TarnwellClap::TarnwellClap(const clap_host* clapHost)
     : record{&kTarnwellDescriptor,
              this,
-             pluginInit,
-             pluginDestroy,
-             pluginActivate,
-             pluginDeactivate,
-             pluginStartProcessing,
-             pluginStopProcessing,
-             pluginReset,
-             pluginProcess,
+             onThread<ClapThread::main, pluginInit>,
+             onThread<ClapThread::main, pluginDestroy>,
+             onThread<ClapThread::main, pluginActivate>,
+             onThread<ClapThread::main, pluginDeactivate>,
+             onThread<ClapThread::audio, pluginStartProcessing>,
+             onThread<ClapThread::audio, pluginStopProcessing>,
+             onThread<ClapThread::audio, pluginReset>,
+             onThread<ClapThread::audio, pluginProcess>,
              pluginExtension,
-             pluginOnMainThread},
+             onThread<ClapThread::main, pluginOnMainThread>},
       host(clapHost)
 {
 }

@@ -4,6 +4,7 @@
 
 #include "clap/abi/ports.h"
 #include "clap/plugin.h"
+#include "clap/thread_check.h"
 
 namespace {
 
@@ -45,5 +46,7 @@ bool notePort(const clap_plugin*, std::uint32_t index, bool isInput, clap_note_p
 
 }  // namespace
 
-const clap_plugin_audio_ports kTarnwellAudioPorts = {audioPortCount, audioPort};
-const clap_plugin_note_ports kTarnwellNotePorts = {notePortCount, notePort};
+const clap_plugin_audio_ports kTarnwellAudioPorts = {onThread<ClapThread::main, audioPortCount>,
+                                                     onThread<ClapThread::main, audioPort>};
+const clap_plugin_note_ports kTarnwellNotePorts = {onThread<ClapThread::main, notePortCount>,
+                                                   onThread<ClapThread::main, notePort>};

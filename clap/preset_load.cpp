@@ -1,6 +1,7 @@
 // clap.preset-load: a factory preset chosen in the host's browser.
 #include "clap/factory_presets.h"
 #include "clap/plugin.h"
+#include "clap/thread_check.h"
 
 namespace {
 
@@ -23,4 +24,4 @@ bool fromLocation(const clap_plugin* plugin, std::uint32_t kind, const char* loc
 
 }  // namespace
 
-const clap_plugin_preset_load kTarnwellPresetLoad = {fromLocation};
+const clap_plugin_preset_load kTarnwellPresetLoad = {onThread<ClapThread::main, fromLocation>};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clap/plugin.h"
+#include "clap/thread_check.h"
 #include "engine/state.h"
 
 namespace {
@@ -59,4 +60,4 @@ bool stateLoad(const clap_plugin* plugin, const clap_istream* stream)
 
 }  // namespace
 
-const clap_plugin_state kTarnwellState = {stateSave, stateLoad};
+const clap_plugin_state kTarnwellState = {onThread<ClapThread::main, stateSave>, onThread<ClapThread::main, stateLoad>};

@@ -1,7 +1,6 @@
 # A Windows plug-in exports exactly the names it is given, data marked as data,
 # through a module-definition file: without one mingw exports every global
 # symbol, and the visibility attributes do nothing on Windows.
-include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 
 # tarnwell_windows_def(target [FUNCTIONS names...] [DATA names...])
 function(tarnwell_windows_def target)
@@ -23,7 +22,3 @@ function(tarnwell_windows_def target)
   target_sources(${target} PRIVATE ${def})
 endfunction()
 
-# The VST 2 plug-in: the names of plugin_exports.cmake.
-function(tarnwell_windows_exports target)
-  tarnwell_windows_def(${target} FUNCTIONS ${tarnwell_exported_functions} DATA ${tarnwell_exported_data})
-endfunction()

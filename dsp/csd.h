@@ -1,5 +1,6 @@
 /* Shared conventions of the module library: export marker, global sample rate,
-   attribute identifiers, zero-filled memory blocks, numeric and text helpers. */
+   attribute identifiers, zero-filled memory blocks, numeric and text helpers.
+   No stage of the sound: no vector or sleeping path computes them again. */
 #ifndef TARNWELL_DSP_CSD_H
 #define TARNWELL_DSP_CSD_H
 

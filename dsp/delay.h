@@ -1,4 +1,12 @@
-/* Whole-sample delay line on a ring of fixed capacity. */
+/* Whole-sample delay line on a ring of fixed capacity.
+
+   The pre-delays, the same stage elsewhere: the engine's vector chain moves
+   them a stretch of the ring at a time (ChainRun::preDelays and delayRun,
+   engine/chain_kernel.h); asleep, Engine::wake (engine/sleep.cpp) moves the
+   read and write positions on by the frames slept, after wetPathSilent found
+   the ring holding the filters' output for silence. ChainEquivalence
+   (tests/effect/chain_equivalence_test.cpp), ShortPreDelays and
+   AsleepInSilenceAndAwakeAgain above all, holds both to delay_dsp, bit for bit. */
 #ifndef TARNWELL_DSP_DELAY_H
 #define TARNWELL_DSP_DELAY_H
 

@@ -1,4 +1,12 @@
-/* Recursive two-pole low-pass with unity gain at zero frequency. */
+/* Recursive two-pole low-pass with unity gain at zero frequency.
+
+   The wet low-pass, the same stage elsewhere: the engine's vector chain runs
+   both sides as the two lanes of one double-precision vector
+   (WetFilters::step, engine/chain_kernel.h); asleep nothing runs, once
+   Engine::wetPathSilent (engine/sleep.cpp) has seen a step of silence through
+   filter_2_pole_low_pass_dsp leave the state as it was. ChainEquivalence
+   (tests/effect/chain_equivalence_test.cpp) holds both to
+   filter_2_pole_low_pass_dsp, bit for bit. */
 #ifndef TARNWELL_DSP_FILTER_2_POLE_LOW_PASS_H
 #define TARNWELL_DSP_FILTER_2_POLE_LOW_PASS_H
 

@@ -1,4 +1,12 @@
-/* Sample-and-hold rate reducer at a fractional ratio. */
+/* Sample-and-hold rate reducer at a fractional ratio.
+
+   Bit Rot, the same stage elsewhere: the engine's vector chain runs both sides
+   as two lanes of one vector (WetFilters<true>::step, engine/chain_kernel.h);
+   asleep, Engine::sleepThrough (engine/sleep.cpp) steps the phase sample by
+   sample, after wetPathSilent found the held sample +0.0. ChainEquivalence
+   (tests/effect/chain_equivalence_test.cpp), SwitchesMidiAndLifecycleBetweenBlocks
+   and AsleepInSilenceAndAwakeAgain (program 6) above all, holds both to
+   filter_downsample_dsp, bit for bit. */
 #ifndef TARNWELL_DSP_FILTER_DOWNSAMPLE_H
 #define TARNWELL_DSP_FILTER_DOWNSAMPLE_H
 

@@ -1,4 +1,12 @@
-/* Resonant two-pole state-variable filter with five responses, run twice per sample. */
+/* Resonant two-pole state-variable filter with five responses, run twice per sample.
+
+   The wet high-pass, the same stage elsewhere: the engine's vector chain runs
+   both sides' high-pass response as the two lanes of one double-precision
+   vector (WetFilters::step, engine/chain_kernel.h); asleep nothing runs, once
+   Engine::wetPathSilent (engine/sleep.cpp) has seen a step of silence through
+   filter_multimode_dsp leave the state as it was. ChainEquivalence
+   (tests/effect/chain_equivalence_test.cpp) holds both to filter_multimode_dsp,
+   bit for bit. */
 #ifndef TARNWELL_DSP_FILTER_MULTIMODE_H
 #define TARNWELL_DSP_FILTER_MULTIMODE_H
 

@@ -10,7 +10,10 @@
  *
  * sin and cos reduce their argument exactly below 2^30 in magnitude; beyond,
  * the argument is first taken modulo the double nearest 2 pi (still the same
- * bits everywhere, no longer the correctly rounded result). */
+ * bits everywhere, no longer the correctly rounded result).
+ *
+ * They set coefficients when a parameter or the rate changes, never per
+ * sample: no vector or sleeping path computes them again. */
 #ifndef TARNWELL_DSP_PORTABLE_MATHS_H
 #define TARNWELL_DSP_PORTABLE_MATHS_H
 

@@ -1,5 +1,8 @@
 /* Curve tables: a curve sampled at evenly spaced points over 0..1, read back by
-   linear interpolation with the position clamped. */
+   linear interpolation with the position clamped.
+
+   Read when a parameter changes, never per sample: no vector or sleeping path
+   computes it again. */
 #ifndef TARNWELL_DSP_TABLE_H
 #define TARNWELL_DSP_TABLE_H
 

@@ -27,7 +27,7 @@ enum Resource {
 };
 
 struct Placed {
-    VstInt32 tag;
+    int tag;
     CRect rect;
 };
 
@@ -69,13 +69,9 @@ constexpr double kMeterScale = 2.5;
 
 }  // namespace
 
-TarnwellEditor::TarnwellEditor(AudioEffect* owner, PanelHost& host)
-    : AEffGUIEditor(owner), host(host), background(new CBitmap(kBackground))
+TarnwellEditor::TarnwellEditor(PanelHost& host) : AEffGUIEditor(host), host(host), background(new CBitmap(kBackground))
 {
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = static_cast<VstInt16>(background->getHeight());
-    rect.right = static_cast<VstInt16>(background->getWidth());
+    rect = CRect(0, 0, background->getWidth(), background->getHeight());
     setKnobMode(kLinearMode);
 }
 
@@ -84,12 +80,12 @@ TarnwellEditor::~TarnwellEditor()
     background->forget();
 }
 
-VstInt32 TarnwellEditor::open(void* ptr)
+bool TarnwellEditor::open(void* parentWindow)
 {
     // A second open without a close would leave the first panel's window behind.
     if (frame)
         close();
-    AEffGUIEditor::open(ptr);
+    AEffGUIEditor::open(parentWindow);
 
     CBitmap* knobStrip = new CBitmap(kKnobStrip);
     CBitmap* roomStrip = new CBitmap(kRoomStrip);
@@ -102,7 +98,7 @@ VstInt32 TarnwellEditor::open(void* ptr)
     CBitmap* lowPassBack = new CBitmap(kLowPassBack);
     CBitmap* highPassBack = new CBitmap(kHighPassBack);
 
-    frame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()), ptr, this);
+    frame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()), parentWindow, this);
     frame->setBackground(background);
 
     // Controls in the frame's order (later ones lie above); each bitmap is
@@ -162,16 +158,15 @@ VstInt32 TarnwellEditor::open(void* ptr)
     frame->addView(splash);
     splashPicture->forget();
 
-    isOpened = 1;
-    return 1;
+    isOpened = true;
+    return true;
 }
 
 void TarnwellEditor::close()
 {
-    isOpened = 0;
+    isOpened = false;
     forgetControls();
-    delete frame;
-    frame = nullptr;
+    AEffGUIEditor::close();
 }
 
 void TarnwellEditor::forgetControls()
@@ -189,7 +184,7 @@ void TarnwellEditor::forgetControls()
     splash = nullptr;
 }
 
-void TarnwellEditor::setParameter(VstInt32 index, float /*value*/)
+void TarnwellEditor::setParameter(int index, float /*value*/)
 {
     if (index >= 0 && index < kNumParams)
         changedParameters.fetch_or(std::uint32_t{1} << index, std::memory_order_relaxed);
@@ -202,7 +197,7 @@ void TarnwellEditor::showChangedParameters()
     std::uint32_t changed = changedParameters.exchange(0, std::memory_order_relaxed);
     if (!isOpened)
         return;  // open reads every value afresh
-    for (VstInt32 index = 0; changed != 0; ++index, changed >>= 1) {
+    for (int index = 0; changed != 0; ++index, changed >>= 1) {
         if (!(changed & 1) || !parameterControls[index])
             continue;
         parameterControls[index]->setValue(host.getParameter(index));
@@ -234,17 +229,7 @@ void TarnwellEditor::idle()
     midiIndicator->setValue(r.midiActive ? 1.0f : 0.0f);
 }
 
-void TarnwellEditor::beginEdit(VstInt32 index)
-{
-    host.beginEdit(index);
-}
-
-void TarnwellEditor::endEdit(VstInt32 index)
-{
-    host.endEdit(index);
-}
-
-CControl* TarnwellEditor::getParameterControl(VstInt32 index) const
+CControl* TarnwellEditor::getParameterControl(int index) const
 {
     return index >= 0 && index < kNumParams ? parameterControls[index] : nullptr;
 }

@@ -1,6 +1,8 @@
 // The effect's control panel: knobs, switches and sliders for the eighteen
 // parameters, the room-size display, six level meters, the MIDI indicator and
-// the about picture, on one fixed background.
+// the about picture, on one fixed background. It knows no plug-in format:
+// each face hands it a PanelHost and drives it through the toolkit's editor
+// base (getRect, setScaleFactor, open on the host's window, idle, close).
 #pragma once
 
 #include <atomic>
@@ -22,21 +24,18 @@ class PanelHost;
 
 class TarnwellEditor : public AEffGUIEditor, public CControlListener {
 public:
-    // The effect it is the editor of (null where the format has none) and
-    // what it reads and changes the parameters through.
-    TarnwellEditor(AudioEffect* effect, PanelHost& host);
+    // What it reads and changes the parameters through.
+    explicit TarnwellEditor(PanelHost& host);
     ~TarnwellEditor() override;
 
-    VstInt32 open(void* ptr) override;
+    bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
     // Only marks the parameter as changed and posts an update: it may run on
     // any thread, also while the panel opens or closes, so it touches no
     // control. idle moves the marked values into the controls.
-    void setParameter(VstInt32 index, float value) override;
+    void setParameter(int index, float value) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
-    void beginEdit(VstInt32 index) override;
-    void endEdit(VstInt32 index) override;
 
     static constexpr int kNumKnobs = 7;
     static constexpr int kNumSwitches = 9;
@@ -44,12 +43,12 @@ public:
 
     // The panel's parts while it is open (null while closed), for the tests
     // and for whoever looks at the panel from outside.
-    CControl* getParameterControl(VstInt32 index) const;
+    CControl* getParameterControl(int index) const;
     CMovieBitmap* getRoomDisplay() const { return roomDisplay; }
     CMovieBitmap* getMidiIndicator() const { return midiIndicator; }
     CVuMeter* getMeter(int index) const;
     CSplashScreen* getSplash() const { return splash; }
-    bool isOpen() const { return isOpened != 0; }
+    bool isOpen() const { return isOpened; }
 
 private:
     void forgetControls();
@@ -57,7 +56,7 @@ private:
 
     PanelHost& host;
     CBitmap* background;
-    VstInt32 isOpened = 0;
+    bool isOpened = false;
 
     CAnimKnob* knobs[kNumKnobs] = {};
     CMovieBitmap* roomDisplay = nullptr;

@@ -307,7 +307,7 @@ private:
     void combRows()
     {
         for (int u = 0; u < kCombs; ++u) {
-            comb& c = combAt(u);
+            const comb::RunState c = combAt(u).runState();
             rows[u] = runRow(c.buffer, c.size, c.index, s.combCopies[u]);
         }
     }
@@ -315,7 +315,7 @@ private:
     void combRowsBack()
     {
         for (int u = 0; u < kCombs; ++u) {
-            comb& c = combAt(u);
+            const comb::RunState c = combAt(u).runState();
             runRowBack(c.buffer, c.size, c.index, rows[u]);
         }
     }
@@ -330,9 +330,9 @@ private:
             float* ap[kNumAllpasses];
             F feedback[kNumAllpasses];
             for (int u = 0; u < kNumAllpasses; ++u) {
-                ap[u] =
-                    runRow(units[u].buffer, units[u].size, units[u].index, s.allpassCopies[kNumAllpasses * side + u]);
-                feedback[u] = V::set1(units[u].feedback);
+                const allpass::RunState a = units[u].runState();
+                ap[u] = runRow(a.buffer, a.size, a.index, s.allpassCopies[kNumAllpasses * side + u]);
+                feedback[u] = V::set1(a.feedback);
             }
             float* wet = s.wet[side];
             // lanes (1 to W) samples from q on; lanes beyond are not stored
@@ -360,7 +360,7 @@ private:
             if (q < count)
                 samples(q, count - q);
             for (int u = 0; u < kNumAllpasses; ++u) {
-                allpass& a = units[u];
+                const allpass::RunState a = units[u].runState();
                 runRowBack(a.buffer, a.size, a.index, ap[u]);
                 a.index = ringAdvance(a.index, count, a.size);
             }
@@ -404,11 +404,11 @@ private:
         Engine::ChainScratch& sc = s;
         F state[kGroups], damp[kGroups], undamp[kGroups], feedback[kCombs];
         for (int u = 0; u < kCombs; ++u)
-            feedback[u] = V::set1(combAt(u).feedback);
+            feedback[u] = V::set1(combAt(u).runState().feedback);
         for (int g = 0; g < kGroups; ++g) {
             alignas(32) float lanes[3][W];
             for (int k = 0; k < W; ++k) {
-                const comb& c = combAt(W * g + k);
+                const comb::RunState c = combAt(W * g + k).runState();
                 lanes[0][k] = c.filterstate;
                 lanes[1][k] = c.damp;
                 lanes[2][k] = c.undamp;
@@ -457,7 +457,7 @@ private:
             alignas(32) float lanes[W];
             V::store(lanes, state[g]);
             for (int k = 0; k < W; ++k)
-                combAt(W * g + k).filterstate = lanes[k];
+                combAt(W * g + k).runState().filterstate = lanes[k];
         }
         wetFilters.store(fx);
     }
@@ -466,7 +466,7 @@ private:
     void advanceCombs()
     {
         for (int u = 0; u < kCombs; ++u) {
-            comb& c = combAt(u);
+            const comb::RunState c = combAt(u).runState();
             c.index = ringAdvance(c.index, count, c.size);
         }
     }

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "dsp/csd.h"
+#include "dsp/number_text.h"
 #include "dsp/portable_maths.h"
 #include "dsp/table.h"
-#include "engine/number_text.h"
 #include "engine/program.h"
 
 const ParameterInfo kParameters[kNumParams] = {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/number_text.h"
+#include "dsp/number_text.h"
 #include "frame/audioeffect.h"
 
 namespace {

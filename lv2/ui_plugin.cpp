@@ -87,7 +87,7 @@ struct Panel {
     PortPanelHost host;
     TarnwellEditor editor;
 
-    Panel(LV2UI_Write_Function write, LV2UI_Controller controller) : host(write, controller), editor(nullptr, host)
+    Panel(LV2UI_Write_Function write, LV2UI_Controller controller) : host(write, controller), editor(host)
     {
         host.attach(&editor);
     }

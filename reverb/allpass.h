@@ -1,5 +1,12 @@
 // Feedback all-pass diffuser. The caller owns the buffer and keeps it alive and
 // unmoved while the unit runs.
+//
+// The same stage elsewhere: the engine's vector chain runs each side's four in
+// series a vector of samples at a time through runState() (ChainRun::tank,
+// engine/chain_kernel.h); asleep, Engine::wake (engine/sleep.cpp) moves each on
+// with advance(), after wetPathSilent found its ring +0.0. ChainEquivalence
+// (tests/effect/chain_equivalence_test.cpp), TinyValuesInTheTank and
+// AsleepInSilenceAndAwakeAgain above all, holds both to process(), bit for bit.
 #ifndef TARNWELL_REVERB_ALLPASS_H
 #define TARNWELL_REVERB_ALLPASS_H
 
@@ -37,10 +44,18 @@ public:
     // Moves on as that many steps of silence through a silent buffer would.
     void advance(std::int64_t steps) { index = static_cast<int>((index + steps % size) % size); }
 
-private:
-    // The effect's chain steps its units a run at a time, several units to a vector.
-    template <class> friend struct ChainRun;
+    // The unit as a vector kernel steps it a run at a time, several units to a
+    // vector: its ring and feedback, and the index it moves on exactly as
+    // process() would.
+    struct RunState {
+        float* buffer;
+        int size;
+        int& index;
+        float feedback;
+    };
+    RunState runState() { return {buffer, size, index, feedback}; }
 
+private:
     float feedback = 0.0f;
     float* buffer = nullptr;
     int size = 0;

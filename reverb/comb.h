@@ -1,5 +1,12 @@
 // Feedback comb with a one-pole low-pass (the damping) inside its loop.
 // The caller owns the buffer and keeps it alive and unmoved while the unit runs.
+//
+// The same stage elsewhere: the engine's vector chain steps the sixteen combs
+// together through runState() (ChainRun::combRows, combStates, advanceCombs,
+// engine/chain_kernel.h); asleep, Engine::wake (engine/sleep.cpp) moves each
+// on with advance(), after wetPathSilent found its ring and state +0.0.
+// ChainEquivalence (tests/effect/chain_equivalence_test.cpp), TinyValuesInTheTank
+// and AsleepInSilenceAndAwakeAgain above all, holds both to process(), bit for bit.
 #ifndef TARNWELL_REVERB_COMB_H
 #define TARNWELL_REVERB_COMB_H
 
@@ -51,10 +58,19 @@ public:
     // Moves on as that many steps of silence through a silent buffer would.
     void advance(std::int64_t steps) { index = static_cast<int>((index + steps % size) % size); }
 
-private:
-    // The effect's chain steps its units a run at a time, several units to a vector.
-    template <class> friend struct ChainRun;
+    // The unit as a vector kernel steps it a run at a time, several units to a
+    // vector: its ring and settings, and the index and damping state it moves
+    // on exactly as process() would.
+    struct RunState {
+        float* buffer;
+        int size;
+        int& index;
+        float feedback, damp, undamp;
+        float& filterstate;
+    };
+    RunState runState() { return {buffer, size, index, feedback, damp, undamp, filterstate}; }
 
+private:
     float feedback = 0.0f;
     float filterstate = 0.0f;
     float damp = 0.0f;

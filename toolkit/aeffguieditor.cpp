@@ -1,37 +1,21 @@
 #include "toolkit/aeffguieditor.h"
 
-#include "frame/audioeffectx.h"
 #include "toolkit/cframe.h"
+#include "toolkit/editor_host.h"
 #include "toolkit/ui_scale.h"
 
-VstInt32 AEffGUIEditor::knobMode = kCircularMode;
+int AEffGUIEditor::knobMode = kCircularMode;
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : AEffEditor(owner), rect{0, 0, 0, 0}, windowRect{0, 0, 0, 0}
-{
-    if (effect)
-        effect->setEditor(this);
-}
+AEffGUIEditor::AEffGUIEditor(EditorHost& host) : host(host) { }
 
 AEffGUIEditor::~AEffGUIEditor()
 {
     delete frame;
-    // An editor whose own construction failed must not stay the effect's.
-    auto* owner = dynamic_cast<AudioEffectX*>(effect);
-    if (owner && owner->getEditor() == this)
-        owner->setEditor(nullptr);
 }
 
-VstInt32 AEffGUIEditor::getRect(ERect** out)
+CRect AEffGUIEditor::getRect()
 {
-    if (!out)
-        return 0;
-    const CRect r = toWindow(CRect(rect.left, rect.top, rect.right, rect.bottom), getScale());
-    windowRect.left = static_cast<VstInt16>(r.left);
-    windowRect.top = static_cast<VstInt16>(r.top);
-    windowRect.right = static_cast<VstInt16>(r.right);
-    windowRect.bottom = static_cast<VstInt16>(r.bottom);
-    *out = &windowRect;
-    return 1;
+    return toWindow(rect, getScale());
 }
 
 double AEffGUIEditor::getScale()
@@ -49,55 +33,56 @@ bool AEffGUIEditor::setScaleFactor(float s)
     if (!frame || scale == before)
         return true;
     frame->setScale(scale);
-    if (auto* fx = dynamic_cast<AudioEffectX*>(effect)) {
-        const CRect w = frame->getWindowSize();
-        fx->sizeWindow(w.width(), w.height());
-    }
+    const CRect w = frame->getWindowSize();
+    host.sizeWindow(w.width(), w.height());
     return true;
 }
 
-VstInt32 AEffGUIEditor::open(void* ptr)
+bool AEffGUIEditor::open(void* window)
 {
-    parentWindow = ptr;
+    parentWindow = window;
     postUpdate();
-    return 1;
+    return true;
+}
+
+void AEffGUIEditor::close()
+{
+    delete frame;
+    frame = nullptr;
 }
 
 void AEffGUIEditor::idle()
 {
     if (inIdleStuff)
         return;
-    AEffEditor::idle();
+    if (updatePending.exchange(false))
+        update();
     if (frame)
         frame->idle();
 }
 
-VstInt32 AEffGUIEditor::setKnobMode(VstInt32 mode)
+void AEffGUIEditor::setKnobMode(int mode)
 {
     knobMode = mode;
-    return 1;
 }
 
-void AEffGUIEditor::setParameter(VstInt32, float) { }
+void AEffGUIEditor::setParameter(int, float) { }
 
 void AEffGUIEditor::doIdleStuff()
 {
     if (inIdleStuff)
         return;
     inIdleStuff = true;
-    if (effect)
-        effect->masterIdle();
+    host.masterIdle();
     inIdleStuff = false;
 }
 
-void AEffGUIEditor::beginEdit(VstInt32 index)
+void AEffGUIEditor::beginEdit(int index)
 {
-    if (auto* fx = dynamic_cast<AudioEffectX*>(effect))
-        fx->beginEdit(index);
+    host.beginEdit(index);
 }
 
-void AEffGUIEditor::endEdit(VstInt32 index)
+void AEffGUIEditor::endEdit(int index)
 {
-    if (auto* fx = dynamic_cast<AudioEffectX*>(effect))
-        fx->endEdit(index);
+    host.endEdit(index);
 }

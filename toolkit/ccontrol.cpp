@@ -51,13 +51,13 @@ bool CControl::onWheel(const CPoint&, float distance, int)
 void CControl::beginEdit()
 {
     if (getFrame() && getFrame()->getEditor())
-        getFrame()->getEditor()->beginEdit(static_cast<VstInt32>(tag));
+        getFrame()->getEditor()->beginEdit(static_cast<int>(tag));
 }
 
 void CControl::endEdit()
 {
     if (getFrame() && getFrame()->getEditor())
-        getFrame()->getEditor()->endEdit(static_cast<VstInt32>(tag));
+        getFrame()->getEditor()->endEdit(static_cast<int>(tag));
 }
 
 bool CControl::startDrag(int buttons)

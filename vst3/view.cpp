@@ -33,7 +33,7 @@ constexpr const char* kPlatformType = kPlatformTypeX11EmbedWindowID;
 
 class View final : public Object<View, IPlugView, IPlugViewContentScaleSupport, ITimerHandler>, PanelHost {
 public:
-    explicit View(Controller& owner) : controller(owner), editor(nullptr, *this) { controller.addRef(); }
+    explicit View(Controller& owner) : controller(owner), editor(*this) { controller.addRef(); }
     ~View()
     {
         removed();
@@ -133,11 +133,8 @@ private:
 
     ViewRect currentSize()
     {
-        ERect* rect = nullptr;
-        editor.getRect(&rect);
-        if (!rect)
-            return {0, 0, 0, 0};
-        return {0, 0, rect->right - rect->left, rect->bottom - rect->top};
+        const CRect rect = editor.getRect();
+        return {0, 0, rect.width(), rect.height()};
     }
 
     // PanelHost: the controller's values; the user's changes go to the host

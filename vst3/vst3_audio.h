@@ -59,14 +59,23 @@ static_assert(sizeof(RoutingInfo) == 12);
 
 struct IComponent : IPluginBase {
     static constexpr Uid kIid = makeUid(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+    // [main]
     virtual tresult VST3_API getControllerClassId(TUID classId) = 0;
+    // [main]
     virtual tresult VST3_API setIoMode(IoMode mode) = 0;
+    // [main]
     virtual int32 VST3_API getBusCount(MediaType type, BusDirection dir) = 0;
+    // [main]
     virtual tresult VST3_API getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) = 0;
+    // [main]
     virtual tresult VST3_API getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) = 0;
+    // [main]
     virtual tresult VST3_API activateBus(MediaType type, BusDirection dir, int32 index, TBool state) = 0;
+    // [main]
     virtual tresult VST3_API setActive(TBool state) = 0;
+    // [main] also while processing runs
     virtual tresult VST3_API setState(IBStream* state) = 0;
+    // [main] also while processing runs
     virtual tresult VST3_API getState(IBStream* state) = 0;
 };
 
@@ -129,16 +138,23 @@ static_assert(offsetof(ProcessContext, sampleRate) == 8 && offsetof(ProcessConte
 // One parameter's changes in a processing call, points ascending by offset.
 struct IParamValueQueue : FUnknown {
     static constexpr Uid kIid = makeUid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
+    // [the caller's: process]
     virtual ParamID VST3_API getParameterId() = 0;
+    // [the caller's: process]
     virtual int32 VST3_API getPointCount() = 0;
+    // [the caller's: process]
     virtual tresult VST3_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
+    // [the caller's: process]
     virtual tresult VST3_API addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;
 };
 
 struct IParameterChanges : FUnknown {
     static constexpr Uid kIid = makeUid(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
+    // [the caller's: process]
     virtual int32 VST3_API getParameterCount() = 0;
+    // [the caller's: process]
     virtual IParamValueQueue* VST3_API getParameterData(int32 index) = 0;
+    // [the caller's: process]
     virtual IParamValueQueue* VST3_API addParameterData(const ParamID& id, int32& index) = 0;
 };
 
@@ -219,8 +235,11 @@ static_assert(offsetof(Event, sampleOffset) == 4 && offsetof(Event, ppqPosition)
 
 struct IEventList : FUnknown {
     static constexpr Uid kIid = makeUid(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
+    // [the caller's: process]
     virtual int32 VST3_API getEventCount() = 0;
+    // [the caller's: process]
     virtual tresult VST3_API getEvent(int32 index, Event& e) = 0;
+    // [the caller's: process]
     virtual tresult VST3_API addEvent(Event& e) = 0;
 };
 
@@ -247,19 +266,28 @@ static_assert(offsetof(ProcessData, numSamples) == 8 && offsetof(ProcessData, nu
 
 struct IAudioProcessor : FUnknown {
     static constexpr Uid kIid = makeUid(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
+    // [main]
     virtual tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                                 int32 numOuts) = 0;
+    // [main]
     virtual tresult VST3_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
+    // [main]
     virtual tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
+    // [main]
     virtual uint32 VST3_API getLatencySamples() = 0;
+    // [main]
     virtual tresult VST3_API setupProcessing(ProcessSetup& setup) = 0;
+    // [main] or [audio]
     virtual tresult VST3_API setProcessing(TBool state) = 0;
+    // [audio]
     virtual tresult VST3_API process(ProcessData& data) = 0;
+    // [main]
     virtual uint32 VST3_API getTailSamples() = 0;
 };
 
 struct IProcessContextRequirements : FUnknown {
     static constexpr Uid kIid = makeUid(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
+    // [main]
     virtual uint32 VST3_API getProcessContextRequirements() = 0;
 };
 

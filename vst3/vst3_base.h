@@ -3,6 +3,10 @@
 // identifiers, the reference-counted base, streams and the plug-in factory.
 // Interfaces are structs of pure virtual functions only, no data and no
 // virtual destructor, so that their vtables have exactly the format's slots.
+//
+// Above each function stands the thread the format has it called on: [main]
+// the host's user-interface thread; [audio] the audio thread, realtime; [any]
+// any thread.
 #pragma once
 
 #include <cstddef>
@@ -97,8 +101,11 @@ constexpr Uid makeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4)
 // The base of every interface.
 struct FUnknown {
     static constexpr Uid kIid = makeUid(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
+    // [any]
     virtual tresult VST3_API queryInterface(const TUID iid, void** obj) = 0;
+    // [any]
     virtual uint32 VST3_API addRef() = 0;
+    // [any]
     virtual uint32 VST3_API release() = 0;
 };
 
@@ -107,15 +114,21 @@ enum : int32 { kIBSeekSet = 0, kIBSeekCur = 1, kIBSeekEnd = 2 };
 
 struct IBStream : FUnknown {
     static constexpr Uid kIid = makeUid(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
+    // [the caller's: a state call]
     virtual tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;
+    // [the caller's: a state call]
     virtual tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;
+    // [the caller's: a state call]
     virtual tresult VST3_API seek(int64 pos, int32 mode, int64* result) = 0;
+    // [the caller's: a state call]
     virtual tresult VST3_API tell(int64* pos) = 0;
 };
 
 struct IPluginBase : FUnknown {
     static constexpr Uid kIid = makeUid(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
+    // [main]
     virtual tresult VST3_API initialize(FUnknown* context) = 0;
+    // [main]
     virtual tresult VST3_API terminate() = 0;
 };
 
@@ -178,32 +191,42 @@ static_assert(offsetof(PClassInfoW, name) == 52 && offsetof(PClassInfoW, classFl
 
 struct IPluginFactory : FUnknown {
     static constexpr Uid kIid = makeUid(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
+    // [main]
     virtual tresult VST3_API getFactoryInfo(PFactoryInfo* info) = 0;
+    // [main]
     virtual int32 VST3_API countClasses() = 0;
+    // [main]
     virtual tresult VST3_API getClassInfo(int32 index, PClassInfo* info) = 0;
+    // [main]
     virtual tresult VST3_API createInstance(FIDString cid, FIDString iid, void** obj) = 0;
 };
 
 struct IPluginFactory2 : IPluginFactory {
     static constexpr Uid kIid = makeUid(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
+    // [main]
     virtual tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) = 0;
 };
 
 struct IPluginFactory3 : IPluginFactory2 {
     static constexpr Uid kIid = makeUid(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
+    // [main]
     virtual tresult VST3_API getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
+    // [main]
     virtual tresult VST3_API setHostContext(FUnknown* context) = 0;
 };
 
 // The host's own object handed to initialize.
 struct IHostApplication : FUnknown {
     static constexpr Uid kIid = makeUid(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
+    // [main]
     virtual tresult VST3_API getName(String128 name) = 0;
+    // [main]
     virtual tresult VST3_API createInstance(TUID cid, TUID iid, void** obj) = 0;
 };
 
 struct IPlugInterfaceSupport : FUnknown {
     static constexpr Uid kIid = makeUid(0x4FB58B9E, 0x9EAA4E0F, 0xAB361C1C, 0xCCB56FEA);
+    // [main]
     virtual tresult VST3_API isPlugInterfaceSupported(const TUID iid) = 0;
 };
 

@@ -1,6 +1,12 @@
 // The CLAP 1.x core: version, entry, plug-in factory, descriptor, the plug-in
 // and host records. Our own declarations of the published layouts; every size
 // and offset is checked below.
+//
+// Above each function of these declarations stands the thread the format has
+// it called on: [main] the host's main thread, one for the instance's life;
+// [audio] the audio thread, never two calls at once, realtime; [any] any
+// thread, also at once; with the state it needs where the format names one.
+// The plug-in's own functions check theirs in debug builds (clap/thread_check.h).
 #pragma once
 
 #include <cstddef>
@@ -28,8 +34,11 @@ inline constexpr std::size_t kClapPathSize = 1024;
 
 struct clap_plugin_entry {
     clap_version version;
+    // [any] never concurrent with any other call
     bool (*init)(const char* plugin_path);
+    // [any] never concurrent with any other call
     void (*deinit)();
+    // [any]
     const void* (*get_factory)(const char* factory_id);
 };
 
@@ -52,16 +61,26 @@ struct clap_process;
 struct clap_plugin {
     const clap_plugin_descriptor* desc;
     void* plugin_data;
+    // [main]
     bool (*init)(const clap_plugin* plugin);
+    // [main] inactive
     void (*destroy)(const clap_plugin* plugin);
+    // [main] inactive
     bool (*activate)(const clap_plugin* plugin, double sample_rate, std::uint32_t min_frames_count,
                      std::uint32_t max_frames_count);
+    // [main] active
     void (*deactivate)(const clap_plugin* plugin);
+    // [audio] active, not processing
     bool (*start_processing)(const clap_plugin* plugin);
+    // [audio] processing
     void (*stop_processing)(const clap_plugin* plugin);
+    // [audio] active
     void (*reset)(const clap_plugin* plugin);
+    // [audio] processing
     std::int32_t (*process)(const clap_plugin* plugin, const clap_process* process);
+    // [any]
     const void* (*get_extension)(const clap_plugin* plugin, const char* id);
+    // [main]
     void (*on_main_thread)(const clap_plugin* plugin);
 };
 
@@ -72,15 +91,22 @@ struct clap_host {
     const char* vendor;
     const char* url;
     const char* version_text;
+    // [any]
     const void* (*get_extension)(const clap_host* host, const char* extension_id);
+    // [any]
     void (*request_restart)(const clap_host* host);
+    // [any]
     void (*request_process)(const clap_host* host);
+    // [any]
     void (*request_callback)(const clap_host* host);
 };
 
 struct clap_plugin_factory {
+    // [any]
     std::uint32_t (*get_plugin_count)(const clap_plugin_factory* factory);
+    // [any]
     const clap_plugin_descriptor* (*get_plugin_descriptor)(const clap_plugin_factory* factory, std::uint32_t index);
+    // [any]
     const clap_plugin* (*create_plugin)(const clap_plugin_factory* factory, const clap_host* host,
                                         const char* plugin_id);
 };

@@ -56,12 +56,15 @@ struct clap_event_midi_sysex {
 
 struct clap_input_events {
     void* ctx;
+    // [the caller's: process or flush]
     std::uint32_t (*size)(const clap_input_events* list);
+    // [the caller's: process or flush]
     const clap_event_header* (*get)(const clap_input_events* list, std::uint32_t index);
 };
 
 struct clap_output_events {
     void* ctx;
+    // [the caller's: process or flush]
     bool (*try_push)(const clap_output_events* list, const clap_event_header* event);
 };
 

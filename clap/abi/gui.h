@@ -29,47 +29,74 @@ struct clap_gui_resize_hints {
 };
 
 struct clap_plugin_gui {
+    // [main]
     bool (*is_api_supported)(const clap_plugin* plugin, const char* api, bool is_floating);
+    // [main]
     bool (*get_preferred_api)(const clap_plugin* plugin, const char** api, bool* is_floating);
+    // [main]
     bool (*create)(const clap_plugin* plugin, const char* api, bool is_floating);
+    // [main]
     void (*destroy)(const clap_plugin* plugin);
+    // [main]
     bool (*set_scale)(const clap_plugin* plugin, double scale);
+    // [main]
     bool (*get_size)(const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* height);
+    // [main]
     bool (*can_resize)(const clap_plugin* plugin);
+    // [main]
     bool (*get_resize_hints)(const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    // [main]
     bool (*adjust_size)(const clap_plugin* plugin, std::uint32_t* width, std::uint32_t* height);
+    // [main]
     bool (*set_size)(const clap_plugin* plugin, std::uint32_t width, std::uint32_t height);
+    // [main]
     bool (*set_parent)(const clap_plugin* plugin, const clap_window* window);
+    // [main]
     bool (*set_transient)(const clap_plugin* plugin, const clap_window* window);
+    // [main]
     void (*suggest_title)(const clap_plugin* plugin, const char* title);
+    // [main]
     bool (*show)(const clap_plugin* plugin);
+    // [main]
     bool (*hide)(const clap_plugin* plugin);
 };
 
 struct clap_host_gui {
+    // [any]
     void (*resize_hints_changed)(const clap_host* host);
+    // [any]
     bool (*request_resize)(const clap_host* host, std::uint32_t width, std::uint32_t height);
+    // [any]
     bool (*request_show)(const clap_host* host);
+    // [any]
     bool (*request_hide)(const clap_host* host);
+    // [any]
     void (*closed)(const clap_host* host, bool was_destroyed);
 };
 
 struct clap_plugin_timer_support {
+    // [main]
     void (*on_timer)(const clap_plugin* plugin, clap_id timer_id);
 };
 
 struct clap_host_timer_support {
+    // [main]
     bool (*register_timer)(const clap_host* host, std::uint32_t period_ms, clap_id* timer_id);
+    // [main]
     bool (*unregister_timer)(const clap_host* host, clap_id timer_id);
 };
 
 struct clap_plugin_posix_fd_support {
+    // [main]
     void (*on_fd)(const clap_plugin* plugin, int fd, std::uint32_t flags);
 };
 
 struct clap_host_posix_fd_support {
+    // [main]
     bool (*register_fd)(const clap_host* host, int fd, std::uint32_t flags);
+    // [main]
     bool (*modify_fd)(const clap_host* host, int fd, std::uint32_t flags);
+    // [main]
     bool (*unregister_fd)(const clap_host* host, int fd);
 };
 

@@ -9,11 +9,14 @@
 extern "C" {
 
 struct clap_host_thread_check {
+    // [any]
     bool (*is_main_thread)(const clap_host* host);
+    // [any]
     bool (*is_audio_thread)(const clap_host* host);
 };
 
 struct clap_host_log {
+    // [any]
     void (*log)(const clap_host* host, std::int32_t severity, const char* msg);
 };
 

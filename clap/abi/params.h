@@ -21,18 +21,27 @@ struct clap_param_info {
 };
 
 struct clap_plugin_params {
+    // [main]
     std::uint32_t (*count)(const clap_plugin* plugin);
+    // [main]
     bool (*get_info)(const clap_plugin* plugin, std::uint32_t param_index, clap_param_info* param_info);
+    // [main]
     bool (*get_value)(const clap_plugin* plugin, clap_id param_id, double* out_value);
+    // [main]
     bool (*value_to_text)(const clap_plugin* plugin, clap_id param_id, double value, char* out_buffer,
                           std::uint32_t out_buffer_capacity);
+    // [main]
     bool (*text_to_value)(const clap_plugin* plugin, clap_id param_id, const char* param_value_text, double* out_value);
+    // [audio] while active, else [main]; never beside process
     void (*flush)(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out);
 };
 
 struct clap_host_params {
+    // [main]
     void (*rescan)(const clap_host* host, std::uint32_t flags);
+    // [main]
     void (*clear)(const clap_host* host, clap_id param_id, std::uint32_t flags);
+    // [any] but audio
     void (*request_flush)(const clap_host* host);
 };
 

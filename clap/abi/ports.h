@@ -18,12 +18,16 @@ struct clap_audio_port_info {
 };
 
 struct clap_plugin_audio_ports {
+    // [main]
     std::uint32_t (*count)(const clap_plugin* plugin, bool is_input);
+    // [main]
     bool (*get)(const clap_plugin* plugin, std::uint32_t index, bool is_input, clap_audio_port_info* info);
 };
 
 struct clap_host_audio_ports {
+    // [main]
     bool (*is_rescan_flag_supported)(const clap_host* host, std::uint32_t flag);
+    // [main]
     void (*rescan)(const clap_host* host, std::uint32_t flags);
 };
 
@@ -35,12 +39,16 @@ struct clap_note_port_info {
 };
 
 struct clap_plugin_note_ports {
+    // [main]
     std::uint32_t (*count)(const clap_plugin* plugin, bool is_input);
+    // [main]
     bool (*get)(const clap_plugin* plugin, std::uint32_t index, bool is_input, clap_note_port_info* info);
 };
 
 struct clap_host_note_ports {
+    // [main]
     std::uint32_t (*supported_dialects)(const clap_host* host);
+    // [main]
     void (*rescan)(const clap_host* host, std::uint32_t flags);
 };
 

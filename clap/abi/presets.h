@@ -48,29 +48,43 @@ struct clap_preset_discovery_provider_descriptor {
 
 struct clap_preset_discovery_metadata_receiver {
     void* receiver_data;
+    // [any] one thread at a time
     void (*on_error)(const clap_preset_discovery_metadata_receiver* receiver, std::int32_t os_error,
                      const char* error_message);
+    // [any] one thread at a time
     bool (*begin_preset)(const clap_preset_discovery_metadata_receiver* receiver, const char* name,
                          const char* load_key);
+    // [any] one thread at a time
     void (*add_plugin_id)(const clap_preset_discovery_metadata_receiver* receiver,
                           const clap_universal_plugin_id* plugin_id);
+    // [any] one thread at a time
     void (*set_soundpack_id)(const clap_preset_discovery_metadata_receiver* receiver, const char* soundpack_id);
+    // [any] one thread at a time
     void (*set_flags)(const clap_preset_discovery_metadata_receiver* receiver, std::uint32_t flags);
+    // [any] one thread at a time
     void (*add_creator)(const clap_preset_discovery_metadata_receiver* receiver, const char* creator);
+    // [any] one thread at a time
     void (*set_description)(const clap_preset_discovery_metadata_receiver* receiver, const char* description);
+    // [any] one thread at a time
     void (*set_timestamps)(const clap_preset_discovery_metadata_receiver* receiver, clap_timestamp creation_time,
                            clap_timestamp modification_time);
+    // [any] one thread at a time
     void (*add_feature)(const clap_preset_discovery_metadata_receiver* receiver, const char* feature);
+    // [any] one thread at a time
     void (*add_extra_info)(const clap_preset_discovery_metadata_receiver* receiver, const char* key, const char* value);
 };
 
 struct clap_preset_discovery_provider {
     const clap_preset_discovery_provider_descriptor* desc;
     void* provider_data;
+    // [any] one thread at a time
     bool (*init)(const clap_preset_discovery_provider* provider);
+    // [any] one thread at a time
     void (*destroy)(const clap_preset_discovery_provider* provider);
+    // [any] one thread at a time
     bool (*get_metadata)(const clap_preset_discovery_provider* provider, std::uint32_t location_kind,
                          const char* location, const clap_preset_discovery_metadata_receiver* metadata_receiver);
+    // [any] one thread at a time
     const void* (*get_extension)(const clap_preset_discovery_provider* provider, const char* extension_id);
 };
 
@@ -81,32 +95,42 @@ struct clap_preset_discovery_indexer {
     const char* url;
     const char* version_text;
     void* indexer_data;
+    // [any] one thread at a time
     bool (*declare_filetype)(const clap_preset_discovery_indexer* indexer,
                              const clap_preset_discovery_filetype* filetype);
+    // [any] one thread at a time
     bool (*declare_location)(const clap_preset_discovery_indexer* indexer,
                              const clap_preset_discovery_location* location);
+    // [any] one thread at a time
     bool (*declare_soundpack)(const clap_preset_discovery_indexer* indexer,
                               const clap_preset_discovery_soundpack* soundpack);
+    // [any] one thread at a time
     const void* (*get_extension)(const clap_preset_discovery_indexer* indexer, const char* extension_id);
 };
 
 struct clap_preset_discovery_factory {
+    // [any]
     std::uint32_t (*count)(const clap_preset_discovery_factory* factory);
+    // [any]
     const clap_preset_discovery_provider_descriptor* (*get_descriptor)(const clap_preset_discovery_factory* factory,
                                                                        std::uint32_t index);
+    // [any]
     const clap_preset_discovery_provider* (*create)(const clap_preset_discovery_factory* factory,
                                                     const clap_preset_discovery_indexer* indexer,
                                                     const char* provider_id);
 };
 
 struct clap_plugin_preset_load {
+    // [main]
     bool (*from_location)(const clap_plugin* plugin, std::uint32_t location_kind, const char* location,
                           const char* load_key);
 };
 
 struct clap_host_preset_load {
+    // [main]
     void (*on_error)(const clap_host* host, std::uint32_t location_kind, const char* location, const char* load_key,
                      std::int32_t os_error, const char* msg);
+    // [main]
     void (*loaded)(const clap_host* host, std::uint32_t location_kind, const char* location, const char* load_key);
 };
 

@@ -8,7 +8,7 @@ namespace claptest {
 
 Instance::Instance(const ClapLibrary& library, TestHost& testHost, const char* pluginId) : host(testHost)
 {
-    host.setAudioThread(audioThread.id());
+    host.addAudioThread(audioThread.id());
     const clap_plugin_factory* factory = library.pluginFactory();
     if (!factory)
         return;
@@ -30,11 +30,12 @@ Instance::Instance(const ClapLibrary& library, TestHost& testHost, const char* p
 
 Instance::~Instance()
 {
-    if (!instance)
-        return;
-    deactivate();
-    instance->destroy(instance);
-    host.setStage(Stage::destroyed);
+    if (instance) {
+        deactivate();
+        instance->destroy(instance);
+        host.setStage(Stage::destroyed);
+    }
+    host.removeAudioThread(audioThread.id());
 }
 
 bool Instance::activate(double rate, std::uint32_t minFrames, std::uint32_t maxFrames)

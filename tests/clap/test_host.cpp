@@ -202,6 +202,33 @@ TestHost::TestHost() : mainThread(std::this_thread::get_id())
                        }};
 }
 
+void TestHost::addAudioThread(std::thread::id id)
+{
+    for (std::atomic<std::thread::id>& slot : audioThreads) {
+        std::thread::id none;
+        if (slot.compare_exchange_strong(none, id))
+            return;
+    }
+    violation("more instances at once than the test host has room for");
+}
+
+void TestHost::removeAudioThread(std::thread::id id)
+{
+    for (std::atomic<std::thread::id>& slot : audioThreads) {
+        std::thread::id expected = id;
+        slot.compare_exchange_strong(expected, std::thread::id());
+    }
+}
+
+bool TestHost::onAudioThread() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const std::atomic<std::thread::id>& slot : audioThreads)
+        if (slot.load() == self)
+            return true;
+    return false;
+}
+
 void TestHost::violation(const std::string& what)
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -3,9 +3,10 @@
 // against the format's rules for its thread and the instance's stage; a
 // broken rule is kept as a violation, which the tests expect to be none.
 //
-// The main thread is the one that made the host; the audio thread is the one
-// named by setAudioThread. Calls the plug-in may make on the audio thread only
-// touch atomics, so that counting them allocates nothing there.
+// The main thread is the one that made the host; the audio threads are those
+// of the instances on it (addAudioThread), as a host has one for each. Calls
+// the plug-in may make on an audio thread only touch atomics, so that counting
+// them allocates nothing there.
 #pragma once
 
 #include <atomic>
@@ -58,7 +59,10 @@ public:
 
     const clap_host* host() const { return &record; }
 
-    void setAudioThread(std::thread::id id) { audioThread.store(id); }
+    // An instance's audio thread, from its creation to its destruction; a few
+    // instances at a time.
+    void addAudioThread(std::thread::id id);
+    void removeAudioThread(std::thread::id id);
     void setStage(Stage stage) { currentStage.store(stage); }
     Stage stage() const { return currentStage.load(); }
     void setProcessing(bool processing) { isProcessing.store(processing); }
@@ -76,7 +80,8 @@ public:
     std::map<int, std::uint32_t> fds() const;
 
     bool onMainThread() const { return std::this_thread::get_id() == mainThread; }
-    bool onAudioThread() const { return std::this_thread::get_id() == audioThread.load(); }
+    // On one of the audio threads.
+    bool onAudioThread() const;
 
     // Used by the host halves of the extensions.
     void called(HostCall call) { calls[static_cast<int>(call)].fetch_add(1); }
@@ -96,7 +101,8 @@ public:
 private:
     clap_host record;
     const std::thread::id mainThread;
-    std::atomic<std::thread::id> audioThread;
+    static constexpr int kMostInstances = 4;
+    std::atomic<std::thread::id> audioThreads[kMostInstances];
     std::atomic<Stage> currentStage{Stage::none};
     std::atomic<bool> isProcessing{false};
     std::atomic<int> calls[static_cast<int>(HostCall::count)] = {};

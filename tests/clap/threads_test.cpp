@@ -72,5 +72,39 @@ TEST(ClapThreads, MainThreadCallsDuringProcessing)
     EXPECT_EQ(host.violations(), std::vector<std::string>{});
 }
 
+// A debug build stops at once, naming the function, when the host calls one
+// off the thread the format gives it.
+TEST(ClapThreadsDeathTest, AFunctionCalledOffItsThreadStopsADebugBuild)
+{
+#if !defined(TARNWELL_CHECK_THREADS)
+    GTEST_SKIP() << "only debug builds check the host's threads";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ClapLibrary library(pluginPath());
+    ASSERT_TRUE(library.ok()) << library.error();
+    TestHost host;
+    Instance instance(library, host);
+    ASSERT_TRUE(instance.ok());
+    ASSERT_TRUE(instance.activate(44100.0, 1, 512));
+    const clap_plugin* plugin = instance.plugin();
+    const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
+    const auto* state = instance.extension<clap_plugin_state>(kClapExtState);
+    // On the main thread, audio's start_processing; on another, main's params and state.
+    EXPECT_DEATH(plugin->start_processing(plugin), "pluginStartProcessing.* on the wrong thread");
+    EXPECT_DEATH(std::thread([&] { params->count(plugin); }).join(), "paramCount.* on the wrong thread");
+    EXPECT_DEATH(std::thread([&] {
+                     OutStream out;
+                     state->save(plugin, out.stream());
+                 }).join(),
+                 "stateSave.* on the wrong thread");
+    // Where the host keeps to them, the same calls go through.
+    EXPECT_EQ(params->count(plugin), static_cast<std::uint32_t>(kNumParams));
+    EXPECT_TRUE(instance.startProcessing());
+    instance.stopProcessing();
+    instance.deactivate();
+    EXPECT_EQ(host.violations(), std::vector<std::string>{});
+#endif
+}
+
 }  // namespace
 }  // namespace claptest

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/tarnwell_editor.h"
+#include "effect/panel_editor.h"
 #include "effect/tarnwell.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/pixels.h"
@@ -27,7 +28,11 @@ class Editor : public ::testing::Test {
 protected:
     // Whoever runs the tests may have a desktop of another scale.
     ScopedVariable plainScale{"TARNWELL_UI_SCALE", "1"};
-    Editor() : effect(new Tarnwell(host.callback())), editor(static_cast<TarnwellEditor*>(effect->getEditor())) { }
+    Editor()
+        : effect(new Tarnwell(host.callback())), vst2Editor(effect->getEditor()),
+          editor(&static_cast<PanelEditor*>(vst2Editor)->getPanel())
+    {
+    }
     ~Editor() override
     {
         delete effect;
@@ -36,7 +41,7 @@ protected:
     }
     void open()
     {
-        ASSERT_EQ(editor->open(nullptr), 1);
+        ASSERT_EQ(vst2Editor->open(nullptr), 1);
         editor->idle();
         editor->idle();
     }
@@ -65,6 +70,7 @@ protected:
 
     testhost::RecordingHost host;
     Tarnwell* effect;
+    AEffEditor* vst2Editor;  // the face's editor, which owns the panel
     TarnwellEditor* editor;
     std::vector<CBitmap*> strips;
 };
@@ -86,10 +92,10 @@ protected:
 
 TEST_F(Editor, TheEffectHasThePanelAndItsSizeBeforeAnyOpen)
 {
-    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(vst2Editor, nullptr);
     EXPECT_EQ(effect->getAeffect()->flags, 25);
     ERect* r = nullptr;
-    EXPECT_EQ(editor->getRect(&r), 1);
+    EXPECT_EQ(vst2Editor->getRect(&r), 1);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->top, 0);
     EXPECT_EQ(r->left, 0);
@@ -359,7 +365,7 @@ TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
         testhost::dispatch(effect->getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'), 0, nullptr, 2.0f),
         0);
     ERect* plain = nullptr;
-    editor->getRect(&plain);
+    vst2Editor->getRect(&plain);
     EXPECT_EQ(plain->right, 604);
     const Step steps[] = {{2.0f, 1208, 430}, {1.5f, 906, 323}, {0.0f, 604, 215}, {NAN, 604, 215}, {2.0f, 1208, 430}};
     for (const Step& s : steps) {

@@ -7,13 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "frame/audioeffectx.h"
 #include "resources/inflate_pixels.h"
 #include "tests/host/allocation_trap.h"
-#include "tests/host/test_host.h"
 #include "tests/toolkit/pixels.h"
 #include "tests/toolkit/scoped_variable.h"
 #include "toolkit/aeffguieditor.h"
@@ -28,6 +27,7 @@
 #include "toolkit/composite.h"
 #include "toolkit/csplashscreen.h"
 #include "toolkit/cvumeter.h"
+#include "toolkit/editor_host.h"
 #include "toolkit/ui_scale.h"
 
 namespace {
@@ -362,29 +362,44 @@ struct Recorder : CControlListener {
     std::vector<float> values;
 };
 
-// An effect just good enough to own a toolkit editor and call its host.
-class BareEffect : public AudioEffectX {
+// What the editor base asks of its host, in order.
+class RecordingEditorHost : public EditorHost {
 public:
-    explicit BareEffect(audioMasterCallback host) : AudioEffectX(host, 1, 18) { }
-    void process(float**, float**, VstInt32) override { }
-    // Like a host that runs the editor's idle from audioMasterIdle.
+    struct Call {
+        std::string what;
+        int a, b;
+    };
+    void beginEdit(int index) override { calls.push_back({"begin", index, 0}); }
+    void endEdit(int index) override { calls.push_back({"end", index, 0}); }
+    // Like a host that runs the editor's idle from its own idle service.
     void masterIdle() override
     {
-        AudioEffectX::masterIdle();
+        calls.push_back({"idle", 0, 0});
         if (editor)
             editor->idle();
     }
+    void sizeWindow(int width, int height) override { calls.push_back({"size", width, height}); }
+    size_t count(const std::string& what) const
+    {
+        size_t n = 0;
+        for (const Call& c : calls)
+            n += c.what == what;
+        return n;
+    }
+
+    AEffGUIEditor* editor = nullptr;
+    std::vector<Call> calls;
 };
 
 class GestureEditor : public AEffGUIEditor {
 public:
-    GestureEditor(AudioEffect* fx, Recorder* r) : AEffGUIEditor(fx), recorder(r) { }
-    void beginEdit(VstInt32 index) override
+    GestureEditor(EditorHost& host, Recorder* r) : AEffGUIEditor(host), recorder(r) { rect = CRect(0, 0, 604, 215); }
+    void beginEdit(int index) override
     {
         recorder->events.push_back("begin " + std::to_string(index));
         AEffGUIEditor::beginEdit(index);
     }
-    void endEdit(VstInt32 index) override
+    void endEdit(int index) override
     {
         recorder->events.push_back("end " + std::to_string(index));
         AEffGUIEditor::endEdit(index);
@@ -397,8 +412,9 @@ public:
 // mouse is given in window pixels (at(x, y) is panel pixel x, y).
 class Gestures : public ::testing::TestWithParam<int> {
 protected:
-    Gestures() : effect(host.callback()), editor(new GestureEditor(&effect, &recorder))
+    Gestures() : editor(new GestureEditor(host, &recorder))
     {
+        host.editor = editor.get();
         editor->setScaleFactor(static_cast<float>(scale()));
         editor->makeFrame();
         editor->setKnobMode(kLinearMode);
@@ -425,14 +441,13 @@ protected:
         return view;
     }
     CFrame* frame() const { return editor->getFrame(); }
-    size_t hostCalls(VstInt32 opcode) const { return host.count(opcode); }
+    size_t hostCalls(const std::string& what) const { return host.count(what); }
     int scale() const { return GetParam(); }
     CPoint at(int x, int y) const { return CPoint(x * scale(), y * scale()); }
 
-    testhost::RecordingHost host;
+    RecordingEditorHost host;
     Recorder recorder;
-    BareEffect effect;
-    GestureEditor* editor;  // owned by the effect
+    std::unique_ptr<GestureEditor> editor;
     CBitmap *knobStrip, *switchStrip, *handle, *back, *splash;
     CAnimKnob* knob;
     CMovieButton* sw;
@@ -455,11 +470,11 @@ TEST_P(Gestures, KnobDragIsOneGestureOf200PixelsForTheRangeUpIncreasing)
     EXPECT_NEAR(recorder.values[0], 0.3f, 1e-6f);
     EXPECT_EQ(recorder.values[1], 0.0f);
     EXPECT_NEAR(recorder.values[2], 0.5f, 1e-6f);
-    EXPECT_EQ(hostCalls(audioMasterBeginEdit), 1u);
-    EXPECT_EQ(hostCalls(audioMasterEndEdit), 1u);
-    EXPECT_EQ(host.calls().front().index, 7);
+    EXPECT_EQ(hostCalls("begin"), 1u);
+    EXPECT_EQ(hostCalls("end"), 1u);
+    EXPECT_EQ(host.calls.front().a, 7);
     // The host is kept serviced while the knob tracks the mouse.
-    EXPECT_EQ(hostCalls(audioMasterIdle), 3u);
+    EXPECT_EQ(hostCalls("idle"), 3u);
 }
 
 TEST_P(Gestures, KnobWithShiftIsTenTimesFinerAndCtrlClickResets)
@@ -555,23 +570,19 @@ TEST_P(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
     background->forget();
 
     EXPECT_EQ(recorder.events, (Events{"value 99", "value 99"}));
-    EXPECT_EQ(hostCalls(audioMasterBeginEdit), 0u);
-    EXPECT_EQ(hostCalls(audioMasterAutomate), 0u);
+    EXPECT_EQ(hostCalls("begin"), 0u);
 }
 
 TEST_P(Gestures, EditorBaseHandsOutItsRectAndGuardsIdleInsideDoIdleStuff)
 {
-    ERect* r = nullptr;
-    EXPECT_EQ(editor->getRect(&r), 1);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(editor->getRect(nullptr), 0);
+    EXPECT_EQ(editor->getRect(), CRect(0, 0, 604 * scale(), 215 * scale()));
     // The host calls idle back from audioMasterIdle: the guard makes that a no-op.
     knob->setValue(0.3f);
     frame()->idle();
     knob->setValue(0.8f);
-    host.clear();
+    host.calls.clear();
     editor->doIdleStuff();
-    EXPECT_EQ(host.count(audioMasterIdle), 1u);
+    EXPECT_EQ(host.count("idle"), 1u);
     EXPECT_EQ(frame()->idle(), 1);  // the knob was still waiting: the inner idle did nothing
 }
 
@@ -602,10 +613,10 @@ TEST_P(Gestures, AHostScaleChangeWhileOpenRedrawsAtItAndResizesOnce)
     for (int i = 0; i < 2; ++i)  // the same scale again changes nothing
         EXPECT_TRUE(editor->setScaleFactor(static_cast<float>(other)));
     EXPECT_EQ(frame()->getScale(), other);
-    ASSERT_EQ(hostCalls(audioMasterSizeWindow), 1u);
-    const testhost::HostCall& resize = host.calls().back();
-    EXPECT_EQ(resize.index, 604 * other);
-    EXPECT_EQ(resize.value, 215 * other);
+    ASSERT_EQ(hostCalls("size"), 1u);
+    const RecordingEditorHost::Call& resize = host.calls.back();
+    EXPECT_EQ(resize.a, 604 * other);
+    EXPECT_EQ(resize.b, 215 * other);
     EXPECT_EQ(frame()->getOffscreen().width(), 604 * other);
     EXPECT_EQ(frame()->getOffscreen().height(), 215 * other);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "editor/tarnwell_editor.h"
+#include "effect/panel_editor.h"
 #include "effect/tarnwell.h"
 #include "tests/host/test_host.h"
 #include "toolkit/cframe.h"
@@ -20,9 +21,9 @@ int main(int argc, char** argv)
     Tarnwell effect(host.callback());
     testhost::dispatch(effect.getAeffect(), effVendorSpecific, vstFourCC('P', 'r', 'e', 'S'),
                        vstFourCC('A', 'e', 'C', 's'), nullptr, scale);
-    auto* editor = static_cast<TarnwellEditor*>(effect.getEditor());
-    if (editor->open(nullptr) != 1)
+    if (effect.getEditor()->open(nullptr) != 1)
         return 1;
+    TarnwellEditor* editor = &static_cast<PanelEditor*>(effect.getEditor())->getPanel();
     editor->idle();
     editor->idle();
     const Image& frame = editor->getFrame()->getOffscreen();

@@ -1,0 +1,8 @@
+# The plug-in formats Tarnwell ships as, one folder each: the face (the format's
+# translation to the engine) and its module, made with tarnwell_add_face(). A
+# new format is a new folder and one more name here. The build adds each
+# folder; the layer check keeps each face out of the others and out of the
+# engine, the toolkit and the panel.
+set(TARNWELL_FACES vst2 clap vst3 lv2)
+# A face's folders besides its own: the VST 2 face's effect class and its frame.
+set(TARNWELL_FACE_FOLDERS_vst2 effect frame)

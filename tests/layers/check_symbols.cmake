@@ -1,0 +1,21 @@
+# Fails when a module has a symbol of the VST 2 frame: only the VST 2 plug-in
+# may carry it, whatever the other faces' panels or engines pull in.
+#   cmake -DNM=... -DMODULES="a;b" -P check_symbols.cmake
+cmake_minimum_required(VERSION 3.25)
+set(failures "")
+foreach(module IN LISTS MODULES)
+  execute_process(COMMAND ${NM} -C ${module} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${module}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*(AudioEffect|AEffEditor)[^\n]*" found "${listing}")
+  list(LENGTH found count)
+  if(count GREATER 0)
+    list(GET found 0 first)
+    string(APPEND failures "  ${module}: ${count} symbols of the VST 2 frame, such as ${first}\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "the VST 2 frame outside its plug-in:\n${failures}")
+endif()
+message(STATUS "no symbol of the VST 2 frame in ${MODULES}")
