@@ -18,11 +18,10 @@ constexpr char kTitle[] = "Tarnwell";
 
 class X11PanelWindow final : public PanelWindow, private PanelHost {
 public:
-    X11PanelWindow(Engine& e, Display* d) : engine(e), display(d), editor(nullptr, *this)
+    X11PanelWindow(Engine& e, Display* d) : engine(e), display(d), editor(*this)
     {
-        ERect* rect = nullptr;
-        editor.getRect(&rect);
-        const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+        const CRect rect = editor.getRect();
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
         const int screen = DefaultScreen(display);
         window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
                                      BlackPixel(display, screen), BlackPixel(display, screen));
