@@ -6,6 +6,7 @@
 
 #include "effect/editor_link.h"
 #include "frame/entry.h"
+#include "tarnwell_identity.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback) : AudioEffectX(hostCallback
 {
     setNumInputs(2);
     setNumOutputs(2);
-    setUniqueID(vstFourCC('Q', 'm', 't', 'w'));
+    setUniqueID(vstFourCC(TARNWELL_VST2_ID[0], TARNWELL_VST2_ID[1], TARNWELL_VST2_ID[2], TARNWELL_VST2_ID[3]));
     canMono(true);
     canProcessReplacing(true);
     if (!engine.ready())
@@ -192,17 +193,17 @@ void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dry
 
 bool Tarnwell::getEffectName(char* name)
 {
-    return copyText(name, "Tarnwell");
+    return copyText(name, TARNWELL_NAME);
 }
 
 bool Tarnwell::getVendorString(char* text)
 {
-    return copyText(text, "Quillmoor, Inc.");
+    return copyText(text, TARNWELL_VENDOR);
 }
 
 bool Tarnwell::getProductString(char* text)
 {
-    return copyText(text, "Tarnwell");
+    return copyText(text, TARNWELL_NAME);
 }
 
 VstInt32 Tarnwell::canDo(char* text)

@@ -58,19 +58,20 @@ set(work "${CPACK_TOPLEVEL_DIRECTORY}/tarnwell-work")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 
-run(help2man --no-info --section 1 --name "render sound files through the Tarnwell reverb"
+run(help2man --no-info --section 1 --name "render sound files through the ${CPACK_TARNWELL_NAME} reverb"
     --include "${packaging}/tarnwell-render.h2m" --output "${work}/tarnwell-render.1"
     "${stage}/usr/bin/tarnwell-render")
 package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
 
 set(doc "${stage}/usr/share/doc/tarnwell")
 package_file("${CPACK_TARNWELL_SOURCE_DIR}/README.md" "${doc}/README.md")
-package_file("${packaging}/copyright" "${doc}/copyright")
+configure_file("${packaging}/copyright.in" "${work}/copyright" @ONLY)
+package_file("${work}/copyright" "${doc}/copyright")
 # A native package's changelog, in Debian's format: this release, on the epoch's day.
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE "${work}/changelog" "tarnwell (${version}) unstable; urgency=medium
 
-  * Tarnwell ${version}.
+  * ${CPACK_TARNWELL_NAME} ${version}.
 
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")

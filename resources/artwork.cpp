@@ -6,11 +6,12 @@
 // for high-resolution screens (bmpNNNNN@2x.png).
 #include <cairo.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 
 // The version the panel shows: major and minor of the product's one version.
 #define TARNWELL_STRING(x) #x
@@ -67,6 +68,13 @@ void text(cairo_t* cr, const char* s, double x, double y, double size, Rgb colou
     setColour(cr, colour);
     cairo_move_to(cr, left, y);
     cairo_show_text(cr, s);
+}
+
+std::string upperCase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 void screw(cairo_t* cr, double x, double y)
@@ -242,9 +250,9 @@ bool background(const std::string& dir, int scale)
     plate(cr, 448, 6, 150, 203);   // levels
 
     // Name and vendor.
-    text(cr, "Tarnwell", 50, 37, 17, kPrint, Align::Centre, true, "DejaVu Serif", true);
+    text(cr, TARNWELL_NAME, 50, 37, 17, kPrint, Align::Centre, true, "DejaVu Serif", true);
     text(cr, "STEREO REVERB", 50, 53, 7.5, kAmber);
-    text(cr, "QUILLMOOR, INC.", 50, 66, 6.5, kPrintDim);
+    text(cr, upperCase(TARNWELL_VENDOR).c_str(), 50, 66, 6.5, kPrintDim);
     // The splash panel's area: an emblem that opens the about picture.
     roundedRect(cr, 12, 88, 66, 34, 4);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
@@ -662,9 +670,9 @@ bool splash(const std::string& dir, int scale)
     cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
     cairo_stroke(cr);
 
-    text(cr, "Tarnwell", 257, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
+    text(cr, TARNWELL_NAME, 257, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
     text(cr, "STEREO REVERB", 257, 84, 11, kAmber);
-    text(cr, "Quillmoor, Inc.", 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
+    text(cr, TARNWELL_VENDOR, 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
     text(cr, "Version " kShortVersion, 257, 195, 9, kPrintDim, Align::Centre, false);
     text(cr, "click to close", 506, 208, 7, kPrintDim, Align::Right, false);
     return image.write(dir, 10006);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 #if !defined(_WIN32)
 #include "tests/host/command.h"
 #endif

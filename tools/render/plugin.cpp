@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tarnwell_identity.h"
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
 #include "tools/render/render_error.h"
@@ -59,7 +60,7 @@ VstIntPtr Plugin::hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, v
     case audioMasterWantMidi:
         return 1;
     case audioMasterGetVendorString:
-        copyHostText(ptr, "Tarnwell");
+        copyHostText(ptr, TARNWELL_NAME);
         return 1;
     case audioMasterGetProductString:
         copyHostText(ptr, "tarnwell-render");
