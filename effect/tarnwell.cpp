@@ -14,11 +14,6 @@ namespace {
 const char* const kCanDos[] = {
     "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out"};
 
-// "-∞" in UTF-8, and as VST 2 hosts show it: minus and the infinity sign of
-// the Mac OS Roman set, as saved texts have it.
-constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
-constexpr char kVstMinusInfinity[] = "\x2D\xB0";
-
 bool copyText(char* destination, const char* text)
 {
     if (!destination)

@@ -127,6 +127,7 @@ public:
     // changed, for a stream that is not a whole state of this format.
     bool loadState(const std::uint8_t* data, std::size_t size);
 
+private:
     // The tank's own operations.
     void mute();
     void update();
@@ -136,7 +137,6 @@ public:
     void setmode(float value);
     float getmode();
 
-private:
     void noteOn(int note);
     void noteOff();
     void keyReleased(int note);

@@ -38,7 +38,7 @@ TEST(Parameters, NamesAndLabels)
         EXPECT_STREQ(name, c.name);
         EXPECT_STREQ(label, c.label ? c.label : "untouched") << c.name;
     }
-    for (VstInt32 index : {-1, 18, 1000}) {
+    for (VstInt32 index : {-1, int{kNumParams}, 1000}) {
         char text[64] = "untouched";
         effect.dispatch(effGetParamName, index, 0, text);
         effect.dispatch(effGetParamLabel, index, 0, text);
@@ -135,7 +135,7 @@ TEST(Parameters, ValuesAreStoredAsGivenAndIntoTheProgram)
     EXPECT_EQ(effect.getParameter(kRoomSize), 1.5f);
     EXPECT_EQ(effect.programs[4].values[kRoomSize], 1.5f);
     EXPECT_EQ(effect.roomSize, 1.5f * 0.28f + 0.7f);
-    effect.setParameter(18, 0.5f);  // no such parameter: nothing changes
+    effect.setParameter(kNumParams, 0.5f);  // no such parameter: nothing changes
     for (VstInt32 i = 0; i < kNumParams; ++i)
         EXPECT_EQ(effect.programs[4].values[i], effect.getParameter(i));
 }

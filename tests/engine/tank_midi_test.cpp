@@ -1,22 +1,26 @@
-// Tank control (room size, hold, clearing) and MIDI control.
+// Tank control (room size, hold, clearing) and MIDI control, on the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "tests/effect/probe.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/engine_probe.h"
 
 namespace {
 
-std::string modeDisplay(TarnwellProbe& effect)
+// The VST 2 face's block: these tests ran through it.
+constexpr std::size_t kBlock = 256;
+
+std::string modeDisplay(ProbedEngine& effect)
 {
-    char text[64] = {};
-    effect.getParameterDisplay(kMode, text);
+    char text[kDisplayTextSize] = {};
+    effect.engine.displayText(kMode, text);
     return text;
 }
 
-void expectCombs(TarnwellProbe& effect, float feedback, float damp)
+void expectCombs(ProbedEngine& effect, float feedback, float damp)
 {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(effect.leftCombs[i].getfeedback(), feedback);
@@ -28,7 +32,7 @@ void expectCombs(TarnwellProbe& effect, float feedback, float damp)
 
 TEST(Tank, ModeThresholdAndHeldSettings)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     effect.setmode(0.49f);
     EXPECT_EQ(effect.getmode(), 0.0f);
     effect.setmode(0.5f);
@@ -47,7 +51,7 @@ TEST(Tank, ModeThresholdAndHeldSettings)
 
 TEST(Tank, RoomSizeReadsBack)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     for (float v : {0.0f, 0.25f, 0.6f, 1.0f}) {
         effect.setroomsize(v);
         EXPECT_NEAR(effect.getroomsize(), v, 1e-6f);
@@ -56,8 +60,8 @@ TEST(Tank, RoomSizeReadsBack)
 
 TEST(Tank, MuteClearsOnlyAFreeTank)
 {
-    TarnwellProbe effect(nullptr);
-    render(effect, noise(3000));
+    ProbedEngine effect;
+    renderAll(effect.engine, noiseSignal(3000), kBlock);
     effect.setmode(1.0f);
     effect.mute();
     EXPECT_FALSE(effect.tankSilent());
@@ -70,57 +74,39 @@ TEST(Tank, MuteClearsOnlyAFreeTank)
 // new input does not reach the tank.
 TEST(Tank, HeldTailIgnoresNewInput)
 {
-    TarnwellProbe fed(nullptr), silent(nullptr);
-    for (TarnwellProbe* e : {&fed, &silent}) {
+    ProbedEngine fed, silent;
+    for (ProbedEngine* e : {&fed, &silent}) {
         e->setParameter(kDrySw, 0.0f);
-        render(*e, noise(5000, 2));
+        renderAll(e->engine, noiseSignal(5000, 2), kBlock);
         e->setParameter(kMode, 1.0f);
     }
-    const Stereo tailFed = render(fed, noise(4096, 9));
-    const Stereo tailSilent = render(silent, Stereo(4096));
-    EXPECT_TRUE(sameBits(tailFed.left, tailSilent.left));
-    EXPECT_TRUE(sameBits(tailFed.right, tailSilent.right));
+    const Signal tailFed = renderAll(fed.engine, noiseSignal(4096, 9), kBlock);
+    const Signal tailSilent = renderAll(silent.engine, Signal(4096), kBlock);
+    EXPECT_TRUE(sameSignal(tailFed, tailSilent));
     EXPECT_NE(*std::max_element(tailSilent.left.begin(), tailSilent.left.end()), 0.0f);
 }
 
-// A host's MIDI block with its events.
+// MIDI messages, each acted on at once.
 struct Midi {
-    std::vector<VstMidiEvent> events;
-    std::vector<VstEvent*> pointers;
-    std::vector<char> block;
+    std::vector<std::array<std::uint8_t, 3>> messages;
 
     Midi& add(int status, int data1, int data2)
     {
-        VstMidiEvent e{};
-        e.type = kVstMidiType;
-        e.byteSize = sizeof(VstMidiEvent);
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(data1);
-        e.midiData[2] = static_cast<char>(data2);
-        events.push_back(e);
+        messages.push_back(
+            {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2)});
         return *this;
-    }
-    VstEvents* get()
-    {
-        pointers.clear();
-        for (VstMidiEvent& e : events)
-            pointers.push_back(reinterpret_cast<VstEvent*>(&e));
-        block.assign(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*), 0);
-        auto* ev = reinterpret_cast<VstEvents*>(block.data());
-        ev->numEvents = static_cast<VstInt32>(pointers.size());
-        std::copy(pointers.begin(), pointers.end(), ev->events);
-        return ev;
     }
 };
 
-VstIntPtr send(TarnwellProbe& effect, Midi midi)
+void send(ProbedEngine& effect, const Midi& midi)
 {
-    return effect.dispatch(effProcessEvents, 0, 0, midi.get());
+    for (const auto& message : midi.messages)
+        effect.engine.midi(message.data(), 3);
 }
 
 TEST(MidiControl, NotesHoldTheTank)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     effect.setParameter(kMHoldSw, 1.0f);
     send(effect, Midi().add(0x90, 60, 100));
     EXPECT_EQ(effect.getmode(), 1.0f);
@@ -138,7 +124,7 @@ TEST(MidiControl, NotesHoldTheTank)
     send(effect, Midi().add(0x99, 60, 100));  // channel 10 acts alike
     EXPECT_EQ(effect.getmode(), 1.0f);
     EXPECT_EQ(modeDisplay(effect), "Hold");
-    EXPECT_EQ(effect.getParameter(kMode), 0.0f);
+    EXPECT_EQ(effect.engine.getParameter(kMode), 0.0f);
 }
 
 // Hold and gate follow the keys that are down: a chord released key by key
@@ -179,7 +165,7 @@ TEST(MidiControl, KeysDownDecideHoldAndGate)
         {"the same key on two channels", {{0x90, 60, 100}, {0x91, 60, 100}}, {0x80, 60, 0}, 0.0f, 0.0f, 8820},
     };
     for (const Case& c : cases) {
-        TarnwellProbe effect(nullptr);
+        ProbedEngine effect;
         effect.setParameter(kMHoldSw, 1.0f);
         effect.setParameter(kMLevelSw, 1.0f);
         for (const auto& e : c.before)
@@ -195,7 +181,7 @@ TEST(MidiControl, KeysDownDecideHoldAndGate)
 TEST(MidiControl, ControllersEndTheNote)
 {
     for (int controller : {123, 126}) {
-        TarnwellProbe effect(nullptr);
+        ProbedEngine effect;
         effect.setParameter(kMHoldSw, 1.0f);
         send(effect, Midi().add(0x90, 60, 100));
         send(effect, Midi().add(0xB3, controller, 0));
@@ -206,7 +192,7 @@ TEST(MidiControl, ControllersEndTheNote)
 
 TEST(MidiControl, WheelSetsTheRoomSize)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     send(effect, Midi().add(0xB0, 1, 127));  // switch off: nothing
     EXPECT_EQ(effect.roomFeedback, 0.25f * 0.28f + 0.7f);
     effect.setParameter(kMSizeSw, 1.0f);
@@ -214,24 +200,22 @@ TEST(MidiControl, WheelSetsTheRoomSize)
     send(effect, Midi().add(0xB0, 1, 127));
     EXPECT_EQ(effect.roomFeedback, 0.98f);
     EXPECT_EQ(effect.midiActivity, 8820);
-    EXPECT_EQ(effect.getParameter(kRoomSize), 0.25f);
+    EXPECT_EQ(effect.engine.getParameter(kRoomSize), 0.25f);
     send(effect, Midi().add(0xB0, 1, 0));
     EXPECT_EQ(effect.roomFeedback, 0.7f);
 }
 
 TEST(MidiControl, NotesGateTheWetSignal)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     effect.setParameter(kMLevelSw, 1.0f);
     send(effect, Midi().add(0x90, 60, 100).add(0x80, 60, 0));
     EXPECT_EQ(effect.midiLevel, 0.0f);
-    render(effect, noise(3000));
-    float p[6];
-    int flag;
-    effect.getDisplayValues(p[0], p[1], p[2], p[3], p[4], p[5], flag);
-    EXPECT_EQ(p[4], 0.0f);
-    EXPECT_EQ(p[5], 0.0f);
-    EXPECT_GT(p[2], 0.0f);
+    renderAll(effect.engine, noiseSignal(3000), kBlock);
+    const Readout r = effect.engine.readout();
+    EXPECT_EQ(r.wetPeak[0], 0.0f);
+    EXPECT_EQ(r.wetPeak[1], 0.0f);
+    EXPECT_GT(r.dryPeak[0], 0.0f);
     EXPECT_FALSE(effect.tankSilent());  // the tank keeps running
     send(effect, Midi().add(0x90, 62, 1));
     EXPECT_EQ(effect.midiLevel, 1.0f);
@@ -239,7 +223,7 @@ TEST(MidiControl, NotesGateTheWetSignal)
 
 TEST(MidiControl, WithEverySwitchOffNotesOnlyTrackAndLight)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     effect.midiActivity = 0;
     send(effect, Midi().add(0x90, 50, 90));
     EXPECT_EQ(effect.midiActivity, 8820);
@@ -250,7 +234,7 @@ TEST(MidiControl, WithEverySwitchOffNotesOnlyTrackAndLight)
 
 TEST(MidiControl, OtherMessagesChangeNothing)
 {
-    TarnwellProbe effect(nullptr);
+    ProbedEngine effect;
     effect.setParameter(kMHoldSw, 1.0f);
     effect.setParameter(kMSizeSw, 1.0f);
     effect.midiActivity = 0;
@@ -265,37 +249,6 @@ TEST(MidiControl, OtherMessagesChangeNothing)
     EXPECT_EQ(effect.midiActivity, 0);
     EXPECT_EQ(effect.getmode(), 0.0f);
     EXPECT_EQ(effect.roomFeedback, 0.25f * 0.28f + 0.7f);
-}
-
-TEST(MidiControl, MalformedBlocksAreSkipped)
-{
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kMHoldSw, 1.0f);
-    effect.midiActivity = 0;
-    effect.dispatch(effProcessEvents, 0, 0, nullptr);
-    EXPECT_EQ(effect.processEvents(nullptr), 1);
-
-    Midi empty;
-    EXPECT_EQ(send(effect, empty), 1);
-
-    Midi negative;
-    negative.add(0x90, 60, 100);
-    VstEvents* ev = negative.get();
-    ev->numEvents = -5;
-    EXPECT_EQ(effect.processEvents(ev), 1);
-
-    Midi withNull;
-    withNull.add(0x90, 60, 100).add(0x90, 61, 100);
-    ev = withNull.get();
-    ev->events[0] = nullptr;
-    EXPECT_EQ(effect.processEvents(ev), 1);
-    EXPECT_EQ(effect.midiActivity, 8820);  // the second event was acted on
-
-    Midi notMidi;
-    notMidi.add(0xB0, 123, 0);
-    notMidi.events[0].type = 6;  // a SysEx event
-    send(effect, notMidi);
-    EXPECT_EQ(effect.getmode(), 1.0f);  // not read as the all-notes-off it would be
 }
 
 }  // namespace
