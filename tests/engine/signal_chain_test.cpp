@@ -64,21 +64,21 @@ TEST(SignalChain, FirstWetSampleOfAnImpulse)
     } cases[] = {{0, 0.0f}, {1, 0.0f}, {0, 0.25f}, {1, 0.25f}, {0, 0.0137f}, {1, 1.0f}};
 
     for (const auto& c : cases) {
-        ProbedEngine effect;
-        effect.setParameter(kDrySw, 0.0f);
+        ProbedEngine tested;
+        tested.setParameter(kDrySw, 0.0f);
         unsigned delaySamples = 0;
         if (c.preDelay != 0.0f) {
-            effect.setParameter(kPreDelay, c.preDelay);
-            effect.setParameter(kPreDelaySw, 1.0f);
+            tested.setParameter(kPreDelay, c.preDelay);
+            tested.setParameter(kPreDelaySw, 1.0f);
             const float ms = c.preDelay * 400.0f;
             delaySamples = static_cast<unsigned>(static_cast<double>(ms * 44100.0f) * 0.001);
         }
         Signal in(20000);
         (c.input == 0 ? in.left : in.right)[0] = 1.0f;
-        const Signal out = renderAll(effect.engine, in, 500);
+        const Signal out = renderAll(tested.engine, in, 500);
 
         const float t = (1.0f + 0.0f) * 0.015f;
-        const float expected = highPassFirstStep(effect.hpCutoff, lowPassFirstStep(effect.lpCutoff, t));
+        const float expected = highPassFirstStep(tested.hpCutoff, lowPassFirstStep(tested.lpCutoff, t));
         ASSERT_NE(expected, 0.0f);
         const struct {
             const std::vector<float>& samples;
@@ -167,11 +167,11 @@ TEST(SignalChain, LeftOutputIgnoresTheRightModules)
     EXPECT_FALSE(sameBits(a.right, b.right));
 
     // Right input only: the left side reverberates it too.
-    ProbedEngine effect;
-    effect.setParameter(kDrySw, 0.0f);
+    ProbedEngine tested;
+    tested.setParameter(kDrySw, 0.0f);
     Signal rightOnly = noiseSignal(4000, 4);
     std::fill(rightOnly.left.begin(), rightOnly.left.end(), 0.0f);
-    const Signal out = renderAll(effect.engine, rightOnly, kBlock);
+    const Signal out = renderAll(tested.engine, rightOnly, kBlock);
     EXPECT_NE(*std::max_element(out.left.begin(), out.left.end()), 0.0f);
 }
 
@@ -183,16 +183,16 @@ TEST(SignalChain, BlockSizesDoNotChangeTheOutput)
     reference.selectProgram(6);
     const Signal expected = renderAll(reference.engine, in, 6000);
     for (std::int32_t block : {1, 7, 64, 511, 4096}) {
-        ProbedEngine effect;
-        effect.selectProgram(6);
+        ProbedEngine tested;
+        tested.selectProgram(6);
         Signal input = in;
         Signal out(6000);
         for (size_t start = 0; start < 6000; start += block) {
             const std::int32_t n = static_cast<std::int32_t>(std::min<size_t>(block, 6000 - start));
             float* i[2] = {input.left.data() + start, input.right.data() + start};
             float* o[2] = {out.left.data() + start, out.right.data() + start};
-            effect.engine.process(i, o, 0);
-            effect.engine.process(i, o, n);
+            tested.engine.process(i, o, 0);
+            tested.engine.process(i, o, n);
         }
         EXPECT_TRUE(sameBits(out.left, expected.left)) << block;
         EXPECT_TRUE(sameBits(out.right, expected.right)) << block;
@@ -204,51 +204,51 @@ struct Peaks {
     float v[6];
 };
 
-Peaks peaks(ProbedEngine& effect)
+Peaks peaks(ProbedEngine& tested)
 {
-    const Readout r = effect.engine.readout();
+    const Readout r = tested.engine.readout();
     return {{r.inputPeak[0], r.inputPeak[1], r.dryPeak[0], r.dryPeak[1], r.wetPeak[0], r.wetPeak[1]}};
 }
 
 TEST(SignalChain, PeaksAreSignedMaximaOfTheLastBlock)
 {
-    ProbedEngine effect;
-    effect.setParameter(kInputSw, 0.5f);
+    ProbedEngine tested;
+    tested.setParameter(kInputSw, 0.5f);
     Signal in(256);
     in.left[10] = 0.8f;
     in.right[20] = 0.4f;
     in.left[30] = -1.0f;
     Signal out(256);
-    effect.engine.process(in.ptrs(), out.ptrs(), 256);
-    Peaks p = peaks(effect);
+    tested.engine.process(in.ptrs(), out.ptrs(), 256);
+    Peaks p = peaks(tested);
     EXPECT_EQ(p.v[0], 0.4f);
     EXPECT_EQ(p.v[1], 0.2f);
     EXPECT_EQ(p.v[2], 0.4f);
     EXPECT_EQ(p.v[3], 0.2f);
 
     Signal negative(256, -0.5f);
-    renderAll(effect.engine, noiseSignal(3000), kBlock);
-    effect.engine.process(negative.ptrs(), out.ptrs(), 256);
-    p = peaks(effect);
+    renderAll(tested.engine, noiseSignal(3000), kBlock);
+    tested.engine.process(negative.ptrs(), out.ptrs(), 256);
+    p = peaks(tested);
     EXPECT_EQ(p.v[0], 0.0f);
     EXPECT_EQ(p.v[1], 0.0f);
     EXPECT_EQ(p.v[2], 0.0f);
     EXPECT_EQ(p.v[3], 0.0f);
 
-    renderAll(effect.engine, noiseSignal(256), kBlock);
-    const int activity = effect.midiActivity;
-    effect.engine.process(in.ptrs(), out.ptrs(), 0);
-    p = peaks(effect);
+    renderAll(tested.engine, noiseSignal(256), kBlock);
+    const int activity = tested.midiActivity;
+    tested.engine.process(in.ptrs(), out.ptrs(), 0);
+    p = peaks(tested);
     for (float v : p.v)
         EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(effect.midiActivity, activity);
+    EXPECT_EQ(tested.midiActivity, activity);
 }
 
 TEST(SignalChain, SilenceInSilenceOut)
 {
-    ProbedEngine effect;
-    effect.selectProgram(6);
-    const Signal out = renderAll(effect.engine, Signal(30000), kBlock);
+    ProbedEngine tested;
+    tested.selectProgram(6);
+    const Signal out = renderAll(tested.engine, Signal(30000), kBlock);
     for (size_t n = 0; n < out.frames(); ++n) {
         ASSERT_EQ(bits(out.left[n]), 0u) << n;
         ASSERT_EQ(bits(out.right[n]), 0u) << n;
@@ -258,20 +258,20 @@ TEST(SignalChain, SilenceInSilenceOut)
 // A host passing a negative or missing block gets nothing written.
 TEST(SignalChain, NegativeOrMissingBlocksWriteNothing)
 {
-    ProbedEngine effect;
+    ProbedEngine tested;
     Signal in = noiseSignal(64);
     Signal out(64, 0.25f);
-    const int activity = effect.midiActivity;
-    effect.engine.process(in.ptrs(), out.ptrs(), -64);
-    effect.engine.process(in.ptrs(), out.ptrs(), -1, nullptr, 0, true);
+    const int activity = tested.midiActivity;
+    tested.engine.process(in.ptrs(), out.ptrs(), -64);
+    tested.engine.process(in.ptrs(), out.ptrs(), -1, nullptr, 0, true);
     float* none[2] = {nullptr, nullptr};
-    effect.engine.process(none, out.ptrs(), 64);
-    effect.engine.process(in.ptrs(), none, 64);
-    effect.engine.process(nullptr, nullptr, 64);
+    tested.engine.process(none, out.ptrs(), 64);
+    tested.engine.process(in.ptrs(), none, 64);
+    tested.engine.process(nullptr, nullptr, 64);
     for (float v : out.left)
         EXPECT_EQ(v, 0.25f);
-    EXPECT_EQ(effect.midiActivity, activity);
-    EXPECT_TRUE(effect.tankSilent());
+    EXPECT_EQ(tested.midiActivity, activity);
+    EXPECT_TRUE(tested.tankSilent());
 }
 
 bool allFinite(const Signal& s)
@@ -282,7 +282,7 @@ bool allFinite(const Signal& s)
     return true;
 }
 
-// A non-finite or overflowing signal must not leave the effect NaN or silent:
+// A non-finite or overflowing signal must not leave the engine NaN or silent:
 // after one block of ordinary input the output is finite again, and the wet
 // path sounds again.
 TEST(SignalChain, RecoversFromNonFiniteSignals)
@@ -300,11 +300,11 @@ TEST(SignalChain, RecoversFromNonFiniteSignals)
         {"tank overflows", 1e38f, 200, false},  {"-inf for a while", -inf, 10, false},
     };
     for (const auto& c : cases) {
-        ProbedEngine effect;
-        effect.selectProgram(6);
-        renderAll(effect.engine, noiseSignal(4096, 1), kBlock);
+        ProbedEngine tested;
+        tested.selectProgram(6);
+        renderAll(tested.engine, noiseSignal(4096, 1), kBlock);
         if (c.held)
-            effect.setParameter(kMode, 1.0f);
+            tested.setParameter(kMode, 1.0f);
         Signal bad = noiseSignal(512, 2);
         if (c.blocks == 0) {
             bad.left[100] = c.sample;
@@ -313,14 +313,14 @@ TEST(SignalChain, RecoversFromNonFiniteSignals)
             std::fill(bad.right.begin(), bad.right.end(), c.sample);
         }
         for (int b = 0; b < std::max(c.blocks, 1); ++b)
-            renderAll(effect.engine, bad, 512);
-        effect.setParameter(kMode, 0.0f);
+            renderAll(tested.engine, bad, 512);
+        tested.setParameter(kMode, 0.0f);
 
-        const Signal next = renderAll(effect.engine, noiseSignal(512, 3), 512);
+        const Signal next = renderAll(tested.engine, noiseSignal(512, 3), 512);
         EXPECT_TRUE(allFinite(next)) << c.what;
-        const Signal later = renderAll(effect.engine, noiseSignal(48000, 4), 512);
+        const Signal later = renderAll(tested.engine, noiseSignal(48000, 4), 512);
         EXPECT_TRUE(allFinite(later)) << c.what;
-        Peaks p = peaks(effect);
+        Peaks p = peaks(tested);
         EXPECT_GT(p.v[4], 0.0f) << c.what;  // the wet path is not left silent
     }
 }

@@ -13,61 +13,61 @@ namespace {
 // The VST 2 face's block: these tests ran through it.
 constexpr std::size_t kBlock = 256;
 
-std::string modeDisplay(ProbedEngine& effect)
+std::string modeDisplay(ProbedEngine& tested)
 {
     char text[kDisplayTextSize] = {};
-    effect.engine.displayText(kMode, text);
+    tested.engine.displayText(kMode, text);
     return text;
 }
 
-void expectCombs(ProbedEngine& effect, float feedback, float damp)
+void expectCombs(ProbedEngine& tested, float feedback, float damp)
 {
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(effect.leftCombs[i].getfeedback(), feedback);
-        EXPECT_EQ(effect.rightCombs[i].getfeedback(), feedback);
-        EXPECT_EQ(effect.leftCombs[i].getdamp(), damp);
-        EXPECT_EQ(effect.rightCombs[i].getdamp(), damp);
+        EXPECT_EQ(tested.leftCombs[i].getfeedback(), feedback);
+        EXPECT_EQ(tested.rightCombs[i].getfeedback(), feedback);
+        EXPECT_EQ(tested.leftCombs[i].getdamp(), damp);
+        EXPECT_EQ(tested.rightCombs[i].getdamp(), damp);
     }
 }
 
 TEST(Tank, ModeThresholdAndHeldSettings)
 {
-    ProbedEngine effect;
-    effect.setmode(0.49f);
-    EXPECT_EQ(effect.getmode(), 0.0f);
-    effect.setmode(0.5f);
-    EXPECT_EQ(effect.getmode(), 1.0f);
-    EXPECT_EQ(effect.tankGain, 0.0f);
-    expectCombs(effect, 1.0f, 0.0f);
+    ProbedEngine tested;
+    tested.setmode(0.49f);
+    EXPECT_EQ(tested.getmode(), 0.0f);
+    tested.setmode(0.5f);
+    EXPECT_EQ(tested.getmode(), 1.0f);
+    EXPECT_EQ(tested.tankGain, 0.0f);
+    expectCombs(tested, 1.0f, 0.0f);
 
-    effect.setroomsize(1.0f);  // waits for the hold to end
-    expectCombs(effect, 1.0f, 0.0f);
-    effect.setmode(0.0f);
-    EXPECT_EQ(effect.tankGain, 0.015f);
-    expectCombs(effect, 0.98f, 0.4f);
-    effect.setroomsize(0.0f);
-    expectCombs(effect, 0.7f, 0.4f);
+    tested.setroomsize(1.0f);  // waits for the hold to end
+    expectCombs(tested, 1.0f, 0.0f);
+    tested.setmode(0.0f);
+    EXPECT_EQ(tested.tankGain, 0.015f);
+    expectCombs(tested, 0.98f, 0.4f);
+    tested.setroomsize(0.0f);
+    expectCombs(tested, 0.7f, 0.4f);
 }
 
 TEST(Tank, RoomSizeReadsBack)
 {
-    ProbedEngine effect;
+    ProbedEngine tested;
     for (float v : {0.0f, 0.25f, 0.6f, 1.0f}) {
-        effect.setroomsize(v);
-        EXPECT_NEAR(effect.getroomsize(), v, 1e-6f);
+        tested.setroomsize(v);
+        EXPECT_NEAR(tested.getroomsize(), v, 1e-6f);
     }
 }
 
 TEST(Tank, MuteClearsOnlyAFreeTank)
 {
-    ProbedEngine effect;
-    renderAll(effect.engine, noiseSignal(3000), kBlock);
-    effect.setmode(1.0f);
-    effect.mute();
-    EXPECT_FALSE(effect.tankSilent());
-    effect.setmode(0.0f);
-    effect.mute();
-    EXPECT_TRUE(effect.tankSilent());
+    ProbedEngine tested;
+    renderAll(tested.engine, noiseSignal(3000), kBlock);
+    tested.setmode(1.0f);
+    tested.mute();
+    EXPECT_FALSE(tested.tankSilent());
+    tested.setmode(0.0f);
+    tested.mute();
+    EXPECT_TRUE(tested.tankSilent());
 }
 
 // With the dry path off and the tank held, what comes out is the held tail:
@@ -98,33 +98,33 @@ struct Midi {
     }
 };
 
-void send(ProbedEngine& effect, const Midi& midi)
+void send(ProbedEngine& tested, const Midi& midi)
 {
     for (const auto& message : midi.messages)
-        effect.engine.midi(message.data(), 3);
+        tested.engine.midi(message.data(), 3);
 }
 
 TEST(MidiControl, NotesHoldTheTank)
 {
-    ProbedEngine effect;
-    effect.setParameter(kMHoldSw, 1.0f);
-    send(effect, Midi().add(0x90, 60, 100));
-    EXPECT_EQ(effect.getmode(), 1.0f);
-    send(effect, Midi().add(0x90, 60, 0));
-    EXPECT_EQ(effect.getmode(), 0.0f);
+    ProbedEngine tested;
+    tested.setParameter(kMHoldSw, 1.0f);
+    send(tested, Midi().add(0x90, 60, 100));
+    EXPECT_EQ(tested.getmode(), 1.0f);
+    send(tested, Midi().add(0x90, 60, 0));
+    EXPECT_EQ(tested.getmode(), 0.0f);
 
     // The hold lasts while any key is down; a key that is not down changes nothing.
-    send(effect, Midi().add(0x90, 60, 100).add(0x90, 64, 100).add(0x80, 60, 0));
-    EXPECT_EQ(effect.getmode(), 1.0f);
-    send(effect, Midi().add(0x80, 60, 64));
-    EXPECT_EQ(effect.getmode(), 1.0f);
-    send(effect, Midi().add(0x80, 64, 64));
-    EXPECT_EQ(effect.getmode(), 0.0f);
+    send(tested, Midi().add(0x90, 60, 100).add(0x90, 64, 100).add(0x80, 60, 0));
+    EXPECT_EQ(tested.getmode(), 1.0f);
+    send(tested, Midi().add(0x80, 60, 64));
+    EXPECT_EQ(tested.getmode(), 1.0f);
+    send(tested, Midi().add(0x80, 64, 64));
+    EXPECT_EQ(tested.getmode(), 0.0f);
 
-    send(effect, Midi().add(0x99, 60, 100));  // channel 10 acts alike
-    EXPECT_EQ(effect.getmode(), 1.0f);
-    EXPECT_EQ(modeDisplay(effect), "Hold");
-    EXPECT_EQ(effect.engine.getParameter(kMode), 0.0f);
+    send(tested, Midi().add(0x99, 60, 100));  // channel 10 acts alike
+    EXPECT_EQ(tested.getmode(), 1.0f);
+    EXPECT_EQ(modeDisplay(tested), "Hold");
+    EXPECT_EQ(tested.engine.getParameter(kMode), 0.0f);
 }
 
 // Hold and gate follow the keys that are down: a chord released key by key
@@ -165,80 +165,80 @@ TEST(MidiControl, KeysDownDecideHoldAndGate)
         {"the same key on two channels", {{0x90, 60, 100}, {0x91, 60, 100}}, {0x80, 60, 0}, 0.0f, 0.0f, 8820},
     };
     for (const Case& c : cases) {
-        ProbedEngine effect;
-        effect.setParameter(kMHoldSw, 1.0f);
-        effect.setParameter(kMLevelSw, 1.0f);
+        ProbedEngine tested;
+        tested.setParameter(kMHoldSw, 1.0f);
+        tested.setParameter(kMLevelSw, 1.0f);
         for (const auto& e : c.before)
-            send(effect, Midi().add(e[0], e[1], e[2]));
-        effect.midiActivity = 0;
-        send(effect, Midi().add(c.last[0], c.last[1], c.last[2]));
-        EXPECT_EQ(effect.getmode(), c.mode) << c.what;
-        EXPECT_EQ(effect.midiLevel, c.level) << c.what;
-        EXPECT_EQ(effect.midiActivity, c.activity) << c.what;
+            send(tested, Midi().add(e[0], e[1], e[2]));
+        tested.midiActivity = 0;
+        send(tested, Midi().add(c.last[0], c.last[1], c.last[2]));
+        EXPECT_EQ(tested.getmode(), c.mode) << c.what;
+        EXPECT_EQ(tested.midiLevel, c.level) << c.what;
+        EXPECT_EQ(tested.midiActivity, c.activity) << c.what;
     }
 }
 
 TEST(MidiControl, ControllersEndTheNote)
 {
     for (int controller : {123, 126}) {
-        ProbedEngine effect;
-        effect.setParameter(kMHoldSw, 1.0f);
-        send(effect, Midi().add(0x90, 60, 100));
-        send(effect, Midi().add(0xB3, controller, 0));
-        EXPECT_EQ(effect.getmode(), 0.0f) << controller;
-        EXPECT_EQ(effect.midiLevel, 0.0f);
+        ProbedEngine tested;
+        tested.setParameter(kMHoldSw, 1.0f);
+        send(tested, Midi().add(0x90, 60, 100));
+        send(tested, Midi().add(0xB3, controller, 0));
+        EXPECT_EQ(tested.getmode(), 0.0f) << controller;
+        EXPECT_EQ(tested.midiLevel, 0.0f);
     }
 }
 
 TEST(MidiControl, WheelSetsTheRoomSize)
 {
-    ProbedEngine effect;
-    send(effect, Midi().add(0xB0, 1, 127));  // switch off: nothing
-    EXPECT_EQ(effect.roomFeedback, 0.25f * 0.28f + 0.7f);
-    effect.setParameter(kMSizeSw, 1.0f);
-    effect.midiActivity = 0;
-    send(effect, Midi().add(0xB0, 1, 127));
-    EXPECT_EQ(effect.roomFeedback, 0.98f);
-    EXPECT_EQ(effect.midiActivity, 8820);
-    EXPECT_EQ(effect.engine.getParameter(kRoomSize), 0.25f);
-    send(effect, Midi().add(0xB0, 1, 0));
-    EXPECT_EQ(effect.roomFeedback, 0.7f);
+    ProbedEngine tested;
+    send(tested, Midi().add(0xB0, 1, 127));  // switch off: nothing
+    EXPECT_EQ(tested.roomFeedback, 0.25f * 0.28f + 0.7f);
+    tested.setParameter(kMSizeSw, 1.0f);
+    tested.midiActivity = 0;
+    send(tested, Midi().add(0xB0, 1, 127));
+    EXPECT_EQ(tested.roomFeedback, 0.98f);
+    EXPECT_EQ(tested.midiActivity, 8820);
+    EXPECT_EQ(tested.engine.getParameter(kRoomSize), 0.25f);
+    send(tested, Midi().add(0xB0, 1, 0));
+    EXPECT_EQ(tested.roomFeedback, 0.7f);
 }
 
 TEST(MidiControl, NotesGateTheWetSignal)
 {
-    ProbedEngine effect;
-    effect.setParameter(kMLevelSw, 1.0f);
-    send(effect, Midi().add(0x90, 60, 100).add(0x80, 60, 0));
-    EXPECT_EQ(effect.midiLevel, 0.0f);
-    renderAll(effect.engine, noiseSignal(3000), kBlock);
-    const Readout r = effect.engine.readout();
+    ProbedEngine tested;
+    tested.setParameter(kMLevelSw, 1.0f);
+    send(tested, Midi().add(0x90, 60, 100).add(0x80, 60, 0));
+    EXPECT_EQ(tested.midiLevel, 0.0f);
+    renderAll(tested.engine, noiseSignal(3000), kBlock);
+    const Readout r = tested.engine.readout();
     EXPECT_EQ(r.wetPeak[0], 0.0f);
     EXPECT_EQ(r.wetPeak[1], 0.0f);
     EXPECT_GT(r.dryPeak[0], 0.0f);
-    EXPECT_FALSE(effect.tankSilent());  // the tank keeps running
-    send(effect, Midi().add(0x90, 62, 1));
-    EXPECT_EQ(effect.midiLevel, 1.0f);
+    EXPECT_FALSE(tested.tankSilent());  // the tank keeps running
+    send(tested, Midi().add(0x90, 62, 1));
+    EXPECT_EQ(tested.midiLevel, 1.0f);
 }
 
 TEST(MidiControl, WithEverySwitchOffNotesOnlyTrackAndLight)
 {
-    ProbedEngine effect;
-    effect.midiActivity = 0;
-    send(effect, Midi().add(0x90, 50, 90));
-    EXPECT_EQ(effect.midiActivity, 8820);
-    EXPECT_EQ(effect.getmode(), 0.0f);
-    send(effect, Midi().add(0x80, 50, 0));
-    EXPECT_EQ(effect.midiLevel, 0.0f);
+    ProbedEngine tested;
+    tested.midiActivity = 0;
+    send(tested, Midi().add(0x90, 50, 90));
+    EXPECT_EQ(tested.midiActivity, 8820);
+    EXPECT_EQ(tested.getmode(), 0.0f);
+    send(tested, Midi().add(0x80, 50, 0));
+    EXPECT_EQ(tested.midiLevel, 0.0f);
 }
 
 TEST(MidiControl, OtherMessagesChangeNothing)
 {
-    ProbedEngine effect;
-    effect.setParameter(kMHoldSw, 1.0f);
-    effect.setParameter(kMSizeSw, 1.0f);
-    effect.midiActivity = 0;
-    send(effect, Midi()
+    ProbedEngine tested;
+    tested.setParameter(kMHoldSw, 1.0f);
+    tested.setParameter(kMSizeSw, 1.0f);
+    tested.midiActivity = 0;
+    send(tested, Midi()
                      .add(0xE0, 0, 64)   // pitch bend
                      .add(0xC0, 5, 0)    // program change
                      .add(0xD0, 70, 0)   // channel aftertouch
@@ -246,9 +246,9 @@ TEST(MidiControl, OtherMessagesChangeNothing)
                      .add(0xB0, 7, 100)  // volume
                      .add(0xB0, 129, 0)  // not a controller number
                      .add(0xF8, 0, 0));  // clock
-    EXPECT_EQ(effect.midiActivity, 0);
-    EXPECT_EQ(effect.getmode(), 0.0f);
-    EXPECT_EQ(effect.roomFeedback, 0.25f * 0.28f + 0.7f);
+    EXPECT_EQ(tested.midiActivity, 0);
+    EXPECT_EQ(tested.getmode(), 0.0f);
+    EXPECT_EQ(tested.roomFeedback, 0.25f * 0.28f + 0.7f);
 }
 
 }  // namespace
