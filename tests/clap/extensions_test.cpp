@@ -121,8 +121,9 @@ TEST_F(ClapExtensions, ParametersWithStableIds)
         ASSERT_TRUE(params->get_info(instance.plugin(), index, &info));
         EXPECT_EQ(info.id, index);
         EXPECT_STREQ(info.name, kParameters[index].name);
-        if (index < std::size(shipped))
+        if (index < std::size(shipped)) {
             EXPECT_STREQ(info.name, shipped[index]);
+        }
         EXPECT_STREQ(info.module, "");
         EXPECT_EQ(info.cookie, nullptr);
         EXPECT_EQ(info.min_value, 0.0);
