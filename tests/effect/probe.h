@@ -48,6 +48,36 @@ struct TarnwellProbe : TarnwellInternals {
     }
 };
 
+// A host's MIDI block with its events.
+struct Midi {
+    std::vector<VstMidiEvent> events;
+    std::vector<VstEvent*> pointers;
+    std::vector<char> block;
+
+    Midi& add(int status, int data1, int data2)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.midiData[0] = static_cast<char>(status);
+        e.midiData[1] = static_cast<char>(data1);
+        e.midiData[2] = static_cast<char>(data2);
+        events.push_back(e);
+        return *this;
+    }
+    VstEvents* get()
+    {
+        pointers.clear();
+        for (VstMidiEvent& e : events)
+            pointers.push_back(reinterpret_cast<VstEvent*>(&e));
+        block.assign(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*), 0);
+        auto* ev = reinterpret_cast<VstEvents*>(block.data());
+        ev->numEvents = static_cast<VstInt32>(pointers.size());
+        std::copy(pointers.begin(), pointers.end(), ev->events);
+        return ev;
+    }
+};
+
 // The engine tests' signals, by the names these tests use.
 using Stereo = Signal;
 
