@@ -276,8 +276,9 @@ void Controller::restart(int32 flags)
 {
     // Never from inside the host's own call: Ardour 7 hangs when told of a
     // program's values from within the call that selects it. Without a run
-    // loop (or, on Windows, the controller's own timer) the host is not told;
-    // it reads the values when it next asks.
+    // loop (or, on Windows, the controller's own timer) the host learns them
+    // from the processor, which tells them as its output changes in the call
+    // that selects the program.
     pendingRestart.fetch_or(flags, std::memory_order_relaxed);
 }
 
