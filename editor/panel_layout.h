@@ -4,8 +4,6 @@
 // so that a control and its print cannot drift apart.
 #pragma once
 
-#include <iterator>
-
 #include "engine/parameters.h"
 #include "toolkit/crect.h"
 
