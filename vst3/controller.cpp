@@ -101,7 +101,7 @@ tresult Controller::setComponentState(IBStream* state)
 {
     EngineState parsed;
     bool bypassOn;
-    if (!readComponentState(readStream(state, kComponentStateSize + 1), parsed, bypassOn))
+    if (!readComponentState(readStream(state, kLongestState + 1), parsed, bypassOn))
         return kResultFalse;
     for (int p = 0; p < kNumPrograms; ++p) {
         std::memcpy(programNames[p], parsed.programs[p].name, kProgramNameSize);
@@ -246,8 +246,7 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 {
     if (!std::isfinite(value))
         return kInvalidArgument;
-    value = std::clamp(value, 0.0, 1.0);
-    const auto single = static_cast<float>(value);
+    const float single = valueInRange(value);
     if (isEngineParameter(id)) {
         // As in the engine: a parameter's change is the current program's too.
         values[id] = single;

@@ -156,11 +156,9 @@ tresult Processor::setState(IBStream* state)
 {
     EngineState parsed;
     bool bypass;
-    const std::vector<std::uint8_t> bytes = readStream(state, kComponentStateSize + 1);
-    if (!readComponentState(bytes, parsed, bypass))
+    if (!readComponentState(readStream(state, kLongestState + 1), parsed, bypass))
         return kResultFalse;
-    if (!engine->loadState(bytes.data(), kStateSize))
-        return kResultFalse;
+    engine->loadState(parsed);
     // A state is bypassed or not from its first frame, as it was saved.
     bypassed = bypass;
     bypassAtOnce = true;
@@ -252,10 +250,8 @@ void Processor::gather(ProcessData& data, int32 frames)
                 ParamValue value = 0.0;
                 if (queue->getPoint(p, offset, value) != kResultOk || !std::isfinite(value))
                     continue;
-                // Normalized values lie in 0..1; one beyond would make a state that cannot be loaded.
-                value = std::clamp(value, 0.0, 1.0);
                 if (isEngineParameter(id)) {
-                    add(offset, {0, 0, Change::parameter, static_cast<int>(id), static_cast<float>(value), {}});
+                    add(offset, {0, 0, Change::parameter, static_cast<int>(id), valueInRange(value), {}});
                 } else if (id == kProgramId) {
                     add(offset, {0, 0, Change::program, 0, static_cast<float>(programOfValue(value)), {}});
                 } else if (id == kBypassId) {
