@@ -4,14 +4,15 @@
 #include <cmath>
 
 #include "clap/plugin.h"
+#include "engine/midi_bytes.h"
 #include "engine/state.h"
 
 namespace {
 
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kControlChange = 0xB0;
-constexpr std::uint8_t kAllNotesOff = 123;
+using midi::kAllNotesOff;
+using midi::kControlChange;
+using midi::kNoteOff;
+using midi::kNoteOn;
 
 std::uint8_t channelOf(std::int16_t channel)
 {

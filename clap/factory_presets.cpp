@@ -10,8 +10,10 @@ namespace {
 
 const char* const kLoadKeys[kNumPrograms] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
+constexpr const char* kProviderName = TARNWELL_NAME " factory presets";
+
 const clap_preset_discovery_provider_descriptor kProviderDescriptor = {
-    kClapVersion, "com.quillmoor.tarnwell.factory-presets", "Tarnwell factory presets", "Quillmoor, Inc."};
+    kClapVersion, TARNWELL_CLAP_ID ".factory-presets", kProviderName, TARNWELL_VENDOR};
 
 struct Provider {
     clap_preset_discovery_provider record;
@@ -21,7 +23,7 @@ struct Provider {
 bool providerInit(const clap_preset_discovery_provider* provider)
 {
     const auto* indexer = static_cast<const Provider*>(provider->provider_data)->indexer;
-    const clap_preset_discovery_location location = {kClapPresetIsFactoryContent, "Tarnwell factory presets",
+    const clap_preset_discovery_location location = {kClapPresetIsFactoryContent, kProviderName,
                                                      kClapPresetLocationPlugin, nullptr};
     return indexer->declare_location && indexer->declare_location(indexer, &location);
 }
@@ -45,7 +47,7 @@ bool providerMetadata(const clap_preset_discovery_provider*, std::uint32_t kind,
         if (receiver->set_flags)
             receiver->set_flags(receiver, kClapPresetIsFactoryContent);
         if (receiver->add_creator)
-            receiver->add_creator(receiver, "Quillmoor, Inc.");
+            receiver->add_creator(receiver, TARNWELL_VENDOR);
     }
     return true;
 }

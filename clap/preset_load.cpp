@@ -2,6 +2,7 @@
 #include "clap/factory_presets.h"
 #include "clap/plugin.h"
 #include "clap/thread_check.h"
+#include "tarnwell_identity.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool fromLocation(const clap_plugin* plugin, std::uint32_t kind, const char* loc
     const clap_host_preset_load* host = self.hostPresetLoad;
     if (program < 0) {
         if (host)
-            host->on_error(self.host, kind, location, key, 0, "Tarnwell has no such preset");
+            host->on_error(self.host, kind, location, key, 0, TARNWELL_NAME " has no such preset");
         return false;
     }
     self.engine.selectProgram(program);

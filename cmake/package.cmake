@@ -7,7 +7,8 @@
 # else the last commit's time; packaging/epoch.cmake), archive members are sorted
 # and owned by root.
 set(CPACK_PACKAGE_NAME tarnwell)
-set(CPACK_PACKAGE_VENDOR "Quillmoor, Inc.")
+set(CPACK_PACKAGE_VENDOR "${TARNWELL_VENDOR}")
+set(CPACK_TARNWELL_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo reverb plug-in (VST 2, VST 3, CLAP, LV2)")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/epoch.cmake)
@@ -40,7 +41,7 @@ if(WIN32)
 endif()
 
 # lintian reports no error on the package. Its warnings, left:
-#   copyright-without-copyright-notice: packaging/copyright names the holder but
+#   copyright-without-copyright-notice: packaging/copyright.in names the holder but
 #     no year; the years and the licence are the holder's to state.
 #   maintscript-calls-ldconfig: CPack adds ldconfig to postinst and postrm for
 #     any shared object below /usr/lib; for the plug-ins' folders it does nothing.
@@ -60,7 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnwell is a stereo reverb: eight parallel combs and four series
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_NAME} is a stereo reverb: eight parallel combs and four series
 all-passes per channel, a down-sampler, low-pass and resonant high-pass
 filters, pre-delay, hold (freeze), MIDI control and a control panel, with
 ten factory programs.

@@ -12,56 +12,11 @@
 
 namespace {
 
-enum Resource {
-    kBackground = 10001,
-    kKnobStrip,
-    kSwitchStrip,
-    kMidiLed,
-    kSliderHandle,
-    kSplashPicture,
-    kMeterUnlit,
-    kMeterLit,
-    kRoomStrip,
-    kHighPassBack,
-    kLowPassBack,
-};
-
-struct Placed {
-    int tag;
-    CRect rect;
-};
-
-const Placed kKnobs[TarnwellEditor::kNumKnobs] = {
-    {kPreDelay, {110, 40, 150, 78}},   {kRoomSize, {173, 40, 213, 78}},  {kHPReson, {246, 40, 286, 78}},
-    {kBitRot, {309, 40, 349, 78}},     {kInLevel, {450, 131, 490, 169}}, {kWetLevel, {496, 131, 536, 169}},
-    {kDryLevel, {541, 131, 581, 169}},
-};
-
-const Placed kSwitches[TarnwellEditor::kNumSwitches] = {
-    {kPreDelaySw, {118, 82, 143, 112}}, {kBitRotSw, {318, 82, 343, 112}}, {kMHoldSw, {413, 29, 438, 59}},
-    {kMLevelSw, {413, 60, 438, 90}},    {kMSizeSw, {413, 90, 438, 120}},  {kMode, {413, 175, 438, 205}},
-    {kInputSw, {458, 175, 483, 205}},   {kWetSw, {504, 175, 529, 205}},   {kDrySw, {550, 175, 575, 205}},
-};
-
-// Input left and right, wet left and right, dry left and right.
-const CRect kMeters[TarnwellEditor::kNumMeters] = {
-    {461, 40, 465, 101}, {475, 40, 479, 101}, {506, 40, 510, 101},
-    {520, 40, 524, 101}, {551, 40, 555, 101}, {565, 40, 569, 101},
-};
-
-const CRect kRoomDisplayRect(128, 132, 193, 192);
-const CRect kMidiRect(416, 7, 433, 20);
-const CRect kHighPassRect(255, 122, 364, 159);
-const CRect kLowPassRect(255, 162, 364, 199);
-const CRect kSplashRect(0, 85, 90, 125);
-const CRect kSplashShown(90, 0, 604, 215);
+using namespace panel;
 
 constexpr long kSplashTag = 1000;  // not a parameter
-constexpr int kKnobImages = 41, kKnobImageHeight = 38;
-constexpr int kRoomImages = 37, kRoomImageHeight = 60;
-constexpr int kSwitchImageHeight = 30;
-constexpr int kMidiImages = 2, kMidiImageHeight = 13;
-constexpr int kHandleRange = 109;
+constexpr int kHandleRange = kHighPassRect.width();
+static_assert(kLowPassRect.width() == kHandleRange);
 constexpr int kMeterSegments = 9;
 constexpr float kMeterDecreaseStep = 0.02f;
 // A peak of 0.4 fills a meter.

@@ -1,4 +1,4 @@
-// The effect's control panel: knobs, switches and sliders for the eighteen
+// The effect's control panel: knobs, switches and sliders for the
 // parameters, the room-size display, six level meters, the MIDI indicator and
 // the about picture, on one fixed background. It knows no plug-in format:
 // each face hands it a PanelHost and drives it through the toolkit's editor
@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 
+#include "editor/panel_layout.h"
 #include "engine/parameters.h"
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/ccontrollistener.h"
@@ -37,9 +39,9 @@ public:
     void setParameter(int index, float value) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
 
-    static constexpr int kNumKnobs = 7;
-    static constexpr int kNumSwitches = 9;
-    static constexpr int kNumMeters = 6;
+    static constexpr int kNumKnobs = std::size(panel::kKnobs);
+    static constexpr int kNumSwitches = std::size(panel::kSwitches);
+    static constexpr int kNumMeters = std::size(panel::kMeters);
 
     // The panel's parts while it is open (null while closed), for the tests
     // and for whoever looks at the panel from outside.

@@ -6,17 +6,13 @@
 
 #include "effect/editor_link.h"
 #include "frame/entry.h"
+#include "tarnwell_identity.h"
 
 namespace {
 
 // The host-facing capability strings the effect answers yes to.
 const char* const kCanDos[] = {
     "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out"};
-
-// "-∞" in UTF-8, and as VST 2 hosts show it: minus and the infinity sign of
-// the Mac OS Roman set, as saved texts have it.
-constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
-constexpr char kVstMinusInfinity[] = "\x2D\xB0";
 
 bool copyText(char* destination, const char* text)
 {
@@ -32,7 +28,7 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback) : AudioEffectX(hostCallback
 {
     setNumInputs(2);
     setNumOutputs(2);
-    setUniqueID(vstFourCC('Q', 'm', 't', 'w'));
+    setUniqueID(vstFourCC(TARNWELL_VST2_ID[0], TARNWELL_VST2_ID[1], TARNWELL_VST2_ID[2], TARNWELL_VST2_ID[3]));
     canMono(true);
     canProcessReplacing(true);
     if (!engine.ready())
@@ -192,17 +188,17 @@ void Tarnwell::getDisplayValues(float& inputPeakL, float& inputPeakR, float& dry
 
 bool Tarnwell::getEffectName(char* name)
 {
-    return copyText(name, "Tarnwell");
+    return copyText(name, TARNWELL_NAME);
 }
 
 bool Tarnwell::getVendorString(char* text)
 {
-    return copyText(text, "Quillmoor, Inc.");
+    return copyText(text, TARNWELL_VENDOR);
 }
 
 bool Tarnwell::getProductString(char* text)
 {
-    return copyText(text, "Tarnwell");
+    return copyText(text, TARNWELL_NAME);
 }
 
 VstInt32 Tarnwell::canDo(char* text)

@@ -41,15 +41,6 @@ public:
     void getDisplayValues(float& inputPeakL, float& inputPeakR, float& dryPeakL, float& dryPeakR, float& wetPeakL,
                           float& wetPeakR, int& midiActivityFlag);
 
-    // The tank's own operations.
-    void mute() { engine.mute(); }
-    void update() { engine.update(); }
-    void setroomsize(float value) { engine.setroomsize(value); }
-    float getroomsize() { return engine.getroomsize(); }
-    void setdamp(float value) { engine.setdamp(value); }
-    void setmode(float value) { engine.setmode(value); }
-    float getmode() { return engine.getmode(); }
-
     Engine& getEngine() { return engine; }
 
 protected:

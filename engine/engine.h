@@ -131,6 +131,7 @@ public:
     // A state already read (engine/state.h's readState).
     void loadState(const EngineState& state);
 
+private:
     // The tank's own operations.
     void mute();
     void update();
@@ -140,7 +141,6 @@ public:
     void setmode(float value);
     float getmode();
 
-private:
     void noteOn(int note);
     void noteOff();
     void keyReleased(int note);

@@ -2,17 +2,7 @@
 // size. The room-size and mode texts show what MIDI set until the next
 // setParameter of those parameters.
 #include "engine/engine.h"
-
-namespace {
-
-constexpr int kNoteOn = 0x90;
-constexpr int kNoteOff = 0x80;
-constexpr int kControlChange = 0xB0;
-constexpr int kModWheel = 1;
-constexpr int kAllNotesOff = 123;
-constexpr int kMonoModeOn = 126;
-
-}  // namespace
+#include "engine/midi_bytes.h"
 
 void Engine::midi(const std::uint8_t* bytes, int size)
 {
@@ -29,21 +19,21 @@ void Engine::handleMidi(const std::uint8_t* bytes, int size)
     // Bytes a short message lacks read as 0.
     const int data1 = size > 1 ? bytes[1] : 0;
     const int data2 = size > 2 ? bytes[2] : 0;
-    const int status = bytes[0] & 0xF0;  // every channel alike
-    if (status == kNoteOn || status == kNoteOff) {
+    const int status = bytes[0] & midi::kKindMask;  // every channel alike
+    if (status == midi::kNoteOn || status == midi::kNoteOff) {
         const int note = data1 & 0x7F;
-        const int velocity = status == kNoteOff ? 0 : data2 & 0x7F;
+        const int velocity = status == midi::kNoteOff ? 0 : data2 & 0x7F;
         if (velocity != 0)
             noteOn(note);
         else
             keyReleased(note);
-    } else if (status == kControlChange) {
+    } else if (status == midi::kControlChange) {
         const int controller = data1;
-        if (controller == kAllNotesOff || controller == kMonoModeOn) {
+        if (controller == midi::kAllNotesOff || controller == midi::kMonoModeOn) {
             keysDown[0] = keysDown[1] = 0;
             noteOff();
         }
-        if (controller == kModWheel)
+        if (controller == midi::kModWheel)
             modWheel(data2 & 0x7F);
     }
 }

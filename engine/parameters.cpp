@@ -14,37 +14,12 @@
 #include "dsp/number_text.h"
 #include "dsp/portable_maths.h"
 #include "dsp/table.h"
-#include "engine/program.h"
-
-const ParameterInfo kParameters[kNumParams] = {
-    {"PreDelay", "ms", "predelay", DisplayKind::milliseconds},
-    {"PrDly Sw", nullptr, "predelay_sw", DisplayKind::onOff},
-    {"RoomSize", "size", "room_size", DisplayKind::roomSize},
-    {"Mode", "mode", "mode", DisplayKind::tankMode},
-    {"LPFilter", "Hz", "lp_filter", DisplayKind::lowPassCutoff},
-    {"HPFilter", "Hz", "hp_filter", DisplayKind::highPassCutoff},
-    {"HP Reson", nullptr, "hp_reson", DisplayKind::plain},
-    {"Bit Rot", "rate", "bit_rot", DisplayKind::bitRotRatio},
-    {"BitRotSw", nullptr, "bit_rot_sw", DisplayKind::onOff},
-    {"InLevel", "dB", "in_level", DisplayKind::level},
-    {"Input Sw", nullptr, "input_sw", DisplayKind::onOff},
-    {"WetLevel", "dB", "wet_level", DisplayKind::level},
-    {"Wet Sw", nullptr, "wet_sw", DisplayKind::onOff},
-    {"DryLevel", "dB", "dry_level", DisplayKind::level},
-    {"Dry Sw", nullptr, "dry_sw", DisplayKind::onOff},
-    {"MHold Sw", nullptr, "midi_hold_sw", DisplayKind::onOff},
-    {"MSize Sw", nullptr, "midi_size_sw", DisplayKind::onOff},
-    {"MLevelSw", nullptr, "midi_level_sw", DisplayKind::onOff},
-};
 
 namespace {
 
 // A level's lowest real-units value: it and anything below it are silence,
 // the level curve's 0.
 constexpr float kLevelFloorDb = -60.0f;
-
-// "-∞" in UTF-8.
-constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
 
 // By DisplayKind, in its order.
 constexpr UnitsKind kUnitsKinds[] = {
@@ -88,18 +63,20 @@ struct Curve {
 };
 
 Curve levelCurve(TABLE_CURVE_LOG_FADER, 0.01f, 1.0f);
-Curve lowPassCurve(TABLE_CURVE_EXPONENTIAL, 500.0f, 5000.0f);
-Curve highPassCurve(TABLE_CURVE_EXPONENTIAL, 100.0f, 2000.0f);
+Curve lowPassCurve(TABLE_CURVE_EXPONENTIAL, kParameters[kLPFilter].range.low, kParameters[kLPFilter].range.high);
+Curve highPassCurve(TABLE_CURVE_EXPONENTIAL, kParameters[kHPFilter].range.low, kParameters[kHPFilter].range.high);
 
 DisplayKind kindOf(int index)
 {
     return kParameters[index].display;
 }
 
-// The position of a cutoff on an exponential curve from low to high.
-double cutoffPosition(Curve& curve, float low, float high, float hertz)
+// The position of a cutoff on a parameter's exponential curve.
+double cutoffPosition(Curve& curve, int index, float hertz)
 {
-    const double x = portable_log(hertz / static_cast<double>(low)) / portable_log(static_cast<double>(high) / low);
+    const UnitsRange range = kParameters[index].range;
+    const double x = portable_log(hertz / static_cast<double>(range.low)) /
+                     portable_log(static_cast<double>(range.high) / range.low);
     return curve.positionOf(hertz, static_cast<int>(std::floor(x * (kCurvePoints - 1))));
 }
 
@@ -121,9 +98,9 @@ double approximateValue(int index, float units)
     case DisplayKind::roomSize:
         return (units - static_cast<double>(kRoomOffset)) / kRoomScale;
     case DisplayKind::lowPassCutoff:
-        return cutoffPosition(lowPassCurve, 500.0f, 5000.0f, units);
+        return cutoffPosition(lowPassCurve, index, units);
     case DisplayKind::highPassCutoff:
-        return cutoffPosition(highPassCurve, 100.0f, 2000.0f, units);
+        return cutoffPosition(highPassCurve, index, units);
     case DisplayKind::bitRotRatio:
         return (1.0 - units) / 0.95;
     case DisplayKind::level:
@@ -222,7 +199,7 @@ float fewestDecimals(float first, float last)
 // hyphen or a minus sign), "-inf", or the VST 2 bytes; 0 for none.
 std::size_t silenceWordLength(const char* text)
 {
-    for (const char* word : {kMinusInfinity, "\xE2\x88\x92\xE2\x88\x9E", "\x2D\xB0"})
+    for (const char* word : {kMinusInfinity, "\xE2\x88\x92\xE2\x88\x9E", kVstMinusInfinity})
         if (std::strncmp(text, word, std::strlen(word)) == 0)
             return std::strlen(word);
     return text[0] == '-' && equalsIgnoringCase(std::string_view(text + 1, strnlen(text + 1, 3)), "inf") ? 4 : 0;
@@ -258,7 +235,7 @@ bool parseNumber(int index, const char* text, double& number)
 
 float defaultValue(int index)
 {
-    return isParameter(index) ? kFactoryPrograms[0].values[index] : 0.0f;
+    return isParameter(index) ? kParameters[index].defaultValue : 0.0f;
 }
 
 const UnitsKind& unitsKindOf(int index)

@@ -1,12 +1,15 @@
-// The eighteen parameters: one table of what each one means (name, label,
-// stable symbol, how it shows, its range in real units and its curve, its
-// default), and the ways between a 0-to-1 value, its real units and its text.
-// Every plug-in format, the panel and the tools read it; nothing else holds a
-// parameter's meaning.
+// The parameters: one table of what each one means (name, label, stable
+// symbol, how it shows, its default, a curve's range in real units), and the
+// ways between a 0-to-1 value, its real units and its text. Every plug-in
+// format, the panel and the tools read it; nothing else holds a parameter's
+// meaning.
 #pragma once
 
 #include <cstdint>
 
+// A parameter's id is its index here and in every format (VST 2 and CLAP
+// indices, VST 3 ids, LV2 port indices, saved states): append a new one
+// before kNumParams and a row at the end of kParameters; never reorder.
 enum : int {
     kPreDelay = 0,
     kPreDelaySw,
@@ -47,21 +50,47 @@ enum class DisplayKind {
     onOff,        // switches
 };
 
+// A curve's ends in real units: a cutoff's in hertz.
+struct UnitsRange {
+    float low, high;
+};
+
 struct ParameterInfo {
     const char* name;    // at most 8 characters
     const char* label;   // the units shown after the value; null: none
     const char* symbol;  // lower case, never changed once shipped: saved sessions name it
     DisplayKind display;
+    float defaultValue;  // a new instance's value, and a factory program's unless it sets one
+    UnitsRange range{};  // the exponential curve's ends; filters only
 };
 
-extern const ParameterInfo kParameters[kNumParams];
+inline constexpr ParameterInfo kParameters[kNumParams] = {
+    {"PreDelay", "ms", "predelay", DisplayKind::milliseconds, 0.0f},
+    {"PrDly Sw", nullptr, "predelay_sw", DisplayKind::onOff, 0.0f},
+    {"RoomSize", "size", "room_size", DisplayKind::roomSize, 0.25f},
+    {"Mode", "mode", "mode", DisplayKind::tankMode, 0.0f},
+    {"LPFilter", "Hz", "lp_filter", DisplayKind::lowPassCutoff, 0.5f, {500.0f, 5000.0f}},
+    {"HPFilter", "Hz", "hp_filter", DisplayKind::highPassCutoff, 0.2f, {100.0f, 2000.0f}},
+    {"HP Reson", nullptr, "hp_reson", DisplayKind::plain, 0.0f},
+    {"Bit Rot", "rate", "bit_rot", DisplayKind::bitRotRatio, 0.0f},
+    {"BitRotSw", nullptr, "bit_rot_sw", DisplayKind::onOff, 0.0f},
+    {"InLevel", "dB", "in_level", DisplayKind::level, 1.0f},
+    {"Input Sw", nullptr, "input_sw", DisplayKind::onOff, 1.0f},
+    {"WetLevel", "dB", "wet_level", DisplayKind::level, 1.0f},
+    {"Wet Sw", nullptr, "wet_sw", DisplayKind::onOff, 1.0f},
+    {"DryLevel", "dB", "dry_level", DisplayKind::level, 1.0f},
+    {"Dry Sw", nullptr, "dry_sw", DisplayKind::onOff, 1.0f},
+    {"MHold Sw", nullptr, "midi_hold_sw", DisplayKind::onOff, 0.0f},
+    {"MSize Sw", nullptr, "midi_size_sw", DisplayKind::onOff, 0.0f},
+    {"MLevelSw", nullptr, "midi_level_sw", DisplayKind::onOff, 0.0f},
+};
 
 inline bool isParameter(int index)
 {
     return index >= 0 && index < kNumParams;
 }
 
-// A new instance's value: program 0's.
+// A new instance's value; 0 for no parameter.
 float defaultValue(int index);
 
 // What a kind of display is as a control in real units (LV2's ports).
@@ -85,6 +114,11 @@ float unitsOf(int index, float value);
 float valueOfUnits(int index, float units);
 float lowestUnits(int index);
 float highestUnits(int index);
+
+// A silent level's text: "-∞" in UTF-8, and as VST 2 hosts show it and saved
+// texts have it, minus and the infinity sign of the Mac OS Roman set.
+inline constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
+inline constexpr char kVstMinusInfinity[] = "\x2D\xB0";
 
 // The text a value shows, in UTF-8 ("-∞" for a silent level).
 void displayTextOf(int index, float value, char (&text)[kDisplayTextSize]);

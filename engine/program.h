@@ -1,4 +1,4 @@
-// One program: the 18 parameter values and a name; and the factory contents.
+// One program: a value for each parameter and a name; and the factory contents.
 #pragma once
 
 #include "engine/parameters.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/parameters.h"
+#include "tarnwell_identity.h"
 
 enum PortIndex : std::uint32_t {
     kAudioInL = static_cast<std::uint32_t>(kNumParams),
@@ -45,5 +46,5 @@ inline constexpr OtherPort kOtherPorts[kNumPorts - kAudioInL] = {
     {"midi_activity", "MIDI Activity"},
 };
 
-inline constexpr const char* kPluginUri = "urn:quillmoor:tarnwell";
-inline constexpr const char* kUiUri = "urn:quillmoor:tarnwell#ui";
+inline constexpr const char* kPluginUri = TARNWELL_LV2_URI;
+inline constexpr const char* kUiUri = TARNWELL_LV2_URI "#ui";

@@ -147,12 +147,14 @@ std::string pluginTtl(bool withUi)
     std::ostringstream out;
     out << kPrefixes << "<" << kProjectUri << ">\n"
         << "    a doap:Project ;\n"
-        << "    doap:name \"Tarnwell\" ;\n"
-        << "    doap:maintainer [ a foaf:Organization ; foaf:name \"Quillmoor, Inc.\" ] .\n\n"
+        << "    doap:name " << quoted(TARNWELL_NAME) << " ;\n"
+        << "    doap:maintainer [ a foaf:Organization ; foaf:name " << quoted(TARNWELL_VENDOR) << " ] .\n\n"
         << "<" << kPluginUri << ">\n"
         << "    a lv2:Plugin , lv2:ReverbPlugin ;\n"
         << "    lv2:project <" << kProjectUri << "> ;\n"
-        << "    doap:name \"Tarnwell\" ;\n"
+        << "    doap:name " << quoted(TARNWELL_NAME) << " ;\n"
+        << "    lv2:minorVersion " << TARNWELL_VERSION_MINOR << " ;\n"
+        << "    lv2:microVersion " << TARNWELL_VERSION_PATCH << " ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n";
     if (withUi)

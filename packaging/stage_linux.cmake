@@ -59,7 +59,7 @@ set(work "${CPACK_TOPLEVEL_DIRECTORY}/tarnwell-work")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 
-run(help2man --no-info --section 1 --name "render sound files through the Tarnwell reverb"
+run(help2man --no-info --section 1 --name "render sound files through the ${CPACK_TARNWELL_NAME} reverb"
     --include "${packaging}/tarnwell-render.h2m" --output "${work}/tarnwell-render.1"
     "${stage}/usr/bin/tarnwell-render")
 # help2man makes sections of --help's "Files:" and "Examples:" only; the other
@@ -83,12 +83,13 @@ foreach(file IN LISTS docs)
   get_filename_component(name "${file}" NAME)
   package_file("${file}" "${doc}/docs/${name}")
 endforeach()
-package_file("${packaging}/copyright" "${doc}/copyright")
+configure_file("${packaging}/copyright.in" "${work}/copyright" @ONLY)
+package_file("${work}/copyright" "${doc}/copyright")
 # A native package's changelog, in Debian's format: this release, on the epoch's day.
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE "${work}/changelog" "tarnwell (${version}) unstable; urgency=medium
 
-  * Tarnwell ${version}.
+  * ${CPACK_TARNWELL_NAME} ${version}.
 
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")

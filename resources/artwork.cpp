@@ -6,11 +6,13 @@
 // for high-resolution screens (bmpNNNNN@2x.png).
 #include <cairo.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "tarnwell_version.h"
+#include "editor/panel_layout.h"
+#include "tarnwell_identity.h"
 
 // The version the panel shows: major and minor of the product's one version.
 #define TARNWELL_STRING(x) #x
@@ -18,6 +20,8 @@
 #define kShortVersion TARNWELL_SHORT_VERSION(TARNWELL_VERSION_MAJOR, TARNWELL_VERSION_MINOR)
 
 namespace {
+
+using namespace panel;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -67,6 +71,13 @@ void text(cairo_t* cr, const char* s, double x, double y, double size, Rgb colou
     setColour(cr, colour);
     cairo_move_to(cr, left, y);
     cairo_show_text(cr, s);
+}
+
+std::string upperCase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 void screw(cairo_t* cr, double x, double y)
@@ -215,10 +226,10 @@ void drawLakeEmblem(cairo_t* cr, double x, double y, double w, double h, double 
 
 bool background(const std::string& dir, int scale)
 {
-    Image image(604, 215, scale);
+    Image image(kWidth, kHeight, scale);
     cairo_t* cr = image.context();
 
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 215);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, kHeight);
     cairo_pattern_add_color_stop_rgb(p, 0, kPanelTop.r, kPanelTop.g, kPanelTop.b);
     cairo_pattern_add_color_stop_rgb(p, 1, kPanelBottom.r, kPanelBottom.g, kPanelBottom.b);
     cairo_set_source(cr, p);
@@ -242,9 +253,9 @@ bool background(const std::string& dir, int scale)
     plate(cr, 448, 6, 150, 203);   // levels
 
     // Name and vendor.
-    text(cr, "Tarnwell", 50, 37, 17, kPrint, Align::Centre, true, "DejaVu Serif", true);
+    text(cr, TARNWELL_NAME, 50, 37, 17, kPrint, Align::Centre, true, "DejaVu Serif", true);
     text(cr, "STEREO REVERB", 50, 53, 7.5, kAmber);
-    text(cr, "QUILLMOOR, INC.", 50, 66, 6.5, kPrintDim);
+    text(cr, upperCase(TARNWELL_VENDOR).c_str(), 50, 66, 6.5, kPrintDim);
     // The splash panel's area: an emblem that opens the about picture.
     roundedRect(cr, 12, 88, 66, 34, 4);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
@@ -260,13 +271,15 @@ bool background(const std::string& dir, int scale)
 
     // First row of knobs, their switches.
     struct Knob {
-        double x, y;
+        int parameter;
         const char* label;
     };
-    const Knob row[] = {{110, 40, "PRE-DELAY"}, {173, 40, "ROOM SIZE"}, {246, 40, "RESONANCE"}, {309, 40, "BIT ROT"}};
+    const Knob row[] = {
+        {kPreDelay, "PRE-DELAY"}, {kRoomSize, "ROOM SIZE"}, {kHPReson, "RESONANCE"}, {kBitRot, "BIT ROT"}};
     for (const Knob& k : row) {
-        knobScale(cr, k.x, k.y);
-        text(cr, k.label, k.x + 20, 30, 7.5, kPrint);
+        const CRect at = placeOf(k.parameter);
+        knobScale(cr, at.left, at.top);
+        text(cr, k.label, at.left + 20, 30, 7.5, kPrint);
     }
     text(cr, "ON", 152, 101, 6.5, kPrintDim, Align::Left);
     text(cr, "ON", 352, 101, 6.5, kPrintDim, Align::Left);
@@ -283,7 +296,8 @@ bool background(const std::string& dir, int scale)
     text(cr, "COLOUR", 297.5, 19, 6, kAmber);
 
     // Room display frame and the filter labels.
-    roundedRect(cr, 126, 130, 69, 64, 3);
+    roundedRect(cr, kRoomDisplayRect.left - 2, kRoomDisplayRect.top - 2, kRoomDisplayRect.width() + 4,
+                kRoomDisplayRect.height() + 4, 3);
     cairo_set_source_rgb(cr, 0.03, 0.05, 0.06);
     cairo_fill(cr);
     text(cr, "ROOM", 115, 165, 6.5, kPrintDim, Align::Centre);
@@ -308,16 +322,19 @@ bool background(const std::string& dir, int scale)
 
     // Levels: a meter pair over each knob, a switch under it.
     struct Level {
-        double knobX, meterL, meterR;
+        int parameter;
+        const CRect* meters;  // left, right
         const char* name;
     };
-    const Level levels[] = {{450, 461, 475, "INPUT"}, {496, 506, 520, "WET"}, {541, 551, 565, "DRY"}};
+    const Level levels[] = {
+        {kInLevel, &kMeters[0], "INPUT"}, {kWetLevel, &kMeters[2], "WET"}, {kDryLevel, &kMeters[4], "DRY"}};
     for (const Level& l : levels) {
-        meterSlot(cr, l.meterL, 40, "L");
-        meterSlot(cr, l.meterR, 40, "R");
-        text(cr, l.name, (l.meterL + l.meterR + 4) / 2, 30, 7.5, kPrint);
-        knobScale(cr, l.knobX, 131);
-        text(cr, "LEVEL", l.knobX + 20, 125, 6, kPrintDim);
+        const CRect knob = placeOf(l.parameter), left = l.meters[0], right = l.meters[1];
+        meterSlot(cr, left.left, left.top, "L");
+        meterSlot(cr, right.left, right.top, "R");
+        text(cr, l.name, (left.left + right.left + 4) / 2.0, 30, 7.5, kPrint);
+        knobScale(cr, knob.left, knob.top);
+        text(cr, "LEVEL", knob.left + 20, 125, 6, kPrintDim);
     }
     // Meter scale: full, -6 dB and zero marks at the left of the first pair.
     text(cr, "0", 454, 46, 5.5, kPrintDim, Align::Right, false);
@@ -325,12 +342,12 @@ bool background(const std::string& dir, int scale)
     screw(cr, 594, 10);
     screw(cr, 594, 205);
 
-    return image.write(dir, 10001);
+    return image.write(dir, kBackground);
 }
 
 bool knobStrip(const std::string& dir, int scale)
 {
-    Image image(40, 41 * 38, scale);
+    Image image(placeOf(kPreDelay).width(), kKnobImages * kKnobImageHeight, scale);
     cairo_t* cr = image.context();
     for (int i = 0; i <= 40; ++i) {
         const double cx = 20, cy = 19 + i * 38;
@@ -361,13 +378,13 @@ bool knobStrip(const std::string& dir, int scale)
         cairo_line_to(cr, cx + 12.5 * std::cos(a), cy + 12.5 * std::sin(a));
         cairo_stroke(cr);
     }
-    return image.write(dir, 10002);
+    return image.write(dir, kKnobStrip);
 }
 
 // A square push switch with a light window: off above, on below.
 bool switchStrip(const std::string& dir, int scale)
 {
-    Image image(25, 60, scale);
+    Image image(placeOf(kPreDelaySw).width(), 2 * kSwitchImageHeight, scale);
     cairo_t* cr = image.context();
     for (int on = 0; on < 2; ++on) {
         const double y = on * 30;
@@ -413,12 +430,12 @@ bool switchStrip(const std::string& dir, int scale)
         }
         cairo_stroke(cr);
     }
-    return image.write(dir, 10003);
+    return image.write(dir, kSwitchStrip);
 }
 
 bool midiLed(const std::string& dir, int scale)
 {
-    Image image(17, 26, scale);
+    Image image(kMidiRect.width(), kMidiImages * kMidiImageHeight, scale);
     cairo_t* cr = image.context();
     for (int lit = 0; lit < 2; ++lit) {
         const double cx = 8.5, cy = 6.5 + lit * 13;
@@ -447,10 +464,9 @@ bool midiLed(const std::string& dir, int scale)
             cairo_pattern_destroy(glow);
         }
     }
-    return image.write(dir, 10004);
+    return image.write(dir, kMidiLed);
 }
 
-constexpr int kHandleWidth = 13;
 // A slider's scale labels sit in its top rows, which the handle leaves clear,
 // so that the handle never hides one.
 constexpr double kLabelBaseline = 9.5;
@@ -458,7 +474,7 @@ constexpr double kHandleTop = 13;
 
 bool sliderHandle(const std::string& dir, int scale)
 {
-    Image image(kHandleWidth, 37, scale);
+    Image image(kHandleWidth, kHighPassRect.height(), scale);
     cairo_t* cr = image.context();
     roundedRect(cr, 1.5, kHandleTop + 1.5, 11, 22, 2);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
@@ -484,7 +500,7 @@ bool sliderHandle(const std::string& dir, int scale)
     cairo_rectangle(cr, 5, 21, 3, 6);
     setColour(cr, kAmber);
     cairo_fill(cr);
-    return image.write(dir, 10005);
+    return image.write(dir, kSliderHandle);
 }
 
 // A slider background: groove, ticks and frequencies. position(f) gives the
@@ -493,7 +509,7 @@ template <typename Position>
 bool sliderBackground(const std::string& dir, int scale, int number, const int* marks, const char* const* names,
                       int count, Position position)
 {
-    Image image(109, 37, scale);
+    Image image(kHighPassRect.width(), kHighPassRect.height(), scale);
     cairo_t* cr = image.context();
     roundedRect(cr, 0, 0, 109, 37, 3);
     cairo_set_source_rgb(cr, 0.09, 0.13, 0.15);
@@ -519,23 +535,28 @@ bool sliderBackground(const std::string& dir, int scale, int number, const int* 
 
 bool sliderBackgrounds(const std::string& dir, int scale)
 {
-    const double travel = 109 - kHandleWidth;
-    // High-pass: 100 Hz to 2 kHz, rising left to right.
+    const double travel = kHighPassRect.width() - kHandleWidth;
+    // The position of f on a filter's exponential curve, 0 to 1.
+    const auto along = [](int parameter, int f) {
+        const UnitsRange range = kParameters[parameter].range;
+        return std::log(f / static_cast<double>(range.low)) / std::log(static_cast<double>(range.high) / range.low);
+    };
+    // High-pass: rising left to right.
     const int hpMarks[] = {100, 200, 500, 1000, 2000};
     const char* const hpNames[] = {"100", "200", "500", "1k", "2k"};
-    auto hp = [travel](int f) { return travel * std::log(f / 100.0) / std::log(20.0); };
-    // Low-pass: 500 Hz to 5 kHz, rising right to left.
+    auto hp = [&](int f) { return travel * along(kHPFilter, f); };
+    // Low-pass: rising right to left.
     const int lpMarks[] = {500, 1000, 2000, 5000};
     const char* const lpNames[] = {"500", "1k", "2k", "5k"};
-    auto lp = [travel](int f) { return travel * (1.0 - std::log(f / 500.0) / std::log(10.0)); };
-    return sliderBackground(dir, scale, 10010, hpMarks, hpNames, 5, hp) &&
-           sliderBackground(dir, scale, 10011, lpMarks, lpNames, 4, lp);
+    auto lp = [&](int f) { return travel * (1.0 - along(kLPFilter, f)); };
+    return sliderBackground(dir, scale, kHighPassBack, hpMarks, hpNames, 5, hp) &&
+           sliderBackground(dir, scale, kLowPassBack, lpMarks, lpNames, 4, lp);
 }
 
 bool meters(const std::string& dir, int scale)
 {
     for (int lit = 0; lit < 2; ++lit) {
-        Image image(4, 61, scale);
+        Image image(kMeters[0].width(), kMeters[0].height(), scale);
         cairo_t* cr = image.context();
         for (int k = 0; k < 9; ++k) {
             double top, bottom;
@@ -546,7 +567,7 @@ bool meters(const std::string& dir, int scale)
             cairo_rectangle(cr, 0, top, 4, bottom - top);
             cairo_fill(cr);
         }
-        if (!image.write(dir, lit ? 10008 : 10007))
+        if (!image.write(dir, lit ? kMeterLit : kMeterUnlit))
             return false;
     }
     return true;
@@ -556,7 +577,7 @@ bool meters(const std::string& dir, int scale)
 // listener shrinks as the room grows.
 bool roomStrip(const std::string& dir, int scale)
 {
-    Image image(65, 37 * 60, scale);
+    Image image(kRoomDisplayRect.width(), kRoomImages * kRoomImageHeight, scale);
     cairo_t* cr = image.context();
     for (int i = 0; i <= 36; ++i) {
         const double size = i / 36.0;
@@ -620,12 +641,12 @@ bool roomStrip(const std::string& dir, int scale)
         cairo_stroke(cr);
         cairo_restore(cr);
     }
-    return image.write(dir, 10009);
+    return image.write(dir, kRoomStrip);
 }
 
 bool splash(const std::string& dir, int scale)
 {
-    Image image(514, 215, scale);
+    Image image(kSplashShown.width(), kSplashShown.height(), scale);
     cairo_t* cr = image.context();
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 215);
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.07, 0.10, 0.14);
@@ -662,12 +683,12 @@ bool splash(const std::string& dir, int scale)
     cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
     cairo_stroke(cr);
 
-    text(cr, "Tarnwell", 257, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
+    text(cr, TARNWELL_NAME, 257, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
     text(cr, "STEREO REVERB", 257, 84, 11, kAmber);
-    text(cr, "Quillmoor, Inc.", 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
+    text(cr, TARNWELL_VENDOR, 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
     text(cr, "Version " kShortVersion, 257, 195, 9, kPrintDim, Align::Centre, false);
     text(cr, "click to close", 506, 208, 7, kPrintDim, Align::Right, false);
-    return image.write(dir, 10006);
+    return image.write(dir, kSplashPicture);
 }
 
 }  // namespace

@@ -7,15 +7,6 @@
 #include "tools/render/names.h"
 #include "tools/render/param_value.h"
 
-namespace {
-
-// The engine's silent level, and the form VST 2 texts carry it in, which the
-// renderer reads (as the VST 2 plug-in shows it).
-constexpr char kMinusInfinity[] = "-\xE2\x88\x9E";
-constexpr char kVstMinusInfinity[] = "-\xB0";
-
-}  // namespace
-
 EngineTexts::EngineTexts(const Engine& engine) : probe(std::make_unique<Engine>())
 {
     const std::vector<std::uint8_t> state = engine.saveState();
@@ -48,6 +39,7 @@ float EngineTexts::parameterValue(int index, const std::string& text)
                                        probe->setParameter(index, v);
                                        char shown[kDisplayTextSize];
                                        probe->displayText(index, shown);
+                                       // The renderer reads silence as the VST 2 plug-in shows it.
                                        return std::string(std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity
                                                                                                   : shown);
                                    }};

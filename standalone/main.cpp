@@ -16,7 +16,7 @@
 #include "standalone/options.h"
 #include "standalone/panel_window.h"
 #include "standalone/state_file.h"
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 #include "tools/render/render_error.h"
 
 namespace {

@@ -9,7 +9,7 @@ struct CPoint {
     int y = 0;
 
     CPoint() = default;
-    CPoint(int x_, int y_) : x(x_), y(y_) { }
+    constexpr CPoint(int x_, int y_) : x(x_), y(y_) { }
     bool operator==(const CPoint&) const = default;
 };
 
@@ -20,11 +20,11 @@ struct CRect {
     int bottom = 0;
 
     CRect() = default;
-    CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) { }
+    constexpr CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) { }
     bool operator==(const CRect&) const = default;
 
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    constexpr int width() const { return right - left; }
+    constexpr int height() const { return bottom - top; }
     bool isEmpty() const { return right <= left || bottom <= top; }
     bool pointInside(const CPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
     bool rectOverlap(const CRect& r) const

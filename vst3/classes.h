@@ -2,15 +2,16 @@
 // its audio thread) and its edit controller (parameters, programs, panel).
 #pragma once
 
+#include "tarnwell_identity.h"
 #include "vst3/vst3_base.h"
 
 namespace vst3 {
 
-// Our own class identifiers ('Qmtw' 'Tarn' 'well' and 'Proc' or 'Ctrl'),
-// built by the platform's rule like every other identifier, so that their
-// text form is the same everywhere (Ardour's preset names hold it).
-inline constexpr Uid kProcessorCid = makeUid(0x516D7477, 0x5461726E, 0x77656C6C, 0x50726F63);
-inline constexpr Uid kControllerCid = makeUid(0x516D7477, 0x5461726E, 0x77656C6C, 0x4374726C);
+// Our own class identifiers, built by the platform's rule like every other
+// identifier, so that their text form is the same everywhere (Ardour's preset
+// names hold it).
+inline constexpr Uid kProcessorCid = makeUid(TARNWELL_VST3_PROCESSOR_CID);
+inline constexpr Uid kControllerCid = makeUid(TARNWELL_VST3_CONTROLLER_CID);
 
 // New instances, count 1; null when one could not be made.
 FUnknown* createProcessor();

@@ -332,7 +332,7 @@ tresult Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
     info = {};
     info.id = kRootUnitId;
     info.parentUnitId = kNoParentUnitId;
-    toUtf16(info.name, "Tarnwell");
+    toUtf16(info.name, TARNWELL_NAME);
     info.programListId = kProgramListId;
     return kResultOk;
 }

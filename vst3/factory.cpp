@@ -1,6 +1,6 @@
 #include "vst3/factory.h"
 
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 #include "vst3/classes.h"
 #include "vst3/object.h"
 #include "vst3/text.h"
@@ -9,7 +9,6 @@ namespace vst3 {
 
 namespace {
 
-constexpr const char* kVendor = "Quillmoor, Inc.";
 constexpr const char* kSdkVersion = "VST 3.7.14";
 
 struct ClassEntry {
@@ -25,8 +24,8 @@ struct ClassEntry {
 // through their connection points. They share the process (the panel reads
 // the processor's meters), so the processor is not marked distributable.
 const ClassEntry kClasses[] = {
-    {kProcessorCid, "Audio Module Class", "Tarnwell", 0, "Fx|Reverb", createProcessor},
-    {kControllerCid, "Component Controller Class", "Tarnwell", 0, "", createController},
+    {kProcessorCid, "Audio Module Class", TARNWELL_NAME, 0, "Fx|Reverb", createProcessor},
+    {kControllerCid, "Component Controller Class", TARNWELL_NAME, 0, "", createController},
 };
 constexpr int32 kClassCount = static_cast<int32>(sizeof(kClasses) / sizeof(kClasses[0]));
 
@@ -46,8 +45,8 @@ public:
         if (!info)
             return kInvalidArgument;
         *info = {};
-        copyText(info->vendor, kVendor);
-        copyText(info->url, "");
+        copyText(info->vendor, TARNWELL_VENDOR);
+        copyText(info->url, TARNWELL_URL);
         copyText(info->email, "");
         info->flags = PFactoryInfo::kUnicode;
         return kResultOk;
@@ -83,7 +82,7 @@ public:
         copyText(info->name, entry.name);
         info->classFlags = entry.classFlags;
         copyText(info->subCategories, entry.subCategories);
-        copyText(info->vendor, kVendor);
+        copyText(info->vendor, TARNWELL_VENDOR);
         copyText(info->version, TARNWELL_VERSION);
         copyText(info->sdkVersion, kSdkVersion);
         return kResultOk;
@@ -98,7 +97,7 @@ public:
         toUtf16(info->name, entry.name);
         info->classFlags = entry.classFlags;
         copyText(info->subCategories, entry.subCategories);
-        toUtf16(info->vendor, kVendor);
+        toUtf16(info->vendor, TARNWELL_VENDOR);
         toUtf16(info->version, TARNWELL_VERSION);
         toUtf16(info->sdkVersion, kSdkVersion);
         return kResultOk;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 #include "vst3/factory.h"
 #include "vst3/module_info.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* factory3 = static_cast<vst3::IPluginFactory3*>(obj);
-    const std::string json = vst3::moduleInfoJson(factory3, "Tarnwell", TARNWELL_VERSION);
+    const std::string json = vst3::moduleInfoJson(factory3, TARNWELL_NAME, TARNWELL_VERSION);
     factory3->release();
     factory->release();
     std::FILE* file = std::fopen(argv[1], "wb");

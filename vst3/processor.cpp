@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/midi_bytes.h"
 #include "vst3/classes.h"
 #include "vst3/component_state.h"
 #include "vst3/engine_message.h"
@@ -257,7 +258,8 @@ void Processor::gather(ProcessData& data, int32 frames)
                     add(offset, {0, 0, Change::bypass, 0, value >= 0.5 ? 1.0f : 0.0f, {}});
                 } else if (controller >= 0) {
                     const auto data2 = static_cast<uint8>(midiValueOf(value));
-                    add(offset, {0, 0, Change::midi, 0, 0.0f, {0xB0, static_cast<uint8>(controller), data2}});
+                    add(offset,
+                        {0, 0, Change::midi, 0, 0.0f, {midi::kControlChange, static_cast<uint8>(controller), data2}});
                 }
             }
         }
@@ -270,7 +272,7 @@ void Processor::gather(ProcessData& data, int32 frames)
             if (events->getEvent(i, e) != kResultOk)
                 continue;
             if (e.type == Event::kNoteOnEvent) {
-                const auto channel = static_cast<uint8>(e.noteOn.channel & 0x0F);
+                const auto channel = static_cast<uint8>(e.noteOn.channel & midi::kChannelMask);
                 // A soft note still sounds: only a velocity of 0 is a release.
                 int velocity = e.noteOn.velocity > 0.0f ? std::max(1, midiValueOf(e.noteOn.velocity)) : 0;
                 add(e.sampleOffset, {0,
@@ -278,17 +280,18 @@ void Processor::gather(ProcessData& data, int32 frames)
                                      Change::midi,
                                      0,
                                      0.0f,
-                                     {static_cast<uint8>(0x90 | channel), static_cast<uint8>(e.noteOn.pitch & 0x7F),
-                                      static_cast<uint8>(velocity)}});
+                                     {static_cast<uint8>(midi::kNoteOn | channel),
+                                      static_cast<uint8>(e.noteOn.pitch & 0x7F), static_cast<uint8>(velocity)}});
             } else if (e.type == Event::kNoteOffEvent) {
-                const auto channel = static_cast<uint8>(e.noteOff.channel & 0x0F);
-                add(e.sampleOffset, {0,
-                                     0,
-                                     Change::midi,
-                                     0,
-                                     0.0f,
-                                     {static_cast<uint8>(0x80 | channel), static_cast<uint8>(e.noteOff.pitch & 0x7F),
-                                      static_cast<uint8>(midiValueOf(e.noteOff.velocity))}});
+                const auto channel = static_cast<uint8>(e.noteOff.channel & midi::kChannelMask);
+                add(e.sampleOffset,
+                    {0,
+                     0,
+                     Change::midi,
+                     0,
+                     0.0f,
+                     {static_cast<uint8>(midi::kNoteOff | channel), static_cast<uint8>(e.noteOff.pitch & 0x7F),
+                      static_cast<uint8>(midiValueOf(e.noteOff.velocity))}});
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -99,26 +100,30 @@ TEST_F(ClapExtensions, OneNoteInputForNotesAndMidi)
     EXPECT_FALSE(ports->get(instance.plugin(), 1, true, &info));
 }
 
-TEST_F(ClapExtensions, EighteenParametersWithStableIds)
+TEST_F(ClapExtensions, ParametersWithStableIds)
 {
     Instance instance(library, host);
     ASSERT_TRUE(instance.ok());
     const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
     ASSERT_NE(params, nullptr);
-    ASSERT_EQ(params->count(instance.plugin()), 18u);
-    // The ids hosts have saved: the name each must keep.
-    const char* const names[18] = {"PreDelay", "PrDly Sw", "RoomSize", "Mode",     "LPFilter", "HPFilter",
+    ASSERT_EQ(params->count(instance.plugin()), static_cast<std::uint32_t>(kNumParams));
+    // The ids hosts have saved: the name each must keep. New parameters come
+    // after them.
+    const char* const shipped[] = {"PreDelay", "PrDly Sw", "RoomSize", "Mode",     "LPFilter", "HPFilter",
                                    "HP Reson", "Bit Rot",  "BitRotSw", "InLevel",  "Input Sw", "WetLevel",
                                    "Wet Sw",   "DryLevel", "Dry Sw",   "MHold Sw", "MSize Sw", "MLevelSw"};
     const std::set<int> stepped = {kPreDelaySw, kMode,    kBitRotSw, kInputSw, kWetSw,
                                    kDrySw,      kMHoldSw, kMSizeSw,  kMLevelSw};
-    for (std::uint32_t index = 0; index < 18; ++index) {
+    static_assert(std::size(shipped) <= kNumParams);
+    for (std::uint32_t index = 0; index < kNumParams; ++index) {
         clap_param_info info;
         std::memset(&info, 0x5A, sizeof info);
         ASSERT_TRUE(params->get_info(instance.plugin(), index, &info));
         EXPECT_EQ(info.id, index);
         EXPECT_STREQ(info.name, kParameters[index].name);
-        EXPECT_STREQ(info.name, names[index]);
+        if (index < std::size(shipped)) {
+            EXPECT_STREQ(info.name, shipped[index]);
+        }
         EXPECT_STREQ(info.module, "");
         EXPECT_EQ(info.cookie, nullptr);
         EXPECT_EQ(info.min_value, 0.0);
@@ -132,10 +137,10 @@ TEST_F(ClapExtensions, EighteenParametersWithStableIds)
         EXPECT_EQ(value, static_cast<double>(defaultValue(index))) << index;
     }
     clap_param_info info;
-    EXPECT_FALSE(params->get_info(instance.plugin(), 18, &info));
+    EXPECT_FALSE(params->get_info(instance.plugin(), kNumParams, &info));
     EXPECT_FALSE(params->get_info(instance.plugin(), 0, nullptr));
     double value;
-    EXPECT_FALSE(params->get_value(instance.plugin(), 18, &value));
+    EXPECT_FALSE(params->get_value(instance.plugin(), kNumParams, &value));
     EXPECT_FALSE(params->get_value(instance.plugin(), kClapInvalidId, &value));
     EXPECT_FALSE(params->get_value(instance.plugin(), 0, nullptr));
 }

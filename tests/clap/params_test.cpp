@@ -102,7 +102,7 @@ TEST_F(ClapParamText, WrongIdsValuesTextsAndBuffersAreRefused)
 {
     const clap_plugin* plugin = instance->plugin();
     char buffer[64];
-    EXPECT_FALSE(params->value_to_text(plugin, 18, 0.5, buffer, sizeof buffer));
+    EXPECT_FALSE(params->value_to_text(plugin, kNumParams, 0.5, buffer, sizeof buffer));
     EXPECT_FALSE(params->value_to_text(plugin, kClapInvalidId, 0.5, buffer, sizeof buffer));
     EXPECT_FALSE(params->value_to_text(plugin, 0, std::nan(""), buffer, sizeof buffer));
     EXPECT_FALSE(params->value_to_text(plugin, 0, INFINITY, buffer, sizeof buffer));
@@ -117,7 +117,7 @@ TEST_F(ClapParamText, WrongIdsValuesTextsAndBuffersAreRefused)
     for (const char* text : {"", "loud", "12 parsecs", "Hz", "1e400"})
         EXPECT_FALSE(params->text_to_value(plugin, kLPFilter, text, &value)) << text;
     EXPECT_EQ(value, 0.75);
-    EXPECT_FALSE(params->text_to_value(plugin, 18, "1", &value));
+    EXPECT_FALSE(params->text_to_value(plugin, kNumParams, "1", &value));
     EXPECT_FALSE(params->text_to_value(plugin, 0, nullptr, &value));
     EXPECT_FALSE(params->text_to_value(plugin, 0, "0", nullptr));
 }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/parameters.h"
 #include "tests/clap/instance.h"
 #include "tests/host/command.h"
 
@@ -35,8 +36,9 @@ TEST(QtractorScanner, ListsTarnwellWithItsPortsParametersAndFlags)
     std::cout << "--- qtractor_plugin_scan output ---\n" << result.output << "---\n";
     ASSERT_EQ(result.status, 0);
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(result.output, found,
-                                  std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|18:0\\|([^|]*)\\|([^|]*)\\|0\\|")))
+    ASSERT_TRUE(std::regex_search(
+        result.output, found,
+        std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|" + std::to_string(kNumParams) + ":0\\|([^|]*)\\|([^|]*)\\|0\\|")))
         << "Tarnwell is not listed";
     // GUI: it has a panel; EXT: it keeps its state; RT: it is real-time safe.
     EXPECT_EQ(found[1].str(), "GUI,EXT,RT");

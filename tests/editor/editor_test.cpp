@@ -179,7 +179,7 @@ TEST_F(Editor, SetParameterReachesExactlyItsControlsAtTheNextIdle)
         EXPECT_EQ(shown(), expected) << i;
     }
     EXPECT_EQ(editor->getRoomDisplay()->getValue(), effect->getParameter(kRoomSize));
-    for (VstInt32 index : {-1, 18, 1000}) {
+    for (VstInt32 index : {-1, int{kNumParams}, 1000}) {
         effect->setParameter(index, 0.5f);
         EXPECT_EQ(frame()->idle(), 0) << index;
     }

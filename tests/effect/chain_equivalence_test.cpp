@@ -129,16 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChainEquivalence, ::testing::Values(false, true)
 
 void midi(Tarnwell& effect, int status, int data1, int data2)
 {
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof(VstMidiEvent);
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(data1);
-    e.midiData[2] = static_cast<char>(data2);
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&e);
-    effect.processEvents(&events);
+    effect.processEvents(Midi().add(status, data1, data2).get());
 }
 
 TEST_P(ChainEquivalence, EveryProgramAndBlockSize)

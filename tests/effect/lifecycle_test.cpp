@@ -15,7 +15,7 @@ TEST(Lifecycle, RecordAfterConstruction)
     const AEffect* e = effect.getAeffect();
     EXPECT_EQ(e->magic, kEffectMagic);
     EXPECT_EQ(e->numPrograms, 10);
-    EXPECT_EQ(e->numParams, 18);
+    EXPECT_EQ(e->numParams, kNumParams);
     EXPECT_EQ(e->numInputs, 2);
     EXPECT_EQ(e->numOutputs, 2);
     EXPECT_EQ(e->flags, effFlagsCanMono | effFlagsCanReplacing);  // 24: no editor in this build

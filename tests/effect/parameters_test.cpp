@@ -1,4 +1,5 @@
-// Parameter names, labels, display texts and what setting a value changes.
+// Parameters through the VST 2 face: names, labels, display texts, and values
+// a host passes that are not numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,7 +39,7 @@ TEST(Parameters, NamesAndLabels)
         EXPECT_STREQ(name, c.name);
         EXPECT_STREQ(label, c.label ? c.label : "untouched") << c.name;
     }
-    for (VstInt32 index : {-1, 18, 1000}) {
+    for (VstInt32 index : {-1, int{kNumParams}, 1000}) {
         char text[64] = "untouched";
         effect.dispatch(effGetParamName, index, 0, text);
         effect.dispatch(effGetParamLabel, index, 0, text);
@@ -71,73 +72,6 @@ TEST(Parameters, DisplayTexts)
         effect.setParameter(c.index, c.value);
         EXPECT_EQ(display(effect, c.index), c.text) << c.index << " " << c.value;
     }
-}
-
-TEST(Parameters, LevelDisplayIgnoresItsSwitch)
-{
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kInLevel, 0.5f);
-    effect.setParameter(kInputSw, 0.0f);
-    EXPECT_EQ(display(effect, kInLevel), "-2.61111");
-    EXPECT_EQ(effect.inputGain, 0.0f);
-}
-
-TEST(Parameters, SwitchesScaleTheirLevels)
-{
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kInputSw, 0.5f);
-    EXPECT_EQ(effect.inputGain, 0.5f);
-    effect.setParameter(kWetLevel, 0.5f);
-    const float wetAtHalf = effect.wetGain;
-    EXPECT_NEAR(wetAtHalf, 0.74036f, 1e-5f);
-    effect.setParameter(kWetSw, 2.0f);
-    EXPECT_EQ(effect.wetGain, wetAtHalf * 2.0f);
-    effect.setParameter(kDrySw, 0.0f);
-    EXPECT_EQ(effect.dryGain, 0.0f);
-}
-
-TEST(Parameters, EngineSettings)
-{
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kPreDelay, 0.25f);  // applied while switched off
-    EXPECT_EQ(effect.preDelayL.length, 4410u);
-    EXPECT_EQ(effect.preDelayR.length, 4410u);
-    effect.setParameter(kHPReson, 0.5f);
-    EXPECT_EQ(effect.hpFilterL.resonance, static_cast<float>(0.5 * 9.8));
-    effect.setParameter(kBitRot, 0.5f);
-    EXPECT_EQ(effect.bitRotR.ratio, static_cast<float>(1.0 - 0.5 * 0.95));
-    effect.setParameter(kLPFilter, 1.0f);
-    EXPECT_EQ(effect.lpCutoff, 5000.0f);
-    EXPECT_EQ(effect.lpFilterR.cutoff, 5000.0f);
-    effect.setParameter(kHPFilter, 7.0f);  // the curve clamps
-    EXPECT_EQ(effect.hpCutoff, 2000.0f);
-    EXPECT_EQ(effect.getParameter(kHPFilter), 7.0f);
-}
-
-// Switching the pre-delay on applies the stored time again, so a delay line
-// moved by other means follows the parameter once more.
-TEST(Parameters, PreDelaySwitchReappliesTheTime)
-{
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kPreDelay, 0.5f);
-    delay_set_attr(&effect.preDelayL, DELAY_ATTR_TIME_SAMPLES, 10.0f);
-    effect.setParameter(kPreDelaySw, 0.0f);
-    EXPECT_EQ(effect.preDelayL.length, 10u);
-    effect.setParameter(kPreDelaySw, 1.0f);
-    EXPECT_EQ(effect.preDelayL.length, 8820u);
-}
-
-TEST(Parameters, ValuesAreStoredAsGivenAndIntoTheProgram)
-{
-    TarnwellProbe effect(nullptr);
-    effect.dispatch(effSetProgram, 0, 4);
-    effect.setParameter(kRoomSize, 1.5f);
-    EXPECT_EQ(effect.getParameter(kRoomSize), 1.5f);
-    EXPECT_EQ(effect.programs[4].values[kRoomSize], 1.5f);
-    EXPECT_EQ(effect.roomSize, 1.5f * 0.28f + 0.7f);
-    effect.setParameter(18, 0.5f);  // no such parameter: nothing changes
-    for (VstInt32 i = 0; i < kNumParams; ++i)
-        EXPECT_EQ(effect.programs[4].values[i], effect.getParameter(i));
 }
 
 TEST(Parameters, NonFiniteValuesAreIgnored)

@@ -67,7 +67,7 @@ TEST_F(LoadedTarnwell, Record)
 {
     EXPECT_EQ(effect->magic, kEffectMagic);
     EXPECT_EQ(effect->numPrograms, 10);
-    EXPECT_EQ(effect->numParams, 18);
+    EXPECT_EQ(effect->numParams, kNumParams);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->flags, TARNWELL_PLUGIN_HAS_EDITOR ? 25 : 24);

@@ -1,5 +1,5 @@
-// Test access to a Tarnwell: its inner state, a recording host, and helpers to
-// drive it through its effect record as a host does.
+// Test access to a Tarnwell: its engine's inner state, and helpers to drive it
+// through its effect record as a host does.
 #pragma once
 
 #include <algorithm>
@@ -11,67 +11,8 @@
 #include <vector>
 
 #include "effect/tarnwell.h"
-
-// The engine's inner state, as references the tests read and write.
-struct EngineProbe {
-    explicit EngineProbe(Engine& e)
-        : bitRotL(e.bitRotL), bitRotR(e.bitRotR), bufAllpassR4(e.bufAllpassR4), bufCombL1(e.bufCombL1),
-          dampingInForce(e.dampingInForce), dryGain(e.dryGain), hpCutoff(e.hpCutoff), hpFilterL(e.hpFilterL),
-          hpFilterR(e.hpFilterR), inputGain(e.inputGain), leftAllpasses(e.leftAllpasses), leftCombs(e.leftCombs),
-          lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL), lpFilterR(e.lpFilterR), midiActivity(e.midiActivity),
-          midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), programs(e.programs),
-          rightAllpasses(e.rightAllpasses), rightCombs(e.rightCombs), roomFeedback(e.roomFeedback),
-          roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain),
-          parameterValues(e.parameterValues), sleep(e.sleep), inputPeakL(e.inputPeakL), inputPeakR(e.inputPeakR),
-          dryPeakL(e.dryPeakL), dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL), wetPeakR(e.wetPeakR), probed(e)
-    {
-    }
-
-    using Sleep = Engine::Sleep;
-
-    filter_downsample &bitRotL, &bitRotR;
-    float (&bufAllpassR4)[kAllpassLengths[3] + kStereoSpread];
-    float (&bufCombL1)[kCombLengths[0]];
-    float& dampingInForce;
-    float& dryGain;
-    float& hpCutoff;
-    filter_multimode &hpFilterL, &hpFilterR;
-    float& inputGain;
-    allpass (&leftAllpasses)[kNumAllpasses];
-    comb (&leftCombs)[kNumCombs];
-    float& lpCutoff;
-    filter_2_pole_low_pass &lpFilterL, &lpFilterR;
-    std::atomic<int>& midiActivity;
-    float& midiLevel;
-    delay &preDelayL, &preDelayR;
-    TarnwellProgram (&programs)[kNumPrograms];
-    allpass (&rightAllpasses)[kNumAllpasses];
-    comb (&rightCombs)[kNumCombs];
-    float& roomFeedback;
-    float& roomSize;
-    float& tankGain;
-    float& tankMode;
-    float& wetGain;
-    bool& wideChain;
-    float (&parameterValues)[kNumParams];
-    Sleep& sleep;
-    Relaxed<float>&inputPeakL, &inputPeakR, &dryPeakL, &dryPeakR, &wetPeakL, &wetPeakR;
-
-    void applyPendingChanges() { probed.applyPendingChanges(); }
-    void recoverFromNonFinite() { probed.recoverFromNonFinite(); }
-
-    // Every tank buffer holds only zeros (the 24 buffers lie one after another).
-    bool tankSilent() const
-    {
-        for (const float* p = bufCombL1; p < std::end(bufAllpassR4); ++p)
-            if (std::bit_cast<std::uint32_t>(*p) != 0)
-                return false;
-        return true;
-    }
-
-private:
-    Engine& probed;
-};
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/engine_probe.h"
 
 struct TarnwellInternals : Tarnwell, EngineProbe {
     explicit TarnwellInternals(audioMasterCallback hostCallback) : Tarnwell(hostCallback), EngineProbe(Tarnwell::engine)
@@ -107,39 +48,42 @@ struct TarnwellProbe : TarnwellInternals {
     }
 };
 
-inline std::uint32_t bits(float value)
-{
-    return std::bit_cast<std::uint32_t>(value);
-}
+// A host's MIDI block with its events.
+struct Midi {
+    std::vector<VstMidiEvent> events;
+    std::vector<VstEvent*> pointers;
+    std::vector<char> block;
 
-// Stereo audio in two channel vectors, handed to the effect as channel pointers.
-struct Stereo {
-    std::vector<float> left, right;
-    explicit Stereo(size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) { }
-    float* channels[2] = {};
-    float** ptrs()
+    Midi& add(int status, int data1, int data2)
     {
-        channels[0] = left.data();
-        channels[1] = right.data();
-        return channels;
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.midiData[0] = static_cast<char>(status);
+        e.midiData[1] = static_cast<char>(data1);
+        e.midiData[2] = static_cast<char>(data2);
+        events.push_back(e);
+        return *this;
     }
-    size_t frames() const { return left.size(); }
+    VstEvents* get()
+    {
+        pointers.clear();
+        for (VstMidiEvent& e : events)
+            pointers.push_back(reinterpret_cast<VstEvent*>(&e));
+        block.assign(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*), 0);
+        auto* ev = reinterpret_cast<VstEvents*>(block.data());
+        ev->numEvents = static_cast<VstInt32>(pointers.size());
+        std::copy(pointers.begin(), pointers.end(), ev->events);
+        return ev;
+    }
 };
 
-// Reproducible noise in -1..1.
+// The engine tests' signals, by the names these tests use.
+using Stereo = Signal;
+
 inline Stereo noise(size_t frames, std::uint32_t seed = 1)
 {
-    Stereo s(frames);
-    std::uint32_t state = seed;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-    };
-    for (size_t i = 0; i < frames; ++i) {
-        s.left[i] = next();
-        s.right[i] = next();
-    }
-    return s;
+    return noiseSignal(frames, seed);
 }
 
 // Runs a whole signal through processReplacing in blocks.
@@ -153,9 +97,4 @@ inline Stereo render(Tarnwell& effect, Stereo input, VstInt32 block = 256)
         effect.processReplacing(in, out, n);
     }
     return output;
-}
-
-inline bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }

@@ -124,7 +124,7 @@ struct SavedProgram {
     float values[kNumParams];
 };
 
-// A host without chunks saves each program as its name and 18 values.
+// A host without chunks saves each program as its name and its values.
 std::vector<SavedProgram> save(TarnwellProbe& effect)
 {
     AEffect* e = effect.getAeffect();

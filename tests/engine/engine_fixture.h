@@ -13,6 +13,15 @@ struct Signal {
     std::vector<float> left, right;
     explicit Signal(std::size_t frames, float fill = 0.0f) : left(frames, fill), right(frames, fill) { }
     std::size_t frames() const { return left.size(); }
+
+    // The two channels as the pointers a processing call takes.
+    float* channels[2] = {};
+    float** ptrs()
+    {
+        channels[0] = left.data();
+        channels[1] = right.data();
+        return channels;
+    }
 };
 
 // Reproducible noise in -1..1.
@@ -51,10 +60,17 @@ inline Signal renderAll(Engine& engine, const Signal& in, std::size_t block = 51
     return out;
 }
 
+inline std::uint32_t bits(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+inline bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 inline bool sameSignal(const Signal& a, const Signal& b)
 {
-    const auto same = [](const std::vector<float>& x, const std::vector<float>& y) {
-        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
-    };
-    return same(a.left, b.left) && same(a.right, b.right);
+    return sameBits(a.left, b.left) && sameBits(a.right, b.right);
 }

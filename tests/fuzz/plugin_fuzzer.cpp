@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/parameters.h"
 #include "frame/aeffect.h"
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback hostCallback);
@@ -24,7 +25,6 @@ namespace {
 constexpr int kMaxBlock = 4096;
 constexpr int kMaxActions = 256;
 constexpr long kMaxFramesPerInput = 44100;
-constexpr int kNumParams = 18;
 constexpr int kLastOpcode = 80;
 
 class Bytes {
@@ -210,9 +210,8 @@ public:
     // Ordinary settings and input afterwards: the output must be finite.
     void recover()
     {
-        static const float ordinary[kNumParams] = {0, 0, 0.25f, 0, 0.5f, 0.2f, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0};
         for (int i = 0; i < kNumParams; ++i)
-            effect->setParameter(effect, i, ordinary[i]);
+            effect->setParameter(effect, i, defaultValue(i));
         dispatch(effMainsChanged, 0, 0);
         dispatch(effMainsChanged, 0, 1);
         std::vector<float> inL(512), inR(512), outL(512), outR(512);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/parameters.h"
+
 namespace {
 
-constexpr VstInt32 kNumParams = 18;
-constexpr VstInt32 kNumPrograms = 10;
 constexpr int kMaxMidi = 4;
 
 // The block a host hands to effProcessEvents: the VstEvents header with room

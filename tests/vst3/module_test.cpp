@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 #if !defined(_WIN32)
 #include "tests/host/command.h"
 #endif

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tarnwell_version.h"
+#include "tarnwell_identity.h"
 
 #include "tools/render/batch_check.h"
 #include "tools/render/listing.h"

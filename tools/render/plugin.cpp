@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tarnwell_identity.h"
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
 #include "tools/render/param_value.h"
@@ -54,7 +55,7 @@ VstIntPtr Plugin::hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, v
     case audioMasterWantMidi:
         return 1;
     case audioMasterGetVendorString:
-        copyHostText(ptr, "Tarnwell");
+        copyHostText(ptr, TARNWELL_NAME);
         return 1;
     case audioMasterGetProductString:
         copyHostText(ptr, "tarnwell-render");

@@ -1,14 +1,20 @@
-// The signal chain, to the bit: where and what the first wet sample of an
+// The engine's signal chain, to the bit: where and what the first wet sample of an
 // impulse is, adding versus replacing, in-place buffers, channel separation,
 // peaks, odd block sizes, and recovery from non-finite signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
-#include "tests/effect/probe.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/engine_probe.h"
 
 namespace {
+
+// The VST 2 face's block: these tests ran through it.
+constexpr std::size_t kBlock = 256;
 
 // The low-pass of one sample from rest: gain × x, its coefficients from the cutoff.
 float lowPassFirstStep(float cutoff, float x)
@@ -58,21 +64,21 @@ TEST(SignalChain, FirstWetSampleOfAnImpulse)
     } cases[] = {{0, 0.0f}, {1, 0.0f}, {0, 0.25f}, {1, 0.25f}, {0, 0.0137f}, {1, 1.0f}};
 
     for (const auto& c : cases) {
-        TarnwellProbe effect(nullptr);
-        effect.setParameter(kDrySw, 0.0f);
+        ProbedEngine tested;
+        tested.setParameter(kDrySw, 0.0f);
         unsigned delaySamples = 0;
         if (c.preDelay != 0.0f) {
-            effect.setParameter(kPreDelay, c.preDelay);
-            effect.setParameter(kPreDelaySw, 1.0f);
+            tested.setParameter(kPreDelay, c.preDelay);
+            tested.setParameter(kPreDelaySw, 1.0f);
             const float ms = c.preDelay * 400.0f;
             delaySamples = static_cast<unsigned>(static_cast<double>(ms * 44100.0f) * 0.001);
         }
-        Stereo in(20000);
+        Signal in(20000);
         (c.input == 0 ? in.left : in.right)[0] = 1.0f;
-        const Stereo out = render(effect, in, 500);
+        const Signal out = renderAll(tested.engine, in, 500);
 
         const float t = (1.0f + 0.0f) * 0.015f;
-        const float expected = highPassFirstStep(effect.hpCutoff, lowPassFirstStep(effect.lpCutoff, t));
+        const float expected = highPassFirstStep(tested.hpCutoff, lowPassFirstStep(tested.lpCutoff, t));
         ASSERT_NE(expected, 0.0f);
         const struct {
             const std::vector<float>& samples;
@@ -93,20 +99,20 @@ TEST(SignalChain, FirstWetSampleOfAnImpulse)
 // process adds exactly what processReplacing writes, onto what the buffer held.
 TEST(SignalChain, ProcessAddsWhatProcessReplacingWrites)
 {
-    for (VstInt32 program : {0, 6, 9}) {
-        TarnwellProbe replacing(nullptr), adding(nullptr);
-        replacing.dispatch(effSetProgram, 0, program);
-        adding.dispatch(effSetProgram, 0, program);
-        Stereo in = noise(8192, 5);
-        const Stereo prefill = noise(8192, 6);
-        Stereo written(8192);
-        Stereo added = prefill;
+    for (std::int32_t program : {0, 6, 9}) {
+        ProbedEngine replacing, adding;
+        replacing.selectProgram(program);
+        adding.selectProgram(program);
+        Signal in = noiseSignal(8192, 5);
+        const Signal prefill = noiseSignal(8192, 6);
+        Signal written(8192);
+        Signal added = prefill;
         for (size_t start = 0; start < 8192; start += 128) {
             float* i[2] = {in.left.data() + start, in.right.data() + start};
             float* w[2] = {written.left.data() + start, written.right.data() + start};
             float* a[2] = {added.left.data() + start, added.right.data() + start};
-            replacing.processReplacing(i, w, 128);
-            adding.process(i, a, 128);
+            replacing.engine.process(i, w, 128);
+            adding.engine.process(i, a, 128, nullptr, 0, true);
         }
         for (size_t n = 0; n < 8192; ++n) {
             ASSERT_EQ(bits(added.left[n]), bits(prefill.left[n] + written.left[n])) << n;
@@ -118,12 +124,12 @@ TEST(SignalChain, ProcessAddsWhatProcessReplacingWrites)
 TEST(SignalChain, InPlaceBuffersGiveTheSameOutput)
 {
     for (bool adding : {false, true}) {
-        TarnwellProbe separate(nullptr), inPlace(nullptr);
-        separate.dispatch(effSetProgram, 0, 6);
-        inPlace.dispatch(effSetProgram, 0, 6);
-        Stereo in = noise(4096, 8);
-        Stereo out(4096);
-        Stereo shared = in;
+        ProbedEngine separate, inPlace;
+        separate.selectProgram(6);
+        inPlace.selectProgram(6);
+        Signal in = noiseSignal(4096, 8);
+        Signal out(4096);
+        Signal shared = in;
         if (adding)
             out = in;  // process adds onto what is there: the input itself
         for (size_t start = 0; start < 4096; start += 256) {
@@ -131,11 +137,11 @@ TEST(SignalChain, InPlaceBuffersGiveTheSameOutput)
             float* o[2] = {out.left.data() + start, out.right.data() + start};
             float* s[2] = {shared.left.data() + start, shared.right.data() + start};
             if (adding) {
-                separate.process(i, o, 256);
-                inPlace.process(s, s, 256);
+                separate.engine.process(i, o, 256, nullptr, 0, true);
+                inPlace.engine.process(s, s, 256, nullptr, 0, true);
             } else {
-                separate.processReplacing(i, o, 256);
-                inPlace.processReplacing(s, s, 256);
+                separate.engine.process(i, o, 256);
+                inPlace.engine.process(s, s, 256);
             }
         }
         EXPECT_TRUE(sameBits(shared.left, out.left)) << adding;
@@ -147,103 +153,102 @@ TEST(SignalChain, InPlaceBuffersGiveTheSameOutput)
 // with both inputs.
 TEST(SignalChain, LeftOutputIgnoresTheRightModules)
 {
-    TarnwellProbe reference(nullptr), changed(nullptr);
-    reference.dispatch(effSetProgram, 0, 6);  // every stage in the path
-    changed.dispatch(effSetProgram, 0, 6);
+    ProbedEngine reference, changed;
+    reference.selectProgram(6);  // every stage in the path
+    changed.selectProgram(6);
     filter_2_pole_low_pass_set_attr(&changed.lpFilterR, FILTER_ATTR_CUTOFF, 300.0f);
     filter_multimode_set_attr(&changed.hpFilterR, FILTER_ATTR_CUTOFF, 40.0f);
     filter_downsample_set_attr(&changed.bitRotR, FILTER_ATTR_DOWNSAMPLE_RATIO, 0.3f);
     delay_set_attr(&changed.preDelayR, DELAY_ATTR_TIME_SAMPLES, 100.0f);
-    const Stereo in = noise(40000, 4);
-    const Stereo a = render(reference, in);
-    const Stereo b = render(changed, in);
+    const Signal in = noiseSignal(40000, 4);
+    const Signal a = renderAll(reference.engine, in, kBlock);
+    const Signal b = renderAll(changed.engine, in, kBlock);
     EXPECT_TRUE(sameBits(a.left, b.left));
     EXPECT_FALSE(sameBits(a.right, b.right));
 
     // Right input only: the left side reverberates it too.
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kDrySw, 0.0f);
-    Stereo rightOnly = noise(4000, 4);
+    ProbedEngine tested;
+    tested.setParameter(kDrySw, 0.0f);
+    Signal rightOnly = noiseSignal(4000, 4);
     std::fill(rightOnly.left.begin(), rightOnly.left.end(), 0.0f);
-    const Stereo out = render(effect, rightOnly);
+    const Signal out = renderAll(tested.engine, rightOnly, kBlock);
     EXPECT_NE(*std::max_element(out.left.begin(), out.left.end()), 0.0f);
 }
 
 // The block size the host picks changes nothing, nor do blocks of 0 samples.
 TEST(SignalChain, BlockSizesDoNotChangeTheOutput)
 {
-    const Stereo in = noise(6000, 12);
-    TarnwellProbe reference(nullptr);
-    reference.dispatch(effSetProgram, 0, 6);
-    const Stereo expected = render(reference, in, 6000);
-    for (VstInt32 block : {1, 7, 64, 511, 4096}) {
-        TarnwellProbe effect(nullptr);
-        effect.dispatch(effSetProgram, 0, 6);
-        Stereo input = in;
-        Stereo out(6000);
+    const Signal in = noiseSignal(6000, 12);
+    ProbedEngine reference;
+    reference.selectProgram(6);
+    const Signal expected = renderAll(reference.engine, in, 6000);
+    for (std::int32_t block : {1, 7, 64, 511, 4096}) {
+        ProbedEngine tested;
+        tested.selectProgram(6);
+        Signal input = in;
+        Signal out(6000);
         for (size_t start = 0; start < 6000; start += block) {
-            const VstInt32 n = static_cast<VstInt32>(std::min<size_t>(block, 6000 - start));
+            const std::int32_t n = static_cast<std::int32_t>(std::min<size_t>(block, 6000 - start));
             float* i[2] = {input.left.data() + start, input.right.data() + start};
             float* o[2] = {out.left.data() + start, out.right.data() + start};
-            effect.processReplacing(i, o, 0);
-            effect.processReplacing(i, o, n);
+            tested.engine.process(i, o, 0);
+            tested.engine.process(i, o, n);
         }
         EXPECT_TRUE(sameBits(out.left, expected.left)) << block;
         EXPECT_TRUE(sameBits(out.right, expected.right)) << block;
     }
 }
 
+// Input, dry and wet peaks, left and right.
 struct Peaks {
     float v[6];
-    int flag;
 };
 
-Peaks peaks(TarnwellProbe& effect)
+Peaks peaks(ProbedEngine& tested)
 {
-    Peaks p{};
-    effect.getDisplayValues(p.v[0], p.v[1], p.v[2], p.v[3], p.v[4], p.v[5], p.flag);
-    return p;
+    const Readout r = tested.engine.readout();
+    return {{r.inputPeak[0], r.inputPeak[1], r.dryPeak[0], r.dryPeak[1], r.wetPeak[0], r.wetPeak[1]}};
 }
 
 TEST(SignalChain, PeaksAreSignedMaximaOfTheLastBlock)
 {
-    TarnwellProbe effect(nullptr);
-    effect.setParameter(kInputSw, 0.5f);
-    Stereo in(256);
+    ProbedEngine tested;
+    tested.setParameter(kInputSw, 0.5f);
+    Signal in(256);
     in.left[10] = 0.8f;
     in.right[20] = 0.4f;
     in.left[30] = -1.0f;
-    Stereo out(256);
-    effect.processReplacing(in.ptrs(), out.ptrs(), 256);
-    Peaks p = peaks(effect);
+    Signal out(256);
+    tested.engine.process(in.ptrs(), out.ptrs(), 256);
+    Peaks p = peaks(tested);
     EXPECT_EQ(p.v[0], 0.4f);
     EXPECT_EQ(p.v[1], 0.2f);
     EXPECT_EQ(p.v[2], 0.4f);
     EXPECT_EQ(p.v[3], 0.2f);
 
-    Stereo negative(256, -0.5f);
-    render(effect, noise(3000));
-    effect.processReplacing(negative.ptrs(), out.ptrs(), 256);
-    p = peaks(effect);
+    Signal negative(256, -0.5f);
+    renderAll(tested.engine, noiseSignal(3000), kBlock);
+    tested.engine.process(negative.ptrs(), out.ptrs(), 256);
+    p = peaks(tested);
     EXPECT_EQ(p.v[0], 0.0f);
     EXPECT_EQ(p.v[1], 0.0f);
     EXPECT_EQ(p.v[2], 0.0f);
     EXPECT_EQ(p.v[3], 0.0f);
 
-    render(effect, noise(256));
-    const int activity = effect.midiActivity;
-    effect.processReplacing(in.ptrs(), out.ptrs(), 0);
-    p = peaks(effect);
+    renderAll(tested.engine, noiseSignal(256), kBlock);
+    const int activity = tested.midiActivity;
+    tested.engine.process(in.ptrs(), out.ptrs(), 0);
+    p = peaks(tested);
     for (float v : p.v)
         EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(effect.midiActivity, activity);
+    EXPECT_EQ(tested.midiActivity, activity);
 }
 
 TEST(SignalChain, SilenceInSilenceOut)
 {
-    TarnwellProbe effect(nullptr);
-    effect.dispatch(effSetProgram, 0, 6);
-    const Stereo out = render(effect, Stereo(30000));
+    ProbedEngine tested;
+    tested.selectProgram(6);
+    const Signal out = renderAll(tested.engine, Signal(30000), kBlock);
     for (size_t n = 0; n < out.frames(); ++n) {
         ASSERT_EQ(bits(out.left[n]), 0u) << n;
         ASSERT_EQ(bits(out.right[n]), 0u) << n;
@@ -253,23 +258,23 @@ TEST(SignalChain, SilenceInSilenceOut)
 // A host passing a negative or missing block gets nothing written.
 TEST(SignalChain, NegativeOrMissingBlocksWriteNothing)
 {
-    TarnwellProbe effect(nullptr);
-    Stereo in = noise(64);
-    Stereo out(64, 0.25f);
-    const int activity = effect.midiActivity;
-    effect.processReplacing(in.ptrs(), out.ptrs(), -64);
-    effect.process(in.ptrs(), out.ptrs(), -1);
+    ProbedEngine tested;
+    Signal in = noiseSignal(64);
+    Signal out(64, 0.25f);
+    const int activity = tested.midiActivity;
+    tested.engine.process(in.ptrs(), out.ptrs(), -64);
+    tested.engine.process(in.ptrs(), out.ptrs(), -1, nullptr, 0, true);
     float* none[2] = {nullptr, nullptr};
-    effect.processReplacing(none, out.ptrs(), 64);
-    effect.processReplacing(in.ptrs(), none, 64);
-    effect.processReplacing(nullptr, nullptr, 64);
+    tested.engine.process(none, out.ptrs(), 64);
+    tested.engine.process(in.ptrs(), none, 64);
+    tested.engine.process(nullptr, nullptr, 64);
     for (float v : out.left)
         EXPECT_EQ(v, 0.25f);
-    EXPECT_EQ(effect.midiActivity, activity);
-    EXPECT_TRUE(effect.tankSilent());
+    EXPECT_EQ(tested.midiActivity, activity);
+    EXPECT_TRUE(tested.tankSilent());
 }
 
-bool allFinite(const Stereo& s)
+bool allFinite(const Signal& s)
 {
     for (size_t n = 0; n < s.frames(); ++n)
         if (!std::isfinite(s.left[n]) || !std::isfinite(s.right[n]))
@@ -277,7 +282,7 @@ bool allFinite(const Stereo& s)
     return true;
 }
 
-// A non-finite or overflowing signal must not leave the effect NaN or silent:
+// A non-finite or overflowing signal must not leave the engine NaN or silent:
 // after one block of ordinary input the output is finite again, and the wet
 // path sounds again.
 TEST(SignalChain, RecoversFromNonFiniteSignals)
@@ -295,12 +300,12 @@ TEST(SignalChain, RecoversFromNonFiniteSignals)
         {"tank overflows", 1e38f, 200, false},  {"-inf for a while", -inf, 10, false},
     };
     for (const auto& c : cases) {
-        TarnwellProbe effect(nullptr);
-        effect.dispatch(effSetProgram, 0, 6);
-        render(effect, noise(4096, 1));
+        ProbedEngine tested;
+        tested.selectProgram(6);
+        renderAll(tested.engine, noiseSignal(4096, 1), kBlock);
         if (c.held)
-            effect.setParameter(kMode, 1.0f);
-        Stereo bad = noise(512, 2);
+            tested.setParameter(kMode, 1.0f);
+        Signal bad = noiseSignal(512, 2);
         if (c.blocks == 0) {
             bad.left[100] = c.sample;
         } else {
@@ -308,14 +313,14 @@ TEST(SignalChain, RecoversFromNonFiniteSignals)
             std::fill(bad.right.begin(), bad.right.end(), c.sample);
         }
         for (int b = 0; b < std::max(c.blocks, 1); ++b)
-            render(effect, bad, 512);
-        effect.setParameter(kMode, 0.0f);
+            renderAll(tested.engine, bad, 512);
+        tested.setParameter(kMode, 0.0f);
 
-        const Stereo next = render(effect, noise(512, 3), 512);
+        const Signal next = renderAll(tested.engine, noiseSignal(512, 3), 512);
         EXPECT_TRUE(allFinite(next)) << c.what;
-        const Stereo later = render(effect, noise(48000, 4), 512);
+        const Signal later = renderAll(tested.engine, noiseSignal(48000, 4), 512);
         EXPECT_TRUE(allFinite(later)) << c.what;
-        Peaks p = peaks(effect);
+        Peaks p = peaks(tested);
         EXPECT_GT(p.v[4], 0.0f) << c.what;  // the wet path is not left silent
     }
 }

@@ -1,0 +1,107 @@
+// The engine's inner state as the tests read and write it, and an engine
+// started as a plug-in face starts one, its changes in force at once.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+
+#include "engine/engine.h"
+
+// The engine's inner state, as references the tests read and write.
+struct EngineProbe {
+    explicit EngineProbe(Engine& e)
+        : bitRotL(e.bitRotL), bitRotR(e.bitRotR), bufAllpassR4(e.bufAllpassR4), bufCombL1(e.bufCombL1),
+          dampingInForce(e.dampingInForce), dryGain(e.dryGain), hpCutoff(e.hpCutoff), hpFilterL(e.hpFilterL),
+          hpFilterR(e.hpFilterR), inputGain(e.inputGain), leftAllpasses(e.leftAllpasses), leftCombs(e.leftCombs),
+          lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL), lpFilterR(e.lpFilterR), midiActivity(e.midiActivity),
+          midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), programs(e.programs),
+          rightAllpasses(e.rightAllpasses), rightCombs(e.rightCombs), roomFeedback(e.roomFeedback),
+          roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain),
+          parameterValues(e.parameterValues), sleep(e.sleep), inputPeakL(e.inputPeakL), inputPeakR(e.inputPeakR),
+          dryPeakL(e.dryPeakL), dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL), wetPeakR(e.wetPeakR), probed(e)
+    {
+    }
+
+    using Sleep = Engine::Sleep;
+
+    filter_downsample &bitRotL, &bitRotR;
+    float (&bufAllpassR4)[kAllpassLengths[3] + kStereoSpread];
+    float (&bufCombL1)[kCombLengths[0]];
+    float& dampingInForce;
+    float& dryGain;
+    float& hpCutoff;
+    filter_multimode &hpFilterL, &hpFilterR;
+    float& inputGain;
+    allpass (&leftAllpasses)[kNumAllpasses];
+    comb (&leftCombs)[kNumCombs];
+    float& lpCutoff;
+    filter_2_pole_low_pass &lpFilterL, &lpFilterR;
+    std::atomic<int>& midiActivity;
+    float& midiLevel;
+    delay &preDelayL, &preDelayR;
+    TarnwellProgram (&programs)[kNumPrograms];
+    allpass (&rightAllpasses)[kNumAllpasses];
+    comb (&rightCombs)[kNumCombs];
+    float& roomFeedback;
+    float& roomSize;
+    float& tankGain;
+    float& tankMode;
+    float& wetGain;
+    bool& wideChain;
+    float (&parameterValues)[kNumParams];
+    Sleep& sleep;
+    Relaxed<float>&inputPeakL, &inputPeakR, &dryPeakL, &dryPeakR, &wetPeakL, &wetPeakR;
+
+    void applyPendingChanges() { probed.applyPendingChanges(); }
+    void recoverFromNonFinite() { probed.recoverFromNonFinite(); }
+
+    // The tank's own operations, which only the engine itself calls.
+    void mute() { probed.mute(); }
+    void setroomsize(float value) { probed.setroomsize(value); }
+    float getroomsize() { return probed.getroomsize(); }
+    void setmode(float value) { probed.setmode(value); }
+    float getmode() { return probed.getmode(); }
+
+    // Every tank buffer holds only zeros (the 24 buffers lie one after another).
+    bool tankSilent() const
+    {
+        for (const float* p = bufCombL1; p < std::end(bufAllpassR4); ++p)
+            if (std::bit_cast<std::uint32_t>(*p) != 0)
+                return false;
+        return true;
+    }
+
+private:
+    Engine& probed;
+};
+
+// An engine on the heap, at program 0 and active, as a face makes one. The
+// tests look at the settings a change brings as the audio thread's next call
+// finds them: here they are applied at once, on this thread.
+struct ProbedEngine : EngineProbe {
+    ProbedEngine() : ProbedEngine(std::make_unique<Engine>()) { }
+
+    void setParameter(int index, float value)
+    {
+        engine.setParameter(index, value);
+        applyPendingChanges();
+    }
+
+    void selectProgram(int program)
+    {
+        engine.selectProgram(program);
+        applyPendingChanges();
+    }
+
+    std::unique_ptr<Engine> owned;
+    Engine& engine;
+
+private:
+    explicit ProbedEngine(std::unique_ptr<Engine> made) : EngineProbe(*made), owned(std::move(made)), engine(*owned)
+    {
+        engine.selectProgram(0);
+        engine.setActive(true);
+    }
+};
