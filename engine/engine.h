@@ -200,6 +200,9 @@ private:
     Relaxed<float> wetPeakL = 0.0f, wetPeakR = 0.0f;
     std::atomic<int> midiActivity = kMidiActivityHold;
     ChangeQueue changes;
+    // A change the queue lost or got out of order: the audio thread compares
+    // every stored value with the one in force.
+    std::atomic<bool> unsettled = false;
 
     // The audio thread's own: the values the chain acts on and what it derives.
     float parameterValues[kNumParams] = {};
@@ -262,5 +265,7 @@ private:
     void attachTank();
     void clearTank();
     float levelGain(int levelIndex);
+    void copyLowPassSettings();
+    void copyHighPassSettings();
     void applyPreDelayTime();
 };
