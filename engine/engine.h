@@ -150,6 +150,11 @@ private:
     void applyPendingChanges();
     void applyParameter(int index, float value);
     template <bool adding> ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
+    // Pieces shorter than this run a sample at a time: the chain's setting up
+    // of a run costs more than it saves on a few frames.
+    static constexpr int kFewFrames = 8;
+    template <bool adding>
+    ChainResult runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor);
     void act(const EngineEvent& event);
 
     // Tank control.
