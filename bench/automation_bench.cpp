@@ -185,26 +185,34 @@ void BM_AutomationClap(benchmark::State& state)
 }
 BENCHMARK(BM_AutomationClap)->DenseRange(0, kNumParams - 1)->Iterations(60);
 
-// Arguments: parameter.
+// Arguments: parameter. The same changes on five fresh engines: change_worst_ns
+// takes each change's fastest of the five first, so that a moment when the
+// shared machine stops the process drops out; change_worst_once_ns does not.
 void BM_AutomationChange(benchmark::State& state)
 {
     constexpr int kChanges = 2000;
+    constexpr int kRepeats = 5;
     const int index = static_cast<int>(state.range(0));
-    auto engine = std::make_unique<Engine>();
     float left = 0.0f, right = 0.0f;
     const float* in[2] = {&left, &right};
     float* out[2] = {&left, &right};
-    std::vector<double> ns;
+    std::vector<double> all, fastest(kChanges, 1e30);
     for (auto _ : state) {
-        for (int n = 0; n < kChanges; ++n) {
-            const double start = monotonicNs();
-            engine->setParameter(index, changeValue(index, n));
-            engine->process(in, out, 0);
-            ns.push_back(monotonicNs() - start);
+        for (int repeat = 0; repeat < kRepeats; ++repeat) {
+            auto engine = std::make_unique<Engine>();
+            for (int n = 0; n < kChanges; ++n) {
+                const double start = monotonicNs();
+                engine->setParameter(index, changeValue(index, n));
+                engine->process(in, out, 0);
+                const double ns = monotonicNs() - start;
+                all.push_back(ns);
+                fastest[n] = std::min(fastest[n], ns);
+            }
         }
     }
-    state.counters["change_median_ns"] = median(ns);
-    state.counters["change_worst_ns"] = *std::max_element(ns.begin(), ns.end());
+    state.counters["change_median_ns"] = median(all);
+    state.counters["change_worst_ns"] = *std::max_element(fastest.begin(), fastest.end());
+    state.counters["change_worst_once_ns"] = *std::max_element(all.begin(), all.end());
 }
 BENCHMARK(BM_AutomationChange)->DenseRange(0, kNumParams - 1)->Iterations(1);
 
