@@ -4,7 +4,8 @@
 // fast paths' limits, and the arguments the filters' settings produce: every
 // float cutoff of the low-pass and high-pass curves' ranges and every float
 // resonance, or every n-th of them. TARNWELL_MATHS_EVERY=1 runs all of them
-// (some twenty minutes); by default every 97th.
+// (the cutoffs in minutes, the resonances in most of an hour); by default
+// every 97th.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -137,15 +138,21 @@ TEST(PortableMathsFast, EqualsTheSeriesForEveryLowPassCutoff)
     EXPECT_EQ(differences.count, 0);
 }
 
-// The high-pass's frequency for every cutoff of its curve's range, and its
-// damping for every resonance (0 to 9.8, q a tenth of it), as
-// filter_multimode computes them.
-TEST(PortableMathsFast, EqualsTheSeriesForEveryHighPassSetting)
+// The high-pass's frequency for every cutoff of its curve's range, as
+// filter_multimode computes it.
+TEST(PortableMathsFast, EqualsTheSeriesForEveryHighPassCutoff)
 {
     Differences differences;
     everyFloat(100.0f, 2000.0f, [&](float cutoff) {
         differences.check(kSin, static_cast<double>(cutoff) * 3.141592653589793 / (44100.0 + 44100.0));
     });
+    EXPECT_EQ(differences.count, 0);
+}
+
+// The high-pass's damping for every resonance (0 to 9.8, q a tenth of it).
+TEST(PortableMathsFast, EqualsTheSeriesForEveryResonance)
+{
+    Differences differences;
     everyFloat(0.0f, 9.8f, [&](float resonance) {
         const double q = static_cast<double>(resonance) * 0.1;
         differences.check("pow", q, portable_pow(q, 0.25), portable_maths_series::pow(q, 0.25));
