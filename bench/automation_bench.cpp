@@ -7,7 +7,8 @@
 // - BM_AutomationVst2: the VST 2 face with setParameter before every block,
 //   as VST 2 hosts automate, at blocks of 32, 64 and 256;
 // - BM_AutomationChange: one change applied, setParameter and the audio
-//   thread's taking it up: median and worst of 2,000, in nanoseconds.
+//   thread's taking it up, in nanoseconds: the median of 2,000 changes on
+//   five fresh engines, and the worst.
 // Changes sweep a parameter between 0.1 and 0.4 (Mode stays below hold), or
 // turn a switch on and off.
 #include <benchmark/benchmark.h>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include "clap/abi/params.h"
 #include "effect/tarnwell.h"
 #include "engine/engine.h"
 #include "engine/parameters.h"

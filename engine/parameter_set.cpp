@@ -23,11 +23,9 @@ bool Engine::setParameter(int index, float value)
     // A full queue drops the change, and another thread may have stored and
     // queued its own value of the parameter between this store and this
     // push: either way the audio thread would end on a value that is not the
-    // stored one, so it is told to compare them. The fences make the other
-    // thread's store visible here when its push came first.
-    std::atomic_thread_fence(std::memory_order_release);
+    // stored one, so it is told to compare them. The queue's pushes order
+    // the other thread's store before this look when its push came first.
     const bool queued = changes.push({index, value});
-    std::atomic_thread_fence(std::memory_order_acquire);
     if (!queued || std::bit_cast<std::uint32_t>(storedValues[index].load()) != std::bit_cast<std::uint32_t>(value))
         unsettled.store(true, std::memory_order_release);
     return true;
