@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "clap/plugin.h"
+#include "engine/state.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ bool engineEventOf(const clap_event_header& event, std::uint32_t frame, EngineEv
             return false;
         const auto& change = reinterpret_cast<const clap_event_param_value&>(event);
         const int index = parameterIndexOf(change.param_id);
-        // The parameters' range is 0..1; a value beyond would make a state that cannot be loaded.
-        const auto value = static_cast<float>(std::clamp(change.value, 0.0, 1.0));
+        const float value = valueInRange(change.value);
         if (index < 0 || !std::isfinite(value))
             return false;
         out = EngineEvent::parameterChange(frame, index, value);

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "clap/plugin.h"
+#include "engine/state.h"
 
 namespace {
-
-// More than any state of ours: a longer stream is not one, and is not read to its end.
-constexpr std::size_t kLongestState = 1 << 16;
 
 bool stateSave(const clap_plugin* plugin, const clap_ostream* stream)
 {

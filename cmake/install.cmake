@@ -44,7 +44,7 @@ set(tarnwell_plan [[
     file(STRINGS "@tarnwell_install_folders@" tarnwell_made)
   endif()
   foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_vst3_binary_dir}"
-                 "${tarnwell_clap_dir}" "${tarnwell_bin_dir}")
+                 "${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/Resources" "${tarnwell_clap_dir}" "${tarnwell_bin_dir}")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
       cmake_path(GET folder PARENT_PATH folder)
@@ -71,9 +71,12 @@ if(lv2_libraries)
   ]])
 endif()
 
-# Tarnwell.vst3: the bundle, its library in the folder of the machine.
+# Tarnwell.vst3: the bundle, its library in the folder of the machine and its
+# moduleinfo.json in Resources.
 if(TARGET tarnwell_vst3)
   install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_binary_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_vst3>\")")
+  install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/Resources\" TYPE FILE
+    FILES \"${TARNWELL_VST3_MODULEINFO}\")")
 endif()
 
 # Tarnwell.clap, one file.

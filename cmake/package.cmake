@@ -29,8 +29,12 @@ if(WIN32)
   set(CPACK_STRIP_FILES ON)
   install(TARGETS Tarnwell LIBRARY DESTINATION VST2)
   install(TARGETS tarnwell_vst3 LIBRARY DESTINATION VST3/Tarnwell.vst3/Contents/x86_64-win)
+  install(FILES ${TARNWELL_VST3_MODULEINFO} DESTINATION VST3/Tarnwell.vst3/Contents/Resources)
   install(TARGETS tarnwell_clap LIBRARY DESTINATION CLAP)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+  # With Windows' line ends, so that Notepad of any age shows its lines.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
   include(CPack)
   return()
 endif()

@@ -173,6 +173,12 @@ bool Engine::loadState(const std::uint8_t* data, std::size_t size)
     EngineState state;
     if (!readState(data, size, state))
         return false;
+    loadState(state);
+    return true;
+}
+
+void Engine::loadState(const EngineState& state)
+{
     for (int p = 0; p < kNumPrograms; ++p) {
         std::memcpy(programs[p].name, state.programs[p].name, kProgramNameSize);
         for (int index = 0; index < kNumParams; ++index)
@@ -181,5 +187,4 @@ bool Engine::loadState(const std::uint8_t* data, std::size_t size)
     program = state.program;
     for (int index = 0; index < kNumParams; ++index)
         setParameter(index, state.values[index]);
-    return true;
 }

@@ -61,6 +61,8 @@ struct ChainResult {
     float peaks[6];
 };
 
+struct EngineState;
+
 class Engine {
 public:
     Engine();
@@ -126,6 +128,8 @@ public:
     // Checks everything before it changes anything: false, and nothing
     // changed, for a stream that is not a whole state of this format.
     bool loadState(const std::uint8_t* data, std::size_t size);
+    // A state already read (engine/state.h's readState).
+    void loadState(const EngineState& state);
 
     // The tank's own operations.
     void mute();

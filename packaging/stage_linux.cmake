@@ -4,8 +4,9 @@
 # plug-ins:
 #   - every ELF file stripped of its symbols, comments and notes;
 #   - the manual page of tarnwell-render, made by help2man from its --help and
-#     --version, so that it is never out of step with the program;
-#   - /usr/share/doc/tarnwell: the README, the copyright and a changelog;
+#     --version, so that it is never out of step with the program (the sections
+#     after OPTIONS are --help's closing headings);
+#   - /usr/share/doc/tarnwell: the README and docs/, the copyright and a changelog;
 #   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: vst/, vst3/,
 #     clap/ and lv2/ as installed, and a text on where each goes.
 set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
@@ -61,10 +62,24 @@ file(MAKE_DIRECTORY "${work}")
 run(help2man --no-info --section 1 --name "render sound files through the Tarnwell reverb"
     --include "${packaging}/tarnwell-render.h2m" --output "${work}/tarnwell-render.1"
     "${stage}/usr/bin/tarnwell-render")
+# help2man makes sections of --help's "Files:" and "Examples:" only; the other
+# headings after the options become sections of their own too.
+file(READ "${work}/tarnwell-render.1" page)
+foreach(heading "Parameter values" "File safety" "Batches" "Exit status")
+  string(TOUPPER "${heading}" section)
+  string(REPLACE ".SS \"${heading}:\"" ".SH \"${section}\"" page "${page}")
+endforeach()
+file(WRITE "${work}/tarnwell-render.1" "${page}")
 package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
 
 set(doc "${stage}/usr/share/doc/tarnwell")
+# The README with the docs it links and the pictures they show, where its links find them.
 package_file("${CPACK_TARNWELL_SOURCE_DIR}/README.md" "${doc}/README.md")
+file(GLOB docs "${CPACK_TARNWELL_SOURCE_DIR}/docs/*.md" "${CPACK_TARNWELL_SOURCE_DIR}/docs/*.png")
+foreach(file IN LISTS docs)
+  get_filename_component(name "${file}" NAME)
+  package_file("${file}" "${doc}/docs/${name}")
+endforeach()
 package_file("${packaging}/copyright" "${doc}/copyright")
 # A native package's changelog, in Debian's format: this release, on the epoch's day.
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)

@@ -4,37 +4,61 @@
 
 namespace vst3 {
 
-std::vector<std::uint8_t> componentState(const std::vector<std::uint8_t>& engineState, bool bypass)
+namespace {
+
+constexpr char kBypassTag[5] = "BYPS";
+// 2.3.0's layout: the version-1 state, then bypass as a float.
+constexpr std::size_t kVersion1WithBypass = kStateSize + 4;
+
+std::uint32_t wordAt(const std::uint8_t* data)
 {
-    std::vector<std::uint8_t> bytes = engineState;
-    const float flag = bypass ? 1.0f : 0.0f;
-    std::uint32_t bits;
-    std::memcpy(&bits, &flag, sizeof bits);
+    std::uint32_t word = 0;
     for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    return bytes;
+        word |= static_cast<std::uint32_t>(data[i]) << (8 * i);
+    return word;
+}
+
+bool readVersion1WithBypass(const std::vector<std::uint8_t>& bytes, EngineState& state, bool& bypass)
+{
+    float value;
+    const std::uint32_t bits = wordAt(bytes.data() + kStateSize);
+    std::memcpy(&value, &bits, sizeof value);
+    if (value != 0.0f && value != 1.0f)
+        return false;
+    if (!readState(bytes.data(), kStateSize, state))
+        return false;
+    bypass = value == 1.0f;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> componentState(std::vector<std::uint8_t> engineState, bool bypass)
+{
+    addStateRecord(engineState, kBypassTag, {static_cast<std::uint8_t>(bypass ? 1 : 0), 0, 0, 0});
+    return engineState;
 }
 
 bool readComponentState(const std::vector<std::uint8_t>& bytes, EngineState& state, bool& bypass)
 {
-    bool flag = false;
-    if (bytes.size() == kComponentStateSize) {
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<std::uint32_t>(bytes[kStateSize + i]) << (8 * i);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        if (value != 0.0f && value != 1.0f)
-            return false;
-        flag = value == 1.0f;
-    } else if (bytes.size() != kStateSize) {
-        return false;
-    }
     EngineState read;
-    if (!readState(bytes.data(), kStateSize, read))
+    if (bytes.size() == kVersion1WithBypass && wordAt(bytes.data() + 4) == 1) {
+        bool flag;
+        if (!readVersion1WithBypass(bytes, read, flag))
+            return false;
+        state = read;
+        bypass = flag;
+        return true;
+    }
+    if (!readState(bytes.data(), bytes.size(), read))
+        return false;
+    const std::uint8_t* payload = nullptr;
+    std::size_t size = 0;
+    const int records = findStateRecord(bytes.data(), bytes.size(), kBypassTag, payload, size);
+    if (records > 1 || (records == 1 && (size != 4 || wordAt(payload) > 1)))
         return false;
     state = read;
-    bypass = flag;
+    bypass = records == 1 && wordAt(payload) == 1;
     return true;
 }
 

@@ -1,7 +1,8 @@
-// The component's saved state: the engine's state, then the bypass switch as a
-// little-endian 32-bit float, 0 or 1. A state without the switch (the engine's
-// alone) loads with bypass off. The processor writes and reads it, and the
-// controller reads the same stream.
+// The component's saved state: the engine's state with the bypass switch as a
+// record of its own ("BYPS": 0 or 1 as a 32-bit word); none means off. The
+// processor writes and reads it, and the controller reads the same stream.
+// The states 2.3.0 saved still load: the engine's version-1 state, alone or
+// followed by bypass as a 32-bit float, 0 or 1.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,7 @@
 
 namespace vst3 {
 
-inline constexpr std::size_t kBypassSize = 4;
-inline constexpr std::size_t kComponentStateSize = kStateSize + kBypassSize;
-
-std::vector<std::uint8_t> componentState(const std::vector<std::uint8_t>& engineState, bool bypass);
+std::vector<std::uint8_t> componentState(std::vector<std::uint8_t> engineState, bool bypass);
 // False, and nothing written, for anything but a whole state.
 bool readComponentState(const std::vector<std::uint8_t>& bytes, EngineState& state, bool& bypass);
 

@@ -101,7 +101,7 @@ tresult Controller::setComponentState(IBStream* state)
 {
     EngineState parsed;
     bool bypassOn;
-    if (!readComponentState(readStream(state, kComponentStateSize + 1), parsed, bypassOn))
+    if (!readComponentState(readStream(state, kLongestState + 1), parsed, bypassOn))
         return kResultFalse;
     for (int p = 0; p < kNumPrograms; ++p) {
         std::memcpy(programNames[p], parsed.programs[p].name, kProgramNameSize);
@@ -246,8 +246,7 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 {
     if (!std::isfinite(value))
         return kInvalidArgument;
-    value = std::clamp(value, 0.0, 1.0);
-    const auto single = static_cast<float>(value);
+    const float single = valueInRange(value);
     if (isEngineParameter(id)) {
         // As in the engine: a parameter's change is the current program's too.
         values[id] = single;
@@ -276,8 +275,9 @@ void Controller::restart(int32 flags)
 {
     // Never from inside the host's own call: Ardour 7 hangs when told of a
     // program's values from within the call that selects it. Without a run
-    // loop (or, on Windows, the controller's own timer) the host is not told;
-    // it reads the values when it next asks.
+    // loop (or, on Windows, the controller's own timer) the host learns them
+    // from the processor, which tells them as its output changes in the call
+    // that selects the program.
     pendingRestart.fetch_or(flags, std::memory_order_relaxed);
 }
 

@@ -64,9 +64,20 @@ Processor::Processor()
         engineEvents.resize(kMaxChanges);
         silence.assign(2 * kScratchFrames, 0.0f);
         discard.assign(2 * kScratchFrames, 0.0f);
+        processed.assign(2 * kScratchFrames, 0.0f);
     } catch (const std::bad_alloc&) {
         engine.reset();
     }
+    setFadeLength(44100.0);
+}
+
+// Off the audio thread: setup and (de)activation. A crossfade in progress
+// ends where bypass stands.
+void Processor::setFadeLength(double rate)
+{
+    // Any rate a host may claim gives a length of at least a frame that fits.
+    fadeFrames = static_cast<int>(std::clamp(std::lround(rate * kFadeSeconds), 1L, 1L << 20));
+    fade = target = fadeTarget();
 }
 
 tresult Processor::initialize(FUnknown* context)
@@ -136,6 +147,7 @@ tresult Processor::setActive(TBool state)
     if (on != active)
         engine->setActive(on);
     active = on;
+    fade = target = fadeTarget();
     return kResultOk;
 }
 
@@ -143,12 +155,12 @@ tresult Processor::setState(IBStream* state)
 {
     EngineState parsed;
     bool bypass;
-    const std::vector<std::uint8_t> bytes = readStream(state, kComponentStateSize + 1);
-    if (!readComponentState(bytes, parsed, bypass))
+    if (!readComponentState(readStream(state, kLongestState + 1), parsed, bypass))
         return kResultFalse;
-    if (!engine->loadState(bytes.data(), kStateSize))
-        return kResultFalse;
+    engine->loadState(parsed);
+    // A state is bypassed or not from its first frame, as it was saved.
     bypassed = bypass;
+    bypassAtOnce = true;
     return kResultOk;
 }
 
@@ -194,6 +206,7 @@ tresult Processor::setupProcessing(ProcessSetup& setup)
         return kInvalidArgument;
     engine->setSampleRate(setup.sampleRate);
     engine->setBlockSize(setup.maxSamplesPerBlock);
+    setFadeLength(setup.sampleRate);
     return kResultOk;
 }
 
@@ -236,10 +249,8 @@ void Processor::gather(ProcessData& data, int32 frames)
                 ParamValue value = 0.0;
                 if (queue->getPoint(p, offset, value) != kResultOk || !std::isfinite(value))
                     continue;
-                // Normalized values lie in 0..1; one beyond would make a state that cannot be loaded.
-                value = std::clamp(value, 0.0, 1.0);
                 if (isEngineParameter(id)) {
-                    add(offset, {0, 0, Change::parameter, static_cast<int>(id), static_cast<float>(value), {}});
+                    add(offset, {0, 0, Change::parameter, static_cast<int>(id), valueInRange(value), {}});
                 } else if (id == kProgramId) {
                     add(offset, {0, 0, Change::program, 0, static_cast<float>(programOfValue(value)), {}});
                 } else if (id == kBypassId) {
@@ -301,11 +312,17 @@ tresult Processor::process(ProcessData& data)
         return kResultFalse;
     const int32 frames = std::max(data.numSamples, 0);
     gather(data, frames);
+    // The flag first: the bypass a state stored before it is then seen too.
+    const bool atOnce = bypassAtOnce.exchange(false);
+    target = fadeTarget();
+    if (atOnce)
+        fade = target;
 
     // The engine runs up to each program or bypass change, which act between
     // its calls; parameters and MIDI go with the engine's call, at their frames.
     int32 from = 0;
     int count = 0;
+    bool programChanged = false;
     for (int i = 0; i < gathered; ++i) {
         const Change& change = changes[i];
         switch (change.kind) {
@@ -324,27 +341,50 @@ tresult Processor::process(ProcessData& data)
             count = 0;
             if (change.kind == Change::program) {
                 engine->selectProgram(static_cast<int>(change.value));
+                programChanged = true;
             } else {
                 bypassed = change.value != 0.0f;
+                target = fadeTarget();
             }
             break;
         }
     }
     run(data, from, frames, engineEvents.data(), count);
+    if (programChanged)
+        tellValues(data, std::max(frames - 1, 0));
 
     for (int32 b = 0; b < data.numOutputs && data.outputs; ++b)
         data.outputs[b].silenceFlags = 0;
     return kResultOk;
 }
 
+// A program sets every parameter: the host learns the values as the
+// processor's output changes, as they stand at the end of the call (the
+// parameters the host set with the program included), so that its controls
+// and the sessions it saves follow with no panel open. The host passes them on to
+// the controller; nothing here calls back into a host that may be inside its
+// own program change.
+void Processor::tellValues(ProcessData& data, int32 offset)
+{
+    IParameterChanges* out = data.outputParameterChanges;
+    if (!out)
+        return;
+    for (int i = 0; i < kNumParams; ++i) {
+        int32 index = 0;
+        if (IParamValueQueue* queue = out->addParameterData(static_cast<ParamID>(i), index))
+            queue->addPoint(offset, engine->getParameter(i), index);
+    }
+}
+
 void Processor::run(ProcessData& data, int32 from, int32 to, EngineEvent* events, int count)
 {
     const bool whole = stereo(data.inputs, data.numInputs) && stereo(data.outputs, data.numOutputs);
-    if (whole || to - from <= kScratchFrames) {
+    if ((whole && fullyProcessed()) || to - from <= kScratchFrames) {
         runPiece(data, from, to, events, count);
         return;
     }
-    // Stand-in buffers for missing channels: pieces as long as they are.
+    // Stand-in buffers for missing channels, and the engine's output while
+    // crossfading: pieces as long as they are.
     int first = 0;
     for (int32 start = from; start < to; start += kScratchFrames) {
         const int32 end = std::min(to, start + kScratchFrames);
@@ -375,18 +415,26 @@ void Processor::runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* e
                 out[c] = data.outputs[0].channelBuffers32[c] + from;
     }
 
-    if (!bypassed) {
+    if (fullyProcessed()) {
         engine->process(in, out, frames, events, count);
         return;
     }
-    // Bypassed: the input passes unchanged; the parameters still reach the
-    // engine, for when bypass ends.
-    for (int c = 0; c < 2; ++c)
-        if (out[c] != in[c])
-            std::memmove(out[c], in[c], static_cast<std::size_t>(frames) * sizeof(float));
-    for (int i = 0; i < count; ++i)
-        if (events[i].kind == EngineEvent::Kind::parameter)
-            engine->setParameter(events[i].index, events[i].value);
+    // Bypassed or on the way: the engine runs on (so that ending bypass
+    // brings the reverb as it now is) into a buffer of its own, and the
+    // output moves between it and the input a step a frame, without a click.
+    // At either end the output is one of them exactly.
+    float* engineOut[2] = {processed.data(), processed.data() + kScratchFrames};
+    engine->process(in, engineOut, frames, events, count);
+    const float step = 1.0f / static_cast<float>(fadeFrames);
+    for (int32 i = 0; i < frames; ++i) {
+        if (fade != target)
+            fade += fade < target ? 1 : -1;
+        const float share = static_cast<float>(fade) * step;
+        for (int c = 0; c < 2; ++c) {
+            const float dry = in[c][i], wet = engineOut[c][i];
+            out[c][i] = fade == fadeFrames ? wet : fade == 0 ? dry : wet * share + dry * (1.0f - share);
+        }
+    }
 }
 
 // The controller learns where the engine is, for the panel's read-outs; a

@@ -65,14 +65,30 @@ private:
     };
     void gather(ProcessData& data, int32 frames);
     // Frames [from, to) with the engine's events acting in them (frames
-    // counted from the call's start), or passed through while bypassed.
+    // counted from the call's start), crossfaded towards the input while
+    // bypassed.
     void run(ProcessData& data, int32 from, int32 to, EngineEvent* events, int count);
     void runPiece(ProcessData& data, int32 from, int32 to, EngineEvent* events, int count);
+    void tellValues(ProcessData& data, int32 offset);
+    void setFadeLength(double rate);
+    // Where the crossfade heads as bypass now stands.
+    int fadeTarget() const { return bypassed ? 0 : fadeFrames; }
+    bool fullyProcessed() const { return fade == fadeFrames && target == fadeFrames; }
 
     std::unique_ptr<Engine> engine;
     FUnknown* hostContext = nullptr;  // from initialize to terminate
     std::atomic<bool> bypassed{false};
     bool active = false;
+
+    // Bypass crossfades between the engine's output and the input over
+    // fadeFrames; fade counts the frames of the engine's share (fadeFrames:
+    // the engine's output alone, 0: the input alone). The audio thread's,
+    // but for setup and (de)activation while it does not run.
+    static constexpr double kFadeSeconds = 0.005;
+    int fadeFrames = 1;
+    int fade = 1;
+    int target = 1;                         // the end fade moves to in this call
+    std::atomic<bool> bypassAtOnce{false};  // a state set bypass: no crossfade
 
     // Room made before processing: the call's changes, the engine's events,
     // and buffers standing in for channels a host leaves out.
@@ -83,6 +99,7 @@ private:
     std::vector<EngineEvent> engineEvents;
     std::vector<float> silence;
     std::vector<float> discard;
+    std::vector<float> processed;  // the engine's output while crossfading
 };
 
 }  // namespace vst3

@@ -1,5 +1,6 @@
 // clap.state: the engine's state through streams that move a few bytes per
-// call; anything but a whole state refused, changing nothing.
+// call, saved, loaded into a new instance and sounding the same; anything but
+// a whole state refused, changing nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,11 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
+#include "engine/state.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
+#include "tests/states/damaged_states.h"
 
 namespace claptest {
 namespace {
@@ -51,6 +54,8 @@ TEST_F(ClapState, RoundTripThroughTricklingStreams)
     const std::vector<std::uint8_t> whole = save(original);
     ASSERT_FALSE(whole.empty());
     EXPECT_EQ(save(original, 3), whole);
+    // A new instance that loads the state sounds as the one that saved it.
+    const Stereo sound = original.render(burst(8192), {512});
 
     for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, SIZE_MAX}) {
         Instance copy(library, host);
@@ -61,6 +66,8 @@ TEST_F(ClapState, RoundTripThroughTricklingStreams)
         ASSERT_TRUE(state->load(copy.plugin(), in.stream())) << step;
         EXPECT_EQ(values(copy), values(original)) << step;
         EXPECT_EQ(save(copy), whole) << step;
+        copy.render(Stereo(512), {512});  // the same silence the original heard
+        EXPECT_EQ(copy.render(burst(8192), {512}), sound) << step;
         // The host hears that the values changed.
         EXPECT_GT(host.count(HostCall::paramsRescan), rescans);
         EXPECT_EQ(host.lastParamsRescan(), kClapParamRescanValues);
@@ -97,42 +104,23 @@ TEST_F(ClapState, DamagedStreamsAreRefusedAndChangeNothing)
 {
     Instance source(library, host);
     ASSERT_TRUE(source.ok());
+    const auto* load = source.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
+    ASSERT_TRUE(load->from_location(source.plugin(), kClapPresetLocationPlugin, nullptr, "4"));
     const std::vector<std::uint8_t> whole = save(source);
-    ASSERT_GT(whole.size(), 16u);
-
-    auto changed = [&whole](std::size_t at, std::uint8_t value) {
-        std::vector<std::uint8_t> bytes = whole;
-        bytes[at] = value;
-        return bytes;
-    };
-    auto cut = [&whole](std::size_t size) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + size); };
-    std::vector<std::uint8_t> longer = whole;
-    longer.push_back(0);
-    std::vector<std::uint8_t> huge(1 << 20, 0x41);
-    std::vector<std::uint8_t> nanValue = whole;
-    const float nan = std::nanf("");
-    std::memcpy(nanValue.data() + whole.size() - 4, &nan, 4);
+    EngineState read;
+    ASSERT_TRUE(readState(whole.data(), whole.size(), read));
 
     struct Case {
-        const char* what;
+        std::string what;
         std::vector<std::uint8_t> bytes;
         long failAt = -1;
     };
-    const Case cases[] = {
-        {"empty", {}},
-        {"one byte", cut(1)},
-        {"truncated", cut(whole.size() - 1)},
-        {"half", cut(whole.size() / 2)},
-        {"one byte longer", longer},
-        {"another magic", changed(0, 'X')},
-        {"a newer version", changed(4, 0x7F)},
-        {"a non-finite value", nanValue},
-        {"foreign and huge", huge},
-        {"a stream that fails", whole, static_cast<long>(whole.size() / 2)},
-    };
+    std::vector<Case> cases;
+    for (states::DamagedState& damaged : states::damagedStates(whole, states::version1State(read)))
+        cases.push_back({std::move(damaged.what), std::move(damaged.bytes)});
+    cases.push_back({"a stream that fails", whole, static_cast<long>(whole.size() / 2)});
     Instance target(library, host);
     ASSERT_TRUE(target.ok());
-    const auto* load = target.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
     ASSERT_TRUE(load->from_location(target.plugin(), kClapPresetLocationPlugin, nullptr, "7"));
     const std::vector<std::uint8_t> before = save(target);
     const auto* state = target.extension<clap_plugin_state>(kClapExtState);

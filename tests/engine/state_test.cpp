@@ -10,6 +10,7 @@
 
 #include "engine/state.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/states/damaged_states.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ TEST(EngineState, RoundTripRestoresTheSoundAndThePrograms)
 {
     const auto original = configured();
     const std::vector<std::uint8_t> saved = original->saveState();
-    ASSERT_EQ(saved.size(), kStateSize);
 
     auto loaded = std::make_unique<Engine>();
     ASSERT_TRUE(loaded->loadState(saved.data(), saved.size()));
@@ -58,57 +58,103 @@ TEST(EngineState, ASaveWhileProcessingEqualsOneWhileStopped)
 
 TEST(EngineState, DamagedStreamsAreRefusedAndChangeNothing)
 {
-    const std::vector<std::uint8_t> valid = configured()->saveState();
-    const std::size_t firstName = 12, currentValues = kStateSize - kNumParams * 4;
-    const auto putFloat = [](std::vector<std::uint8_t>& s, std::size_t at, float value) {
-        std::memcpy(s.data() + at, &value, sizeof value);
-    };
-    struct Case {
-        const char* what;
-        std::function<void(std::vector<std::uint8_t>&)> damage;
-    };
-    const Case cases[] = {
-        {"empty", [](auto& s) { s.clear(); }},
-        {"one byte short", [](auto& s) { s.pop_back(); }},
-        {"one byte long", [](auto& s) { s.push_back(0); }},
-        {"half of it", [](auto& s) { s.resize(s.size() / 2); }},
-        {"another magic", [](auto& s) { s[0] = 'X'; }},
-        {"a newer version", [](auto& s) { s[4] = kStateVersion + 1; }},
-        {"version 0", [](auto& s) { s[4] = 0; }},
-        {"program 10", [](auto& s) { s[8] = kNumPrograms; }},
-        {"program -1", [](auto& s) { std::memset(s.data() + 8, 0xFF, 4); }},
-        {"a name without its end", [&](auto& s) { std::memset(s.data() + firstName, 'A', kProgramNameSize); }},
-        {"a program value NaN",
-         [&](auto& s) { putFloat(s, firstName + kProgramNameSize, std::numeric_limits<float>::quiet_NaN()); }},
-        {"a current value infinite",
-         [&](auto& s) { putFloat(s, currentValues + 4, std::numeric_limits<float>::infinity()); }},
-        {"a current value above 1", [&](auto& s) { putFloat(s, currentValues, 1.5f); }},
-        {"a current value below 0", [&](auto& s) { putFloat(s, currentValues + 8 * 4, -0.25f); }},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> damaged = valid;
-        c.damage(damaged);
-        auto engine = std::make_unique<Engine>();
-        engine->selectProgram(2);
-        const std::vector<std::uint8_t> before = engine->saveState();
-        EXPECT_FALSE(engine->loadState(damaged.data(), damaged.size())) << c.what;
+    const auto source = configured();
+    const std::vector<std::uint8_t> valid = source->saveState();
+    EngineState read;
+    ASSERT_TRUE(readState(valid.data(), valid.size(), read));
+    auto engine = std::make_unique<Engine>();
+    engine->selectProgram(2);
+    const std::vector<std::uint8_t> before = engine->saveState();
+    for (const states::DamagedState& c : states::damagedStates(valid, states::version1State(read))) {
+        EXPECT_FALSE(engine->loadState(c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(engine->saveState(), before) << c.what;
     }
-    auto engine = std::make_unique<Engine>();
-    EXPECT_FALSE(engine->loadState(nullptr, kStateSize));
+    EXPECT_FALSE(engine->loadState(nullptr, valid.size()));
 }
 
-// The bytes after a name's end are written as zeros, so equal states save equally.
-TEST(EngineState, NamesAreWrittenWithZerosAfterTheirEnd)
+// 2.3.0's layout loads as it always has, and saves as version 2.
+TEST(EngineState, Version1LoadsAsBefore)
+{
+    const auto original = configured();
+    EngineState read;
+    const std::vector<std::uint8_t> saved = original->saveState();
+    ASSERT_TRUE(readState(saved.data(), saved.size(), read));
+    const std::vector<std::uint8_t> old = states::version1State(read);
+    ASSERT_EQ(old.size(), kStateSize);
+    auto loaded = std::make_unique<Engine>();
+    ASSERT_TRUE(loaded->loadState(old.data(), old.size()));
+    EXPECT_EQ(loaded->saveState(), saved);
+}
+
+// What a later version may write: records this one does not know (also a
+// parameter's value under a symbol it does not know, and a program beyond its
+// ten) are skipped; what a state leaves out takes a new instance's value.
+TEST(EngineState, UnknownRecordsAreSkippedAndMissingOnesTakeTheirDefaults)
+{
+    const auto original = configured();
+    const std::vector<std::uint8_t> saved = original->saveState();
+    std::vector<states::Record> records = states::recordsOf(saved);
+    ASSERT_FALSE(records.empty());
+    const std::vector<std::uint8_t> half = {0x00, 0x00, 0x00, 0x3F};
+    std::vector<std::uint8_t> newParameter = half, laterProgram = {10, 0, 0, 0};
+    for (char c : std::string("width"))
+        newParameter.push_back(static_cast<std::uint8_t>(c));
+    laterProgram.insert(laterProgram.end(), newParameter.begin(), newParameter.end());
+    records.insert(records.begin() + 1, {"XTRA", {1, 2, 3}});
+    records.push_back({"PARM", newParameter});
+    records.push_back({"PVAL", laterProgram});
+    records.push_back({"PNAM", {11, 0, 0, 0, 'L', 'a', 't', 'e', 'r'}});
+    records.push_back({"EMPT", {}});
+    auto loaded = std::make_unique<Engine>();
+    ASSERT_TRUE(loaded->loadState(states::stateOf(records).data(), states::stateOf(records).size()));
+    EXPECT_EQ(loaded->saveState(), saved);
+
+    // Without the room size's current value, and without program 6's name.
+    std::vector<states::Record> fewer;
+    for (const states::Record& record : states::recordsOf(saved)) {
+        const bool roomSize =
+            record.tag == "PARM" && std::string(record.payload.begin() + 4, record.payload.end()) == "room_size";
+        const bool name6 = record.tag == "PNAM" && record.payload[0] == 6;
+        if (!roomSize && !name6)
+            fewer.push_back(record);
+    }
+    const std::vector<std::uint8_t> bytes = states::stateOf(fewer);
+    ASSERT_TRUE(loaded->loadState(bytes.data(), bytes.size()));
+    EXPECT_EQ(loaded->getParameter(kRoomSize), defaultValue(kRoomSize));
+    EXPECT_EQ(loaded->getParameter(kWetLevel), 0.71f);
+    char name[kProgramNameSize];
+    loaded->programName(6, name);
+    EXPECT_STREQ(name, kFactoryPrograms[6].name);
+
+    // A state of no records at all is a new instance.
+    const std::vector<std::uint8_t> empty = states::stateOf({});
+    ASSERT_TRUE(loaded->loadState(empty.data(), empty.size()));
+    EXPECT_EQ(loaded->saveState(), std::make_unique<Engine>()->saveState());
+}
+
+// A value the engine holds beyond 0 to 1 (a VST 2 host may send one) saves
+// at the nearer end, so that its state loads.
+TEST(EngineState, ValuesBeyondTheRangeSaveAtTheirEnds)
+{
+    auto engine = std::make_unique<Engine>();
+    engine->setParameter(kRoomSize, 1.5f);
+    engine->setParameter(kWetLevel, -2.0f);
+    const std::vector<std::uint8_t> saved = engine->saveState();
+    auto loaded = std::make_unique<Engine>();
+    ASSERT_TRUE(loaded->loadState(saved.data(), saved.size()));
+    EXPECT_EQ(loaded->getParameter(kRoomSize), 1.0f);
+    EXPECT_EQ(loaded->getParameter(kWetLevel), 0.0f);
+}
+
+// A name is saved up to its end, whatever its field held after it.
+TEST(EngineState, NamesAreSavedUpToTheirEnd)
 {
     auto engine = std::make_unique<Engine>();
     engine->renameProgram("A long name to be cut, twenty-three at most");
     engine->renameProgram("Short");
-    const std::vector<std::uint8_t> saved = engine->saveState();
-    const std::uint8_t* name = saved.data() + 12;
-    EXPECT_EQ(std::memcmp(name, "Short", 6), 0);
-    for (int i = 6; i < kProgramNameSize; ++i)
-        EXPECT_EQ(name[i], 0) << i;
+    for (const states::Record& record : states::recordsOf(engine->saveState()))
+        if (record.tag == "PNAM" && record.payload[0] == 0)
+            EXPECT_EQ(std::string(record.payload.begin() + 4, record.payload.end()), "Short");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// libFuzzer target: the fuzzer's bytes as a saved state. Loading either
-// refuses them and leaves the engine exactly as it was, or takes them whole:
-// then the state saves again, loads again to the same bytes, and the engine
-// processes to finite output.
+// libFuzzer target: the fuzzer's bytes as a saved state of either version
+// (the seeds hold one of each; scripts/fuzz gives the records' tags and the
+// parameters' symbols as its dictionary). Loading either refuses them and
+// leaves the engine exactly as it was, or takes them whole: then the state
+// saves again, loads again to the same bytes, and the engine processes to
+// finite output.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

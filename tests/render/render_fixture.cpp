@@ -18,19 +18,35 @@ extern char** environ;
 RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& input,
                     const std::string& cwd)
 {
+    return runProgram(TARNWELL_RENDER_EXE, args, env, input, cwd);
+}
+
+std::string renderExecutable()
+{
+    return TARNWELL_RENDER_EXE;
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env, const std::string& input, const std::string& cwd)
+{
     char outName[] = "/tmp/tarnwell-render-out-XXXXXX";
     char errName[] = "/tmp/tarnwell-render-err-XXXXXX";
     const int outFd = mkstemp(outName);
     const int errFd = mkstemp(errName);
-    std::vector<std::string> argStore{TARNWELL_RENDER_EXE};
+    std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.push_back(*e);
+    // The given entries replace the environment's of the same name.
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
+            envStore.push_back(entry);
+    }
     envStore.insert(envStore.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (auto& e : envStore)

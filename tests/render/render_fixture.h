@@ -28,6 +28,14 @@ struct Sound {
 RunResult runRender(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                     const std::string& input = "/dev/null", const std::string& cwd = "");
 
+// The same for another program (a copy of the renderer, a shell).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}, const std::string& input = "/dev/null",
+                     const std::string& cwd = "");
+
+// The renderer as built.
+std::string renderExecutable();
+
 Sound readSound(const std::string& path);
 void writeSound(const std::string& path, int rate, int channels, const std::vector<float>& interleaved,
                 int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/host/test_host.h"
@@ -134,7 +135,7 @@ TEST_F(RenderTarnwell, OutputEqualsTheTestHostsRunBitForBit)
          3,
          {{2, 1.0f}, {6, 0.5f}},
          512},
-        {{"--param", "8=1", "--param", "7=0.75", "--param", "MLevelSw=1"},
+        {{"--param", "8=1", "--param", "7=0.75value", "--param", "MLevelSw=1"},
          -1,
          {{8, 1.0f}, {7, 0.75f}, {17, 1.0f}},
          512},
@@ -169,8 +170,8 @@ TEST_F(RenderTarnwell, OtherRatesAreKeptToldToThePlugInAndNoted)
         runRender({"--plugin", kTarnwell, "--tail", "0.5", "--program", "Vocal Air", path("in.flac"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "note: the input is at 48000 Hz and the plug-in runs at that rate; an effect tuned for "
-                     "44100 Hz, as Tarnwell is (its delays, room and filters scale with the rate), then sounds "
-                     "shorter and brighter (--tuned-rate renders at 44100 Hz)\n");
+                     "44100 Hz that keeps its delays, room and filters as they are at other rates, as Tarnwell does, "
+                     "then sounds shorter and brighter (--tuned-rate renders at 44100 Hz)\n");
     const Sound s = readSound(path("out.wav"));
     EXPECT_EQ(s.info.samplerate, 48000);
     EXPECT_EQ(s.info.frames, 9600 + 24000);
@@ -205,7 +206,7 @@ TEST_F(RenderTarnwell, ListShowsTheTenProgramsAndEighteenParameters)
 
 TEST_F(RenderTarnwell, LevelAtZeroListsAsMinusInfinity)
 {
-    const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0"});
+    const RunResult r = runRender({"--plugin", kTarnwell, "--list", "--param", "WetLevel=0value"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Aligned by the characters shown, not the bytes of the infinity sign.
     EXPECT_NE(r.out.find("  11  WetLevel          -\xE2\x88\x9E dB     0\n"), std::string::npos) << r.out;
@@ -285,7 +286,7 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
         } else {
             // The float just below shows another text: this is the lowest that shows this one.
             char below[32];
-            std::snprintf(below, sizeof below, "%d=%.9g", c.index, std::nextafter(got.value, 0.0f));
+            std::snprintf(below, sizeof below, "%d=%.9gvalue", c.index, std::nextafter(got.value, 0.0f));
             EXPECT_NE(listed(below, c.index).text, got.text) << c.param;
         }
     }
@@ -715,6 +716,234 @@ TEST_F(RenderTarnwell, AnHourAt192kHzIsWrittenAsRf64AndReadsBackWhole)
     EXPECT_LT(bytes, frames * 8 + 4096);
     std::printf("big.wav: %lld frames, %lld bytes, read back whole\n", static_cast<long long>(read),
                 static_cast<long long>(bytes));
+}
+
+}  // namespace
+
+namespace {
+
+// Issue 34: what a second new user found, as command lines in a folder.
+class RenderNewUser : public RenderFolder {
+protected:
+    void reset()
+    {
+        std::filesystem::remove_all(path("wet"));
+        for (const auto& f : files())
+            std::filesystem::remove_all(path(f));
+        writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
+        writeSound(path("a48.wav"), 48000, 1, testSignal(4800, 1));
+        writeSound(path("b48.wav"), 48000, 1, testSignal(2400, 1));
+        writeMidiFixture(path("notes.mid"));
+        std::ofstream(path("take.txt")) << "not a sound\n";
+        std::filesystem::create_directory(path("wet"));
+    }
+    void run(const std::vector<CommandCase>& cases)
+    {
+        runCommandTable(dir, {"--plugin", kTarnwell, "-y"}, cases, [this] { reset(); });
+    }
+    // The RT60 the plot's dashed line stands for: its fall in dB over its length in
+    // seconds, from the SVG's coordinates (a panel 1080 wide and 230 high, 0 to -90 dB)
+    // and the seconds the decay panel spans.
+    double plottedRt60(const std::string& svgFile, double panelSeconds)
+    {
+        const auto line = svgPath(readText(path(svgFile)), "stroke-dasharray");
+        if (line.size() != 2)
+            return NAN;
+        const double db = -(line[1].second - line[0].second) / 230.0 * 90.0;
+        const double seconds = (line[1].first - line[0].first) / 1080.0 * panelSeconds;
+        return -60.0 * seconds / db;
+    }
+};
+
+TEST_F(RenderNewUser, NumbersLevelsFilesPlugInsMidiRatesPlotsAndMessages)
+{
+    const std::string both = "tarnwell-render: parameter 'RoomSize' = 0.9 could mean two things: write "
+                             "RoomSize=0.9size for 0.9 size as the plug-in shows it, or RoomSize=0.9value for the "
+                             "0-to-1 value 0.9 (which shows 0.952 size)\n";
+    auto summarySays = [](const std::string& text) {
+        return [text](const RunResult& r) { EXPECT_NE(r.out.find(text), std::string::npos) << r.out; };
+    };
+    run({
+        // 1: a bare number inside the range shown and inside 0 to 1 could mean either.
+        {{"--param", "RoomSize=0.9", "in.wav", "out.wav"}, {}, 2, {both}},
+        {{"-q", "--param", "RoomSize=0.9size", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}},
+        {{"--param", "RoomSize=0.9value", "in.wav", "out.wav"},
+         {},
+         0,
+         {},
+         0,
+         {"out.wav"},
+         summarySays("with RoomSize=0.952 size\n")},
+        {{"--param", "Bit Rot=0.75", "in.wav", "out.wav"},
+         {},
+         2,
+         {"write \"Bit Rot=0.75rate\" for 0.75 rate as the plug-in shows it, or \"Bit Rot=0.75value\""}},
+        // A hint names only what is accepted: 1.2 is no size the plug-in shows.
+        {{"--param", "RoomSize=1.2", "in.wav", "out.wav"},
+         {},
+         2,
+         {"or 0.7 to 0.98 size as the plug-in shows it; got '1.2'\n"}},
+        // 5: a MIDI file with every MIDI switch off changes nothing, and says so; switched on
+        // from the start or later, it plays.
+        {{"-q", "--midi", "notes.mid", "in.wav", "out.wav"},
+         {},
+         0,
+         {"warning: MIDI file 'notes.mid' changes nothing: program \"Metal Room\" has MIDI switched off; switch on "
+          "what it should do with --param \"MHold Sw=On\" (notes hold the tank), --param \"MSize Sw=On\" (the "
+          "modulation wheel sets the size) or --param \"MLevelSw=On\" (notes gate the wet level)\n"},
+         1,
+         {"out.wav"}},
+        {{"-q", "--param", "MHold Sw=On", "--midi", "notes.mid", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}},
+        {{"-q", "--at", "0.01", "MLevelSw=On", "--midi", "notes.mid", "in.wav", "out.wav"}, {}, 0, {}, 0, {"out.wav"}},
+        // 6: the note on the rate says what Tarnwell does, once in a whole batch.
+        {{"--out-dir", "wet"},
+         {"a48.wav", "b48.wav"},
+         0,
+         {" is at 48000 Hz and the plug-in runs at that rate; an effect tuned for 44100 Hz that keeps its delays, "
+          "room and filters as they are at other rates, as Tarnwell does, then sounds shorter and brighter "
+          "(--tuned-rate renders at 44100 Hz); said once for the batch\n"},
+         1,
+         {"wet/a48.wav", "wet/b48.wav"}},
+        // 8: a batch whose output format cannot be told is refused before anything is written.
+        {{"--out-dir", "wet"},
+         {"in.wav", "take.txt"},
+         2,
+         {"tarnwell-render: cannot tell the output format from 'wet/take.txt'; use an extension such as .wav or "
+          ".flac, or --format (the output for 'take.txt'); nothing was written\n"}},
+        // 8: a second setting without its own --param names the stray argument.
+        {{"--param", "RoomSize=0.8size", "PreDelay=10ms", "in.wav", "out.wav"},
+         {},
+         2,
+         {"tarnwell-render: too many files: 'PreDelay=10ms' is one more than INPUT and OUTPUT; for a parameter, give "
+          "--param before each NAME=VALUE\n"}},
+        {{"in.wav", "out.wav", "more.wav"},
+         {},
+         2,
+         {"tarnwell-render: too many files: 'more.wav' is one more than INPUT and OUTPUT; several INPUTs need "
+          "--out-dir DIR\n"}},
+        // 8: a parameter typed as an option.
+        {{"--wet", "0.5", "in.wav", "out.wav"},
+         {},
+         2,
+         {"tarnwell-render: unknown option --wet (did you mean --param WetLevel=0.5 or --param \"Wet Sw=0.5\"?) "
+          "(see --help)\n"}},
+        {{"--roomsize", "0.9", "in.wav", "out.wav"},
+         {},
+         2,
+         {"tarnwell-render: unknown option --roomsize (did you mean --param RoomSize=VALUE?) (see --help)\n"}},
+        {{"--drylevel=-6dB", "in.wav", "out.wav"},
+         {},
+         2,
+         {"tarnwell-render: unknown option --drylevel (did you mean --param DryLevel=-6dB?) (see --help)\n"}},
+        // 8: words go without the label; the summary says which level --normalize met.
+        {{"--param", "Mode=Hold", "--tail", "0.2", "in.wav", "out.wav"},
+         {},
+         0,
+         {"warning: Mode is Hold from the first frame"},
+         1,
+         {"out.wav"},
+         summarySays("program \"Metal Room\" with Mode=Hold\n")},
+        {{"--normalize", "-3", "in.wav", "out.wav"},
+         {},
+         0,
+         {},
+         0,
+         {"out.wav"},
+         summarySays(" to meet --normalize -3.0 dBFS sample peak, ")},
+        // 7: the summary and the title name the changes in time, and the decay is fitted after
+        // the last of them: a hold let go gives the room's own decay, not one across the hold.
+        {{"-p", "Metal Room", "--tail", "4", "--plot", "plain.svg", "in.wav", "plain.wav"},
+         {},
+         0,
+         {},
+         0,
+         {"plain.wav", "plain.svg", "held.wav", "held.svg"},
+         [this](const RunResult&) {
+             const RunResult held =
+                 runRender({"--plugin", kTarnwell, "-p", "Metal Room", "--tail", "4", "--at", "0.2", "Mode=Hold",
+                            "--at", "1.5", "Mode=Normal", "--plot", "held.svg", "in.wav", "held.wav"},
+                           {}, "/dev/null", dir);
+             ASSERT_EQ(held.status, 0) << held.err;
+             EXPECT_NE(held.out.find("program \"Metal Room\"; at 0.2 s Mode=Hold, at 1.5 s Mode=Normal\n"),
+                       std::string::npos)
+                 << held.out;
+             const double plain = plottedRt60("plain.svg", 4.0), afterHold = plottedRt60("held.svg", 4.1 - 1.5);
+             ASSERT_GT(plain, 0.1);
+             EXPECT_NEAR(afterHold / plain, 1.0, 0.25)
+                 << plain << " s without the hold, " << afterHold << " s after it";
+         }},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The tarnwell-render commands of the ```sh blocks of a Markdown text, each with
+// its continued lines joined.
+std::vector<std::string> shellExamples(const std::string& markdown)
+{
+    std::vector<std::string> commands;
+    std::istringstream in(markdown);
+    std::string line, command;
+    bool shell = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("```", 0) == 0) {
+            shell = !shell && line == "```sh";
+            continue;
+        }
+        if (!shell || (command.empty() && line.rfind("tarnwell-render ", 0) != 0))
+            continue;
+        const bool continued = !line.empty() && line.back() == '\\';
+        command += continued ? line.substr(0, line.size() - 1) : line;
+        if (!continued) {
+            commands.push_back(command);
+            command.clear();
+        }
+    }
+    return commands;
+}
+
+// The examples of --help (and so of the manual page): each "  tarnwell-render ..." line.
+std::vector<std::string> helpExamples(const std::string& help)
+{
+    std::vector<std::string> commands;
+    std::istringstream in(help.substr(help.find("\nExamples:\n")));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("  tarnwell-render ", 0) == 0)
+            commands.push_back(line.substr(2));
+    return commands;
+}
+
+// Issue 34: the examples of the README, the renderer's page and --help run as written, each
+// in a folder with the files it names, through the renderer and the plug-in built together.
+TEST_F(RenderTarnwell, TheDocumentedExamplesRunAsWritten)
+{
+    std::vector<std::string> commands;
+    for (const char* doc : {"README.md", "docs/renderer.md"}) {
+        const auto found = shellExamples(readText(std::string(TARNWELL_SOURCE_DIR) + "/" + doc));
+        EXPECT_FALSE(found.empty()) << doc;
+        commands.insert(commands.end(), found.begin(), found.end());
+    }
+    const auto help = helpExamples(runRender({"--help"}).out);
+    EXPECT_FALSE(help.empty());
+    commands.insert(commands.end(), help.begin(), help.end());
+
+    const std::string bin = std::filesystem::path(renderExecutable()).parent_path().string();
+    for (const auto& command : commands) {
+        for (const auto& f : files())
+            std::filesystem::remove_all(path(f));
+        writeSound(path("vocal.wav"), 44100, 1, testSignal(22050, 1));
+        writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
+        writeSound(path("drums.aiff"), 44100, 2, testSignal(22050, 2), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+        std::filesystem::create_directory(path("takes"));
+        writeSound(path("takes/one.wav"), 48000, 2, testSignal(24000, 2));
+        writeSound(path("takes/two.wav"), 48000, 1, testSignal(12000, 1));
+        const RunResult r =
+            runProgram("/bin/bash", {"-c", command}, {"PATH=" + bin + ":/usr/bin:/bin"}, "/dev/null", dir);
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+        EXPECT_EQ(r.err.find("warning"), std::string::npos) << command << "\n" << r.err;
+    }
 }
 
 }  // namespace

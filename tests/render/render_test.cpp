@@ -2,12 +2,18 @@
 // out, the host's calls, the options and every refusal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/render/render_fixture.h"
@@ -84,12 +90,12 @@ TEST_F(RenderGain, ProgramAndParameterSelection)
         {{"--program", "1"}, 0.5f, 0.5f},
         {{"--program", "quiet please"}, 0.5f, 0.5f},
         {{"--program", "MUTE"}, 0.0f, 0.0f},
-        {{"--param", "Gain=1"}, 2.0f, 2.0f},
-        {{"--param", "gain=0.25"}, 0.5f, 0.5f},
-        {{"--param", "0=0.75"}, 1.5f, 1.5f},
+        {{"--param", "Gain=1value"}, 2.0f, 2.0f},
+        {{"--param", "gain=0.25value"}, 0.5f, 0.5f},
+        {{"--param", "0=0.75value"}, 1.5f, 1.5f},
         {{"--param", "1=1"}, 1.0f, -1.0f},
-        {{"--program", "Mute", "--param", "GAIN=0.5", "--param", "Invert=1"}, 1.0f, -1.0f},
-        {{"--param=gain=1", "--program=Mute"}, 2.0f, 2.0f},
+        {{"--program", "Mute", "--param", "GAIN=0.5value", "--param", "Invert=1"}, 1.0f, -1.0f},
+        {{"--param=gain=1value", "--program=Mute"}, 2.0f, 2.0f},
     };
     const auto in = testSignal(500, 2);
     writeSound(path("in.wav"), 44100, 2, in);
@@ -157,7 +163,7 @@ TEST_F(RenderGain, OutputFormatFollowsExtensionOrOptions)
 TEST_F(RenderGain, IntegerOutputClipsInsteadOfWrapping)
 {
     writeSound(path("in.wav"), 44100, 1, std::vector<float>(100, 0.9f));
-    ASSERT_EQ(render({"--param", "Gain=1", "--subtype", "pcm16", "--tail", "0", path("in.wav")}).status, 0);
+    ASSERT_EQ(render({"--param", "Gain=1value", "--subtype", "pcm16", "--tail", "0", path("in.wav")}).status, 0);
     const Sound s = readSound(path("out.wav"));
     for (float v : s.samples)
         ASSERT_GT(v, 0.99f);
@@ -198,6 +204,14 @@ TEST_F(RenderGain, HelpAndVersion)
     const RunResult help = runRender({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: tarnwell-render [options] INPUT OUTPUT\n", 0), 0u);
+    // Issue 34, items 8 and 11: one --param for each setting, what --normalize's bare number
+    // is, and the closing sections the manual page is made of; no leftover list of positionals.
+    for (const char* text :
+         {"  --param NAME=VALUE          a parameter", "one --param\n", "a bare number\n", "\nParameter values:\n",
+          "\nFile safety:\n", "\nBatches:\n", "\nExit status:\n", "\nFiles:\n  Without --plugin", "\nExamples:\n"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+    for (const char* text : {"Positionals", "NAME=VALUE ...", "files FILE"})
+        EXPECT_EQ(help.out.find(text), std::string::npos) << text;
     const RunResult version = runRender({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("tarnwell-render ", 0), 0u);
@@ -238,7 +252,7 @@ TEST_F(RenderGain, BadInputIsRefusedWithOneLineAndNoOutput)
         {{"--plugin", kGain, "--param", "Gain=1dB", in, out}, "got '1dB'"},
         {{"--plugin", kGain, "--param", "Invert=maybe", in, out},
          "parameter 'Invert' takes a value from 0 to 1, or Off or On; got 'maybe'"},
-        {{"--plugin", kGain, "--at", "soon", "Gain=1", in, out}, "--at expects a time such as 3.5"},
+        {{"--plugin", kGain, "--at", "soon", "Gain=1value", in, out}, "--at expects a time such as 3.5"},
         {{"--plugin", kGain, "--at", "1", "Gain", in, out}, "--at 1 expects NAME=VALUE"},
         {{"--plugin", kGain, "--at", "1", "Volume=1", in, out}, "no parameter named 'Volume'"},
         {{"--plugin", kGain, "--gain", "loud", in, out}, "--gain expects a level such as -6 or -6dB"},
@@ -305,7 +319,7 @@ TEST_F(RenderGain, AFailedRenderLeavesAnEarlierOutputUntouched)
 // integer files with the count of clipped samples, and says what to do.
 TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf)
 {
-    // 0.9 through Gain=1 (times 2) is 1.8: +5.1 dBFS.
+    // 0.9 through Gain=1value (times 2) is 1.8: +5.1 dBFS.
     writeSound(path("hot.wav"), 44100, 1, std::vector<float>(1000, 0.9f));
     writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
     const std::string hot = path("hot.wav"), in = path("in.wav"), out = path("out.wav");
@@ -315,16 +329,19 @@ TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf)
         std::string summary;  // in the summary on stdout; empty: the render is refused
         std::string err;
     } cases[] = {
-        {{"--param", "Gain=1", "--subtype", "pcm16", hot, out},
-         "peak +5.1 dBFS",
-         "warning: 2000 samples of '" + out + "' were beyond full scale and are clipped (peak +5.1 dBFS); " + advice},
-        {{"--param", "Gain=1", "--format", "flac", hot, path("out.flac")},
-         "peak +5.1 dBFS",
-         "warning: 2000 samples of '" + path("out.flac") + "' were beyond full scale and are clipped"},
-        {{"--param", "Gain=1", hot, out},
+        // Issue 34, item 2: an integer file's levels are those of the samples it holds, cut to full scale.
+        {{"--param", "Gain=1value", "--subtype", "pcm16", hot, out},
+         "peak -0.0 dBFS, true peak ",
+         "warning: 2000 samples of '" + out +
+             "' were beyond full scale and were cut to it (the render peaked at +5.1 dBFS, the file at -0.0 dBFS); " +
+             advice},
+        {{"--param", "Gain=1value", "--format", "flac", hot, path("out.flac")},
+         "peak -0.0 dBFS",
+         "warning: 2000 samples of '" + path("out.flac") + "' were beyond full scale and were cut to it"},
+        {{"--param", "Gain=1value", hot, out},
          "peak +5.1 dBFS",
          "warning: '" + out + "' peaks at +5.1 dBFS, above full scale: players and converters will clip it; " + advice},
-        {{"--param", "Gain=1", "--gain", "-6dB", hot, out}, "gain -6.00 dB, tail 0.00 s", ""},
+        {{"--param", "Gain=1value", "--gain", "-6dB", hot, out}, "gain -6.00 dB, tail 0.00 s", ""},
         {{hot, out}, "  peak -0.9 dBFS, true peak ", ""},
         {{"--normalize", "-1", in, out}, "peak -1.0 dBFS", ""},
         {{"--normalize", "-23LUFS", in, out}, "loudness -23.0 LUFS", ""},
@@ -542,14 +559,14 @@ TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork)
 {
     run({
         // A change after the input does not pad the output with silence; it is reported once.
-        {{"--at", "100", "Gain=0.5", "in.wav", "out.wav"},
+        {{"--at", "100", "Gain=0.5value", "in.wav", "out.wav"},
          {},
          0,
          {"warning: 1 change falls after the end of the output (0.52 s) and had no effect\n"},
          1,
          {"out.wav"},
          [this](const RunResult&) { EXPECT_EQ(readSound(path("out.wav")).info.frames, 1000 + 22050); }},
-        {{"--at", "100", "Gain=0.5", "--at", "0.01", "Gain=1", "--at", "2e3", "Gain=0", "in.wav", "out.wav"},
+        {{"--at", "100", "Gain=0.5value", "--at", "0.01", "Gain=1value", "--at", "2e3", "Gain=0", "in.wav", "out.wav"},
          {},
          0,
          {"warning: 2 changes fall after the end of the output (0.52 s)"},
@@ -585,14 +602,15 @@ TEST_F(RenderLevels, ChangesAfterTheEndLoudnessTargetsAndHintsThatWork)
              EXPECT_NEAR(loudnessOf(path("out.wav")), -23.0, 0.1);
              followHint(r.err, {"--normalize", "-23LUFS", path("clicks.wav")}, "--normalize");
          }},
-        {{"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", "in.wav", "out.wav"},
+        {{"--param", "Gain=1value", "--gain", "3", "--subtype", "pcm16", "in.wav", "out.wav"},
          {},
          0,
-         {"were beyond full scale and are clipped", "render again with --gain "},
+         {"were beyond full scale and were cut to it", "render again with --gain "},
          1,
          {"out.wav"},
          [this](const RunResult& r) {
-             followHint(r.err, {"--param", "Gain=1", "--gain", "3", "--subtype", "pcm16", path("in.wav")}, "--gain");
+             followHint(r.err, {"--param", "Gain=1value", "--gain", "3", "--subtype", "pcm16", path("in.wav")},
+                        "--gain");
          }},
     });
 }
@@ -666,11 +684,11 @@ TEST_F(RenderFormats, LongOutputsTimesDamagedInputAndReproducibleFiles)
          {"tarnwell-render: 'big.aiff' could reach 5.53 GB, past the 4 GiB an AIFF file can hold: use --format w64, "
           "rf64 or caf"}},
         // Times no frame count can hold.
-        {{"--at", "1e15", "Gain=0.5", "in.wav", "out.wav"},
+        {{"--at", "1e15", "Gain=0.5value", "in.wav", "out.wav"},
          {},
          2,
          {"tarnwell-render: --at 1e+15 s is beyond any frame at 44100 Hz: give a time from 0 to 1.04573e+14 s"}},
-        {{"--at", "1e400", "Gain=0.5", "in.wav", "out.wav"}, {}, 2, {"--at expects a time such as 3.5"}},
+        {{"--at", "1e400", "Gain=0.5value", "in.wav", "out.wav"}, {}, 2, {"--at expects a time such as 3.5"}},
         // Damaged input is rendered as far as it goes, and said so.
         {{"-q", "short.wav", "out.wav"},
          {},
@@ -759,6 +777,103 @@ TEST_F(RenderFormats, FoldersThatTakeNoFilesAndRatesBelowAudioAreToldAsTheyAre)
           "(--normalize -1 sets a peak)\n"}},
         {{"--tuned-rate", "at10.wav", "out.wav"}, {}, 2, {"tarnwell-render: cannot resample from 10 Hz to 44100 Hz: "}},
     });
+}
+
+}  // namespace
+
+namespace {
+
+class RenderLeftovers : public RenderFolder { };
+
+// The hidden partial files in the folder, sorted.
+std::vector<std::string> partials(const std::vector<std::string>& names)
+{
+    std::vector<std::string> found;
+    for (const auto& n : names)
+        if (n.find(".partial-") != std::string::npos)
+            found.push_back(n);
+    return found;
+}
+
+// Issue 34, item 3: a render killed outright (SIGKILL) leaves its hidden partial file; the next
+// render into that folder removes it and says so once, and leaves alone the file of a render that
+// is still writing (which holds a lock on it) and files of other names.
+TEST_F(RenderLeftovers, APartialFileOfAKilledRenderIsRemovedByTheNextRender)
+{
+    writeSound(path("in.wav"), 44100, 1, testSignal(4410, 1));
+    const std::string exe = renderExecutable();
+    const std::vector<std::string> args{exe,      "--plugin", kGain,          "-q",
+                                        "--tail", "3000",     path("in.wav"), path("slow.wav")};
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && partials(files()).empty(); ++i)
+        usleep(10000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto killed = partials(files());
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(killed[0].rfind(".slow.wav.partial-", 0), 0u) << killed[0];
+
+    // A render still writing, and names that are not this tool's partial files.
+    const int live = open(path(".live.wav.partial-AbC123").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    std::ofstream(path(".notes.partial-1")) << "someone else's\n";
+    std::ofstream(path("take.wav.partial-XyZ789")) << "someone else's\n";
+
+    const RunResult r = runRender({"--plugin", kGain, "-q", "--tail", "0", path("in.wav"), path("out.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "note: removed 1 unfinished file left by an earlier render that was killed: '" + path(killed[0]) + "'\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{".live.wav.partial-AbC123", ".notes.partial-1", "in.wav", "out.wav",
+                                                 "take.wav.partial-XyZ789"}));
+    const RunResult again = runRender({"--plugin", kGain, "-q", "-y", "--tail", "0", path("in.wav"), path("out.wav")});
+    EXPECT_EQ(again.err, "");
+    close(live);
+}
+
+// Issue 34, item 4: a plug-in named by the user is a file, also a bare name in the current
+// folder; with none named and none installed, every place looked in is named.
+TEST_F(RenderLeftovers, APlugInNameIsAPathAndAMissingOneSaysWhereItWasLookedFor)
+{
+    writeSound(path("in.wav"), 44100, 1, testSignal(441, 1));
+    std::filesystem::copy_file(kGain, path("other.so"));
+    std::filesystem::create_directories(path("bin"));
+    std::filesystem::create_directories(path("home"));
+    std::filesystem::copy_file(renderExecutable(), path("bin/tarnwell-render"));
+    std::filesystem::permissions(path("bin/tarnwell-render"), std::filesystem::perms::owner_all);
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {renderExecutable(), {"--plugin", "other.so", "-q", "in.wav", "out.wav"}, 0, ""},
+        {renderExecutable(),
+         {"--plugin", "missing.so", "in.wav", "out2.wav"},
+         2,
+         "tarnwell-render: cannot load plug-in 'missing.so': there is no such file\n"},
+        {path("bin/tarnwell-render"),
+         {"--demo", "demo.wav"},
+         2,
+         "tarnwell-render: no Tarnwell.so found: looked for " + path("bin/Tarnwell.so") + ", " +
+             path("bin/../lib/vst/Tarnwell.so") + ", " + path("home/.vst/Tarnwell.so") +
+             "; install Tarnwell, or name a VST 2 plug-in with --plugin PATH\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(c.program, c.args, {"HOME=" + path("home")}, "/dev/null", dir);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+    EXPECT_TRUE(readSound(path("out.wav")).ok);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST(Vst3Realtime, ProcessAllocatesNothing)
             plugin.changes.add(kProgramId, 0, 6.0 / 9.0);
             plugin.changes.add(kRoomSize, block / 2, 0.8);
             plugin.changes.add(kMHoldSw, 0, 1.0);
+            plugin.changes.add(kBypassId, 0, 1.0);  // a crossfade each way
             plugin.changes.add(kBypassId, block - 1, 0.0);
             plugin.changes.add(1002, 0, 0.5);  // the mod wheel's parameter
             plugin.events.noteOn(0, 60, 0.8f);

@@ -147,6 +147,8 @@ tresult Instance::process(const Stereo& in, Stereo& out, std::size_t at, std::in
     data.outputs = &outBus;
     data.inputParameterChanges = &changes;
     data.inputEvents = &events;
+    told.clear();
+    data.outputParameterChanges = &told;
     const tresult result = processor->process(data);
     changes.clear();
     events.events.clear();

@@ -44,6 +44,8 @@ public:
     // What the next process call passes; emptied after it.
     ParameterChanges changes;
     EventList events;
+    // What the last process call told the host.
+    ParameterChanges told;
 
     // One process call over frames [at, at + frames) of the sound.
     vst3::tresult process(const Stereo& in, Stereo& out, std::size_t at, std::int32_t frames);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tarnwell_version.h"
 #if !defined(_WIN32)
@@ -153,6 +155,35 @@ TEST(Vst3Module, UnknownClassesAndNullArgumentsMakeNothing)
     EXPECT_EQ(obj, nullptr);
     EXPECT_EQ(module.factory()->createInstance(nullptr, IComponent::kIid.bytes, &obj), kNoInterface);
     EXPECT_EQ(module.factory()->createInstance(unknown, IComponent::kIid.bytes, nullptr), kInvalidArgument);
+}
+
+// Hosts read the bundle's moduleinfo.json instead of loading the module to scan
+// it: it must say what the module's factory says, class by class.
+TEST(Vst3Module, ModuleInfoInTheBundleIsWhatTheFactoryReports)
+{
+    const std::filesystem::path file =
+        std::filesystem::path(TARNWELL_VST3_BUNDLE) / "Contents" / "Resources" / "moduleinfo.json";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    vst3test::Module module(TARNWELL_VST3_BINARY);
+    ASSERT_TRUE(module.ok()) << module.error();
+    void* obj = nullptr;
+    ASSERT_EQ(module.factory()->queryInterface(IPluginFactory3::kIid.bytes, &obj), kResultOk);
+    auto* factory3 = static_cast<IPluginFactory3*>(obj);
+    EXPECT_EQ(text.str(), moduleInfoJson(factory3, "Tarnwell", TARNWELL_VERSION));
+    factory3->release();
+
+    // The fields hosts look for, as they spell them.
+    for (const std::string field :
+         {"\"Name\": \"Tarnwell\"", "\"Version\": \"" TARNWELL_VERSION "\"", "\"Vendor\": \"Quillmoor, Inc.\"",
+          "\"Unicode\": true", "\"CID\": \"516D74775461726E77656C6C50726F63\"",
+          "\"CID\": \"516D74775461726E77656C6C4374726C\"", "\"Category\": \"Audio Module Class\"",
+          "\"Sub Categories\": [ \"Fx\", \"Reverb\" ]", "\"Cardinality\": 2147483647",
+          "\"SDKVersion\": \"VST 3.7.14\""})
+        EXPECT_NE(text.str().find(field), std::string::npos) << field << "\n" << text.str();
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The processor through its binary interface: buses and formats, changes and
-// notes at their frames equal to the VST 2 plug-in cut there, output
-// independent of block size, bypass, the parameter flush and the tail.
+// notes at their frames equal to the VST 2 plug-in cut there, a program's
+// values told to the host, output independent of block size, bypass's
+// crossfade, the parameter flush and the tail.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <iostream>
+#include <numbers>
+#include <tuple>
 
 #include "engine/parameters.h"
+#include "engine/program.h"
 #include "tests/vst3/instance.h"
 #include "vst3/parameter_ids.h"
 
@@ -195,6 +200,44 @@ TEST_F(Vst3Processor, ProgramChangesActAtTheirFramesBeforeTheParametersSetWithTh
     EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
 }
 
+// A program changes every parameter behind the host's back: the call that
+// selects it tells the host each value as the engine holds it at the call's
+// end (with the parameters the host set in the call), so that hosts show and
+// save them without a panel. Calls without a program tell nothing.
+TEST_F(Vst3Processor, ProgramChangesTellTheHostEveryValue)
+{
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    Stereo out = vst3test::silence(kFrames);
+    plugin.changes.add(kRoomSize, 0, 0.9);
+    plugin.process(input, out, 0, kBlock);
+    EXPECT_EQ(plugin.told.getParameterCount(), 0);
+
+    plugin.changes.add(kProgramId, 100, 3.0 / 9.0);
+    plugin.changes.add(kWetLevel, 100, 0.3);
+    plugin.changes.add(kLPFilter, 400, 0.7);
+    plugin.process(input, out, kBlock, kBlock);
+    std::vector<float> expected(std::begin(kFactoryPrograms[3].values), std::end(kFactoryPrograms[3].values));
+    expected[kWetLevel] = 0.3f;
+    expected[kLPFilter] = 0.7f;
+    ASSERT_EQ(plugin.told.getParameterCount(), kNumParams);
+    for (int32 q = 0; q < kNumParams; ++q) {
+        IParamValueQueue* queue = plugin.told.getParameterData(q);
+        ASSERT_NE(queue, nullptr);
+        const ParamID id = queue->getParameterId();
+        ASSERT_LT(id, static_cast<ParamID>(kNumParams));
+        ASSERT_EQ(queue->getPointCount(), 1);
+        int32 offset = -1;
+        ParamValue value = -1.0;
+        ASSERT_EQ(queue->getPoint(0, offset, value), kResultOk);
+        EXPECT_EQ(offset, kBlock - 1) << kParameters[id].name;
+        EXPECT_EQ(static_cast<float>(value), expected[id]) << kParameters[id].name;
+    }
+
+    plugin.process(input, out, 2 * kBlock, kBlock);
+    EXPECT_EQ(plugin.told.getParameterCount(), 0);
+}
+
 TEST_F(Vst3Processor, OutputDoesNotDependOnTheBlockSize)
 {
     const std::size_t change = 1000;
@@ -270,19 +313,75 @@ TEST_F(Vst3Processor, MissingChannelsAreSilenceInAndNothingOut)
         ASSERT_TRUE(std::isfinite(v));
 }
 
-TEST_F(Vst3Processor, BypassPassesTheInputThroughFromItsFrame)
+// Bypass crossfades to the input from its frame, within 10 ms, and back; the
+// engine runs on meanwhile, so that after the way back the output is again
+// the unbypassed one, bit for bit.
+TEST_F(Vst3Processor, BypassCrossfadesToTheInputAndBackToTheReverbAsItNowIs)
 {
-    const ParamID bypass = kBypassId;
+    constexpr std::size_t kOn = 8 * kBlock + 300, kOff = 20 * kBlock + 100, kLongestFade = 441;
     Instance plugin(module), normal(module);
     const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
-        if (frame == kBlock)
-            plugin.changes.add(bypass, 300, 1.0);
+        if (frame == kOn - 300)
+            plugin.changes.add(kBypassId, 300, 1.0);
+        if (frame == kOff - 100)
+            plugin.changes.add(kBypassId, 100, 0.0);
     });
     const Stereo processed = normal.render(input, kBlock);
     for (std::size_t i = 0; i < kFrames; ++i) {
-        const Stereo& expected = i < kBlock + 300 ? processed : input;
-        ASSERT_EQ(out.left[i], expected.left[i]) << i;
-        ASSERT_EQ(out.right[i], expected.right[i]) << i;
+        const bool fading = (i >= kOn && i < kOn + kLongestFade) || (i >= kOff && i < kOff + kLongestFade);
+        for (auto [got, wet, dry] : {std::tuple{out.left[i], processed.left[i], input.left[i]},
+                                     std::tuple{out.right[i], processed.right[i], input.right[i]}}) {
+            if (fading) {
+                // Between the two.
+                ASSERT_GE(got, std::min(wet, dry) - 1e-6f) << i;
+                ASSERT_LE(got, std::max(wet, dry) + 1e-6f) << i;
+            } else {
+                ASSERT_EQ(got, i < kOn || i >= kOff ? wet : dry) << i;
+            }
+        }
+    }
+    // Not a jump: frames after each switch lie strictly between the two.
+    for (std::size_t at : {kOn, kOff}) {
+        int between = 0;
+        for (std::size_t i = at; i < at + kLongestFade; ++i)
+            between += out.left[i] != processed.left[i] && out.left[i] != input.left[i];
+        EXPECT_GT(between, 100) << at;
+    }
+}
+
+// A steady sine through a switch of bypass each way: the largest step between
+// neighbouring output samples around the switch stays within a quarter above
+// the largest step of the processed and the dry signal there without a switch.
+TEST_F(Vst3Processor, BypassSwitchesWithoutAClick)
+{
+    constexpr std::size_t kFrames = 44100, kSwitch = 30000, kAround = 1000;
+    Stereo sine = vst3test::silence(kFrames);
+    for (std::size_t i = 0; i < kFrames; ++i)
+        sine.left[i] = sine.right[i] =
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0));
+    const auto largestStep = [&](const Stereo& sound) {
+        float largest = 0.0f;
+        for (std::size_t i = kSwitch - kAround; i < kSwitch + kAround; ++i)
+            for (const auto* channel : {&sound.left, &sound.right})
+                largest = std::max(largest, std::abs((*channel)[i] - (*channel)[i - 1]));
+        return largest;
+    };
+    Instance normal(module);
+    ASSERT_TRUE(normal.ok());
+    const float processedStep = largestStep(normal.render(sine, kBlock)), dryStep = largestStep(sine);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "bypass on" : "bypass off");
+        Instance plugin(module);
+        const Stereo out = plugin.render(sine, kBlock, [&](std::size_t frame) {
+            if (frame == 0)
+                plugin.changes.add(kBypassId, 0, on ? 0.0 : 1.0);
+            if (frame / kBlock == kSwitch / kBlock)
+                plugin.changes.add(kBypassId, static_cast<int32>(kSwitch % kBlock), on ? 1.0 : 0.0);
+        });
+        const float step = largestStep(out);
+        std::cout << "largest step: " << step << " across the switch, " << processedStep << " processed, " << dryStep
+                  << " dry\n";
+        EXPECT_LE(step, 1.25f * std::max(processedStep, dryStep));
     }
 }
 

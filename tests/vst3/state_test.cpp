@@ -8,6 +8,7 @@
 
 #include "engine/parameters.h"
 #include "engine/state.h"
+#include "tests/states/damaged_states.h"
 #include "tests/vst3/instance.h"
 #include "vst3/parameter_ids.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 // The format's, not the engine's table entry.
 using vst3::ParameterInfo;
-
-constexpr std::size_t kStateBytes = kStateSize + 4;
 
 class Vst3State : public ::testing::Test {
 protected:
@@ -65,7 +64,6 @@ TEST_F(Vst3State, RoundTripsBitForBitAndSoundsTheSame)
     Instance saved(module), loaded(module);
     edit(saved);
     const std::vector<std::uint8_t> state = stateOf(saved);
-    ASSERT_EQ(state.size(), kStateBytes);
 
     MemoryStream stream(state);
     ASSERT_EQ(loaded.component->setState(&stream), kResultOk);
@@ -109,17 +107,42 @@ TEST_F(Vst3State, BypassIsPartOfTheState)
     EXPECT_EQ(vst3test::firstDifference(loaded.render(input, 512), input), -1);
 }
 
-TEST_F(Vst3State, TheEngineStateAloneLoadsWithBypassOff)
+// The engine's state alone (version 1 or 2) loads with bypass off; 2.3.0's
+// layout, version 1 followed by bypass as a float, loads with its bypass.
+TEST_F(Vst3State, StatesWithoutTheBypassRecordLoad)
 {
-    Instance saved(module), loaded(module);
+    Instance saved(module);
     edit(saved);
-    std::vector<std::uint8_t> state = stateOf(saved);
-    state.resize(kStateSize);
-    MemoryStream stream(state);
-    ASSERT_EQ(loaded.component->setState(&stream), kResultOk);
-    std::vector<std::uint8_t> expected = state;
-    expected.insert(expected.end(), {0, 0, 0, 0});
-    EXPECT_EQ(stateOf(loaded), expected);
+    const std::vector<std::uint8_t> state = stateOf(saved);
+    EngineState read;
+    ASSERT_TRUE(readState(state.data(), state.size(), read));
+    std::vector<states::Record> records = states::recordsOf(state);
+    ASSERT_EQ(records.back().tag, "BYPS");
+    records.pop_back();
+    const std::vector<std::uint8_t> version1 = states::version1State(read);
+    std::vector<std::uint8_t> version1On = version1;
+    version1On.insert(version1On.end(), {0x00, 0x00, 0x80, 0x3F});
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool bypass;
+    } cases[] = {
+        {"version 2 without bypass", states::stateOf(records), false},
+        {"version 1 alone", version1, false},
+        {"version 1 and bypass on", version1On, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance loaded(module);
+        MemoryStream stream(c.bytes);
+        ASSERT_EQ(loaded.component->setState(&stream), kResultOk);
+        stream.rewind();
+        ASSERT_EQ(loaded.controller->setComponentState(&stream), kResultOk);
+        EXPECT_EQ(loaded.controller->getParamNormalized(kBypassId), c.bypass ? 1.0 : 0.0);
+        std::vector<std::uint8_t> expected = state;
+        expected[expected.size() - 4] = c.bypass ? 1 : 0;
+        EXPECT_EQ(stateOf(loaded), expected);
+    }
 }
 
 TEST_F(Vst3State, StreamsThatDeliverLittleAtATimeAndStreamsWithAHeader)
@@ -144,53 +167,49 @@ TEST_F(Vst3State, StreamsThatDeliverLittleAtATimeAndStreamsWithAHeader)
     EXPECT_TRUE(std::equal(state.begin(), state.end(), withHeader.data.begin() + 3));
 }
 
-void putFloat(std::vector<std::uint8_t>& bytes, std::size_t at, float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
 TEST_F(Vst3State, DamagedStatesAreRefusedAndChangeNothing)
 {
     Instance saved(module);
     edit(saved);
     const std::vector<std::uint8_t> good = stateOf(saved);
-    const std::size_t lastValue = kStateSize - 4, bypassAt = kStateSize;
+    EngineState read;
+    ASSERT_TRUE(readState(good.data(), good.size(), read));
     struct Case {
-        const char* what;
-        std::function<void(std::vector<std::uint8_t>&)> damage;
-    } cases[] = {
-        {"empty", [](auto& s) { s.clear(); }},
-        {"one byte short", [](auto& s) { s.pop_back(); }},
-        {"engine state one byte short", [](auto& s) { s.resize(kStateSize - 1); }},
-        {"one byte too many", [](auto& s) { s.push_back(0); }},
-        {"another magic", [](auto& s) { s[0] ^= 0x20; }},
-        {"a newer version", [](auto& s) { s[4] = 99; }},
-        {"program out of range", [](auto& s) { s[8] = kNumPrograms; }},
-        {"a name without its end", [](auto& s) { std::memset(s.data() + 12, 'A', kProgramNameSize); }},
-        {"value not a number", [&](auto& s) { putFloat(s, lastValue, std::nanf("")); }},
-        {"value infinite", [&](auto& s) { putFloat(s, lastValue, INFINITY); }},
-        {"value beyond 1", [&](auto& s) { putFloat(s, lastValue, 1.5f); }},
-        {"bypass neither 0 nor 1", [&](auto& s) { putFloat(s, bypassAt, 0.5f); }},
-        {"bypass not a number", [&](auto& s) { putFloat(s, bypassAt, std::nanf("")); }},
+        std::string what;
+        std::vector<std::uint8_t> bytes;
     };
+    std::vector<Case> cases;
+    for (states::DamagedState& damaged : states::damagedStates(good, states::version1State(read)))
+        cases.push_back({std::move(damaged.what), std::move(damaged.bytes)});
+    // The bypass record's own damage, and 2.3.0's bypass neither 0 nor 1.
+    const std::vector<states::Record> records = states::recordsOf(good);
+    const auto withBypass = [&](std::vector<std::vector<std::uint8_t>> payloads) {
+        std::vector<states::Record> changed(records.begin(), records.end() - 1);
+        for (auto& payload : payloads)
+            changed.push_back({"BYPS", payload});
+        return states::stateOf(changed);
+    };
+    cases.push_back({"bypass twice", withBypass({{1, 0, 0, 0}, {1, 0, 0, 0}})});
+    cases.push_back({"bypass 2", withBypass({{2, 0, 0, 0}})});
+    cases.push_back({"bypass in 3 bytes", withBypass({{1, 0, 0}})});
+    for (std::uint32_t bits : {0x3F000000u, 0x7FC00000u}) {  // 0.5, not a number
+        std::vector<std::uint8_t> version1 = states::version1State(read);
+        for (int i = 0; i < 4; ++i)
+            version1.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        cases.push_back({"version 1 and bypass " + std::to_string(bits), version1});
+    }
+    Instance loaded(module);
+    const std::vector<std::uint8_t> before = stateOf(loaded);
+    const std::vector<double> controllerBefore = controllerValues(loaded);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Instance loaded(module);
-        const std::vector<std::uint8_t> before = stateOf(loaded);
-        const std::vector<double> controllerBefore = controllerValues(loaded);
-        std::vector<std::uint8_t> damaged = good;
-        c.damage(damaged);
-        MemoryStream stream(damaged);
+        MemoryStream stream(c.bytes);
         EXPECT_EQ(loaded.component->setState(&stream), kResultFalse);
         stream.rewind();
         EXPECT_EQ(loaded.controller->setComponentState(&stream), kResultFalse);
         EXPECT_EQ(stateOf(loaded), before);
         EXPECT_EQ(controllerValues(loaded), controllerBefore);
     }
-    Instance loaded(module);
     EXPECT_EQ(loaded.component->setState(nullptr), kResultFalse);
     EXPECT_EQ(loaded.controller->setComponentState(nullptr), kResultFalse);
     EXPECT_EQ(loaded.component->getState(nullptr), kInvalidArgument);

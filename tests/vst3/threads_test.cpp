@@ -34,6 +34,8 @@ TEST(Vst3Threads, ControllerAndProcessorOnTheirOwnThreads)
             plugin.changes.add(static_cast<ParamID>(i % kNumParams), i % 512, (i % 7) / 7.0);
             if (i % 50 == 0)
                 plugin.changes.add(kProgramId, 0, (i / 50 % 10) / 9.0);
+            if (i % 30 == 0)  // a crossfade, while states load meanwhile
+                plugin.changes.add(kBypassId, 100, i / 30 % 2);
             plugin.events.noteOn(i % 512, 60, 0.5f);
             plugin.process(in, out, 0, 512);
         }

@@ -347,23 +347,4 @@ std::u16string utf16(const std::string& text)
     return std::u16string(out.data());
 }
 
-// The four words read back in this system's order (see vst3::makeUid).
-std::string uidText(const char* bytes)
-{
-    const auto byte = [bytes](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-    const auto bigEndian = [&](int at) {
-        return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
-    };
-#if defined(_WIN32)
-    const std::uint32_t l1 = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-    const std::uint32_t l2 = (byte(4) | byte(5) << 8) << 16 | byte(6) | byte(7) << 8;
-#else
-    const std::uint32_t l1 = bigEndian(0), l2 = bigEndian(4);
-#endif
-    char text[33];
-    std::snprintf(text, sizeof text, "%08X%08X%08X%08X", static_cast<unsigned>(l1), static_cast<unsigned>(l2),
-                  static_cast<unsigned>(bigEndian(8)), static_cast<unsigned>(bigEndian(12)));
-    return text;
-}
-
 }  // namespace vst3test

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/host/test_host.h"
+#include "vst3/module_info.h"
 #include "vst3/object.h"
 #include "vst3/vst3_edit.h"
 #include "vst3/vst3_view.h"
@@ -188,6 +189,6 @@ std::string utf8(const vst3::TChar* text);
 std::u16string utf16(const std::string& text);
 
 // The 32 hexadecimal digits of an identifier, as the format's tools print it.
-std::string uidText(const char* bytes);
+using vst3::uidText;
 
 }  // namespace vst3test

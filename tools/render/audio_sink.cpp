@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <unistd.h>
@@ -96,7 +98,9 @@ bool fits(int format, int rate)
 
 }  // namespace
 
-int chooseOutputFormat(const std::string& path, const std::string& format, const std::string& subtype, int rate)
+namespace {
+
+const MajorFormat& majorFormat(const std::string& path, const std::string& format)
 {
     const MajorFormat* major = nullptr;
     if (!format.empty()) {
@@ -111,6 +115,19 @@ int chooseOutputFormat(const std::string& path, const std::string& format, const
             throw RenderError("cannot tell the output format from '" + path +
                               "'; use an extension such as .wav or .flac, or --format");
     }
+    return *major;
+}
+
+}  // namespace
+
+void checkOutputFormat(const std::string& path, const std::string& format)
+{
+    majorFormat(path, format);
+}
+
+int chooseOutputFormat(const std::string& path, const std::string& format, const std::string& subtype, int rate)
+{
+    const MajorFormat* major = &majorFormat(path, format);
     if (subtype.empty()) {
         const int f = extensible(major->major | major->defaultSubtype);
         if (!fits(f, rate))
@@ -141,17 +158,48 @@ std::string formatExtension(const std::string& format)
     return *major->extensions.begin();
 }
 
-bool isIntegerFormat(int format)
+namespace {
+
+// The bits of an integer sample, or 0.
+int integerBits(int format)
 {
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
+        return 8;
     case SF_FORMAT_PCM_16:
+        return 16;
     case SF_FORMAT_PCM_24:
+        return 24;
     case SF_FORMAT_PCM_32:
-        return true;
+        return 32;
     default:
-        return false;
+        return 0;
+    }
+}
+
+}  // namespace
+
+bool isIntegerFormat(int format)
+{
+    return integerBits(format) != 0;
+}
+
+void toStoredSamples(int format, float* samples, int n)
+{
+    const int bits = integerBits(format);
+    if (bits == 0)
+        return;
+    if (bits == 32) {
+        // Finer than a float's step near full scale: clipped only, rounded on writing.
+        for (int i = 0; i < n; ++i)
+            samples[i] = std::clamp(samples[i], -1.0f, std::nextafter(1.0f, 0.0f));
+        return;
+    }
+    const double scale = std::ldexp(1.0, bits - 1);
+    for (int i = 0; i < n; ++i) {
+        const double step = std::nearbyint(static_cast<double>(samples[i]) * scale);
+        samples[i] = static_cast<float>(std::clamp(step, -scale, scale - 1) / scale);
     }
 }
 
@@ -231,9 +279,9 @@ AudioSink::AudioSink(const std::string& path, const std::string& target, bool ov
         throw RenderError("cannot write '" + path + "': " + sf_strerror(nullptr));
     // No PEAK chunk: its time stamp would make two identical renders differ.
     sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    // Without clipping, integer formats would wrap samples beyond full scale.
-    if (isIntegerFormat(format))
-        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Integer samples are handed over as 32-bit integers, which libsndfile shifts
+    // down to the format's bits: exactly the values toStoredSamples made.
+    integer_ = isIntegerFormat(format);
 }
 
 AudioSink::~AudioSink()
@@ -249,7 +297,18 @@ void AudioSink::write(const float* left, const float* right, int n)
         interleaved_[2 * i] = left[i];
         interleaved_[2 * i + 1] = right[i];
     }
-    if (sf_writef_float(file_, interleaved_.data(), n) != n)
+    sf_count_t written = 0;
+    if (integer_) {
+        integers_.resize(interleaved_.size());
+        const double scale = std::ldexp(1.0, 31);
+        for (size_t i = 0; i < interleaved_.size(); ++i)
+            integers_[i] = static_cast<int>(
+                std::clamp(std::nearbyint(interleaved_[i] * scale), -scale, static_cast<double>(INT32_MAX)));
+        written = sf_writef_int(file_, integers_.data(), n);
+    } else {
+        written = sf_writef_float(file_, interleaved_.data(), n);
+    }
+    if (written != n)
         throw RenderError("cannot write '" + path_ + "': " + sf_strerror(file_));
 }
 

@@ -16,8 +16,17 @@
 // (major | subtype) for stereo at `rate`; throws RenderError if none fits.
 int chooseOutputFormat(const std::string& path, const std::string& format, const std::string& subtype, int rate);
 
+// Throws the RenderError of chooseOutputFormat when neither --format nor the
+// output's extension names a format.
+void checkOutputFormat(const std::string& path, const std::string& format);
+
 // Whether the format stores integers, which clip beyond full scale.
 bool isIntegerFormat(int format);
+
+// Turns samples into what the format stores, as floats: for integers each is
+// clipped to full scale and rounded to the format's step, so that what is
+// measured and drawn is what the file holds; other formats keep them as they are.
+void toStoredSamples(int format, float* samples, int n);
 
 // The usual extension of a --format name ("flac" for flac); throws RenderError for an unknown name.
 std::string formatExtension(const std::string& format);
@@ -39,6 +48,7 @@ public:
     // standard output, written when the render is complete.
     AudioSink(const std::string& path, const std::string& target, bool overwrite, int format, int rate);
     ~AudioSink();
+    // For an integer format, the samples are as toStoredSamples leaves them.
     void write(const float* left, const float* right, int n);
     // Closes the file and renames it into place (or writes it out).
     void commit();
@@ -48,5 +58,7 @@ private:
     std::unique_ptr<TempFile> temp_;
     std::unique_ptr<MemoryStream> memory_;
     SNDFILE* file_ = nullptr;
+    bool integer_ = false;
     std::vector<float> interleaved_;
+    std::vector<int> integers_;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tools/render/audio_sink.h"
 #include "tools/render/output_path.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_error.h"
@@ -79,6 +80,12 @@ void checkOutputs(const Options& o)
     for (size_t i = 0; batch && i < o.jobs.size(); ++i) {
         if (!isFile(o.jobs[i].output))
             continue;
+        try {
+            checkOutputFormat(o.jobs[i].output, o.format);
+        } catch (const RenderError& e) {
+            throw RenderError(std::string(e.what()) + " (the output for '" + o.jobs[i].input +
+                              "'); nothing was written");
+        }
         for (size_t k = 0; k < o.jobs.size(); ++k) {
             if (!isFile(o.jobs[k].input) || !inputs[k].exists || !same(outputs[i], inputs[k]))
                 continue;

@@ -1,9 +1,9 @@
 #include "tools/render/display_text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-
-#include "tools/render/options.h"
+#include <cstdlib>
 
 namespace {
 
@@ -63,4 +63,17 @@ int textWidth(const std::string& text)
         if ((c & 0xC0) != 0x80)
             ++width;
     return width;
+}
+
+bool parseNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }

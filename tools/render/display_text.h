@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Parses a whole string as a finite number; false if it is anything else.
+bool parseNumber(const std::string& text, double& value);
+
 // A plug-in text made printable: the Mac OS Roman infinity sign (0xB0) becomes
 // UTF-8, any other byte outside ASCII a '?'.
 std::string printableText(const std::string& raw);

@@ -26,12 +26,8 @@ void LevelMeter::add(const float* left, const float* right, int n)
     for (int i = 0; i < n; ++i) {
         interleaved_[2 * i] = left[i];
         interleaved_[2 * i + 1] = right[i];
-        for (float v : {left[i], right[i]}) {
-            const double a = std::fabs(static_cast<double>(v));
-            peak_ = std::max(peak_, a);
-            if (a > 1.0)
-                ++beyond_;
-        }
+        for (float v : {left[i], right[i]})
+            peak_ = std::max(peak_, std::fabs(static_cast<double>(v)));
     }
     if (state_)
         ebur128_add_frames_float(state_.get(), interleaved_.data(), static_cast<size_t>(n));
@@ -41,7 +37,6 @@ Levels LevelMeter::levels() const
 {
     Levels l;
     l.samplePeak = peak_;
-    l.beyondFullScale = beyond_;
     if (!state_) {
         l.loudnessMeasured = false;
         l.truePeak = l.loudness = NAN;

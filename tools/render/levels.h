@@ -1,5 +1,5 @@
-// The levels of what is written: sample peak, samples beyond full scale, and
-// loudness and true peak after EBU R 128 (libebur128).
+// The levels of what is written: sample peak, and loudness and true peak after
+// EBU R 128 (libebur128).
 #pragma once
 
 #include <ebur128.h>
@@ -18,7 +18,6 @@ struct Levels {
     double samplePeak = 0;         // largest |sample|, 1 = full scale
     double truePeak = 0;           // the same between the samples, 4 times oversampled
     double loudness = 0;           // integrated, LUFS; minus infinity for silence
-    int64_t beyondFullScale = 0;   // samples above +1 or below -1
     bool loudnessMeasured = true;  // false below kLoudnessMinRate: truePeak and loudness are NaN
     bool silent() const { return samplePeak == 0; }
 };
@@ -37,7 +36,6 @@ private:
     std::unique_ptr<ebur128_state, Free> state_;
     std::vector<float> interleaved_;
     double peak_ = 0;
-    int64_t beyond_ = 0;
 };
 
 // "+4.5 dBFS" (or "-inf dBFS") for a linear level.

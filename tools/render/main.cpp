@@ -12,10 +12,12 @@
 #include "tools/render/batch_check.h"
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
+#include "tools/render/names.h"
 #include "tools/render/options.h"
 #include "tools/render/param_value.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
+#include "tools/render/plugin_path.h"
 #include "tools/render/progress.h"
 #include "tools/render/render_error.h"
 #include "tools/render/render_job.h"
@@ -24,6 +26,36 @@
 namespace {
 
 const double kListRate = 44100.0;
+
+// "unknown option --wet (did you mean --param WetLevel=0.5 or --param "Wet Sw=0.5"?)":
+// an option no known one is near may be a parameter of the plug-in. A value the
+// parameter would refuse is not suggested ("--param RoomSize=VALUE").
+std::string unknownOption(const Options& o)
+{
+    std::string near;
+    try {
+        Plugin plugin(pluginPath(o.plugin), kListRate, o.blockFrames);
+        const std::vector<std::string> names = plugin.paramNames();
+        const std::vector<std::string> meant = closestNames(o.unknownOption.substr(2), names);
+        for (size_t i = 0; i < meant.size(); ++i) {
+            std::string value = o.unknownValue.empty() ? "VALUE" : o.unknownValue;
+            try {
+                parameterValue(plugin, findName(meant[i], names), value);
+            } catch (const RenderError&) {
+                value = "VALUE";
+            }
+            const std::string setting = meant[i] + "=" + value;
+            near += (i == 0                  ? " (did you mean "
+                     : i + 1 == meant.size() ? " or "
+                                             : ", ") +
+                    std::string("--param ") +
+                    (setting.find(' ') == std::string::npos ? setting : "\"" + setting + "\"");
+        }
+    } catch (const RenderError&) {
+        // Without the plug-in there are no names to offer.
+    }
+    return "unknown option " + o.unknownOption + (near.empty() ? "" : near + "?)") + " (see --help)";
+}
 
 int run(int argc, char** argv)
 {
@@ -36,8 +68,10 @@ int run(int argc, char** argv)
         std::printf("tarnwell-render %s\n", TARNWELL_VERSION);
         return 0;
     }
+    if (!options.unknownOption.empty())
+        throw RenderError(unknownOption(options));
     if (options.list) {
-        Plugin plugin(options.plugin.empty() ? defaultPluginPath() : options.plugin, kListRate, options.blockFrames);
+        Plugin plugin(pluginPath(options.plugin), kListRate, options.blockFrames);
         if (options.program)
             plugin.setProgram(plugin.findProgram(*options.program));
         for (const auto& [name, value] : options.params) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <numeric>
 
+#include "tools/render/render_error.h"
+
 namespace {
 
 int editDistance(const std::string& a, const std::string& b)
@@ -28,33 +30,10 @@ std::string withoutAmpersands(std::string name)
     return name;
 }
 
-std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates)
+bool isIndex(const std::string& s)
 {
-    const std::string key = nameKey(word);
-    // A typo changes a letter or swaps two; beyond a third of a longer word it is another word.
-    const int limit = key.size() <= 3 ? 1 : std::max(2, static_cast<int>(key.size()) / 3);
-    std::vector<std::pair<int, std::string>> near;
-    for (const auto& c : candidates) {
-        int d = limit + 1;
-        // The name as keyed, and with its "&" left out as users leave it out: "Dark Long".
-        for (const std::string& ck : {nameKey(c), nameKey(withoutAmpersands(c))}) {
-            d = std::min(d, editDistance(key, ck));
-            if (key.size() < 3)
-                continue;
-            // The start of a name, typed with a slip, is near too: "darkk" for "Dark & Long";
-            // and a word the name contains: "crispy" for "Extra Crispy".
-            d = std::min(d, editDistance(key, ck.substr(0, key.size())));
-            if (ck.find(key) != std::string::npos)
-                d = std::min(d, 1);
-        }
-        if (d <= limit)
-            near.emplace_back(d, c);
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (size_t i = 0; i < near.size() && i < 3; ++i)
-        names.push_back(near[i].second);
-    return names;
+    return !s.empty() && s.size() < 9 &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 }  // namespace
@@ -94,4 +73,50 @@ std::string didYouMean(const std::string& word, const std::vector<std::string>& 
         text += "'" + names[i] + "'";
     }
     return text + "?)";
+}
+
+int findNumbered(const std::string& numberOrName, const std::string& kind, const std::vector<std::string>& names)
+{
+    const int count = static_cast<int>(names.size());
+    if (isIndex(numberOrName)) {
+        const int index = std::stoi(numberOrName);
+        if (index >= count)
+            throw RenderError("no " + kind + " " + numberOrName + ": the plug-in has " + kind + "s 0 to " +
+                              std::to_string(count - 1));
+        return index;
+    }
+    const int index = findName(numberOrName, names);
+    if (index < 0)
+        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
+                          " (see --list)");
+    return index;
+}
+
+std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates)
+{
+    const std::string key = nameKey(word);
+    // A typo changes a letter or swaps two; beyond a third of a longer word it is another word.
+    const int limit = key.size() <= 3 ? 1 : std::max(2, static_cast<int>(key.size()) / 3);
+    std::vector<std::pair<int, std::string>> near;
+    for (const auto& c : candidates) {
+        int d = limit + 1;
+        // The name as keyed, and with its "&" left out as users leave it out: "Dark Long".
+        for (const std::string& ck : {nameKey(c), nameKey(withoutAmpersands(c))}) {
+            d = std::min(d, editDistance(key, ck));
+            if (key.size() < 3)
+                continue;
+            // The start of a name, typed with a slip, is near too: "darkk" for "Dark & Long";
+            // and a word the name contains: "crispy" for "Extra Crispy".
+            d = std::min(d, editDistance(key, ck.substr(0, key.size())));
+            if (ck.find(key) != std::string::npos)
+                d = std::min(d, 1);
+        }
+        if (d <= limit)
+            near.emplace_back(d, c);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (size_t i = 0; i < near.size() && i < 3; ++i)
+        names.push_back(near[i].second);
+    return names;
 }

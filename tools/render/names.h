@@ -11,6 +11,14 @@ std::string nameKey(const std::string& name);
 // The index of the first candidate whose key equals the word's, or -1.
 int findName(const std::string& word, const std::vector<std::string>& candidates);
 
-// " (did you mean 'A' or 'B'?)": up to three candidates nearest to the word (by
-// edit distance of the keys), or nothing when none is near enough to be a typo.
+// The index a user means by "3" or by a name among `names`, one of a plug-in's
+// `kind`s ("program", "parameter"); throws RenderError saying what there is,
+// with a "did you mean" for a mistyped name.
+int findNumbered(const std::string& numberOrName, const std::string& kind, const std::vector<std::string>& names);
+
+// Up to three candidates nearest to the word (by edit distance of the keys),
+// nearest first; none when none is near enough to be a typo.
+std::vector<std::string> closestNames(const std::string& word, const std::vector<std::string>& candidates);
+
+// " (did you mean 'A' or 'B'?)" for closestNames, or nothing.
 std::string didYouMean(const std::string& word, const std::vector<std::string>& candidates);

@@ -2,13 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "tools/render/audio_sink.h"
+#include "tools/render/display_text.h"
 #include "tools/render/names.h"
 #include "tools/render/plot.h"
+#include "tools/render/plugin_path.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -36,10 +39,58 @@ struct Typed {
     bool demo = false;
 };
 
-// Prints our usage lines in place of the library's one-line summary.
+// After the options: how values are read, what is safe, the exit status, the
+// files and examples, each under a heading of which help2man makes a section of
+// the manual page (packaging/stage_linux.cmake).
+const char kFooter[] = "Parameter values:\n"
+                       "  A VALUE is the plug-in's own 0 to 1 (0.25value, or a bare 0.25), or what the\n"
+                       "  plug-in shows, with its unit (100ms, 2kHz, -6dB, 0.9size) or as a word (Hold,\n"
+                       "  Off). A bare number that also lies in the range the plug-in shows\n"
+                       "  (RoomSize=0.9, shown from 0.7 to 0.98 size) could mean either and is refused:\n"
+                       "  write 0.9size or 0.9value. Names ignore case, spaces and punctuation.\n"
+                       "\n"
+                       "File safety:\n"
+                       "  OUTPUT is never the INPUT (by any path or link); an existing OUTPUT is\n"
+                       "  replaced only with --overwrite; a symbolic link as OUTPUT stays, its target\n"
+                       "  gets the render. A render is written under a hidden temporary name beside\n"
+                       "  OUTPUT and renamed into place only when complete; one left by a render that\n"
+                       "  was killed is removed by the next render into that folder.\n"
+                       "\n"
+                       "Batches:\n"
+                       "  With --out-dir DIR, each INPUT is rendered into DIR under its own name (with\n"
+                       "  the extension of --format, if given). The batch is checked whole before\n"
+                       "  anything is written: an output that would be an input, two inputs that would\n"
+                       "  share an output, or an output whose format cannot be told refuse it. A file\n"
+                       "  that fails is reported in its line, and the others are still rendered.\n"
+                       "\n"
+                       "Exit status:\n"
+                       "  0   every render was written (warnings may have been printed)\n"
+                       "  2   a usage error, a refused or failed render (in a batch: any of them)\n";
+
+const char kExamples[] =
+    "Examples:\n"
+    "  tarnwell-render --demo demo.wav\n"
+    "      the built-in demo signal through the first program\n"
+    "  tarnwell-render -p \"Vocal Air\" --plot vocal.png vocal.wav vocal-air.flac\n"
+    "      a vocal through \"Vocal Air\", as 24-bit FLAC, with a plot\n"
+    "  tarnwell-render -y -p \"Dark & Long\" --at 3.5 Mode=Hold --at 6 Mode=Normal in.wav frozen.wav\n"
+    "      freeze the hall 3.5 s in, let go at 6 s; replace an earlier render\n"
+    "  tarnwell-render --list --json\n"
+    "      the programs and parameters, as JSON\n";
+
+// Prints our usage lines in place of the library's one-line summary, no list of
+// positionals (the usage lines say them), and our closing sections.
 class UsageFormatter : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string) const override { return kUsage; }
+    std::string make_positionals(const CLI::App*) const override { return ""; }
+    std::string make_footer(const CLI::App*) const override
+    {
+        std::string files = "\nFiles:\n  Without --plugin, the first Tarnwell.so found of these is loaded:\n\n";
+        for (const auto& place : defaultPluginPlaces())
+            files += "  " + place + "\n";
+        return kFooter + files + "\n" + kExamples;
+    }
 };
 
 void describe(CLI::App& app, Options& o, Typed& t)
@@ -50,21 +101,21 @@ void describe(CLI::App& app, Options& o, Typed& t)
     app.add_flag("-V,--version", o.version, "print the version");
     app.add_option("-p,--program", t.program, "factory program by number (from 0) or name")->type_name("N|NAME");
     app.add_option("--param", t.params,
-                   "NAME=VALUE: a parameter, after the program; VALUE 0 to 1, or as the\n"
-                   "plug-in shows it (100ms, 2kHz, -6dB, Hold, Off); repeatable")
+                   "a parameter, set after the program; VALUE as below; one --param\n"
+                   "for each: --param A=1 --param B=2")
         ->allow_extra_args(false)
-        ->type_name("NAME=VALUE");
+        ->option_text("NAME=VALUE");
     app.add_option("--at", t.at,
-                   "TIME NAME=VALUE: a parameter change at a time (3.5, 3.5s, 3500ms),\n"
-                   "on that very frame; repeatable")
+                   "a parameter change at a time (3.5, 3.5s, 3500ms), on that very\n"
+                   "frame; one --at for each")
         ->allow_extra_args(false)
-        ->type_name("TIME NAME=VALUE");
+        ->option_text("TIME NAME=VALUE");
     app.add_option("--midi", o.midi, "a Standard MIDI File whose notes and controllers play the plug-in")
         ->type_name("FILE.mid");
     app.add_option("--gain", t.gain, "output gain in dB, such as -6 or -6dB")->type_name("DB");
     app.add_option("--normalize", t.normalize,
-                   "scale the output to a sample peak in dBFS (-1, -1dB) or to an\n"
-                   "integrated loudness (-23LUFS)")
+                   "scale the output to a sample peak in dBFS (-1, -1dB: a bare number\n"
+                   "is a peak), or to an integrated loudness in LUFS (-23LUFS)")
         ->type_name("LEVEL");
     app.add_option("-o,--output", t.output, "the output file (else the last file named)")->type_name("FILE");
     app.add_flag("--demo", t.demo, "render the built-in demo signal, no INPUT");
@@ -88,11 +139,12 @@ void describe(CLI::App& app, Options& o, Typed& t)
         ->type_name("NAME");
     app.add_option("--plot", o.plot, "input, output and the output's decay with RT60, as PNG or SVG")
         ->type_name("FILE");
-    app.add_option("--plugin", o.plugin, "another VST 2 plug-in")->type_name("PATH");
+    app.add_option("--plugin", o.plugin, "another VST 2 plug-in (a file name is a path: other.so is ./other.so)")
+        ->type_name("PATH");
     app.add_flag("--list", o.list, "the programs and parameters (of the chosen program), then stop");
-    app.add_flag("--json", o.json, "--list as JSON");
+    app.add_flag("--json", o.json, "with --list: print it as JSON");
     app.add_flag("-q,--quiet", o.quiet, "print nothing but warnings and errors");
-    app.add_option("files", t.files, "INPUT and OUTPUT")->type_name("FILE");
+    app.add_option("files", t.files, "INPUT and OUTPUT");
     // Unknown options are collected and answered with the nearest known ones.
     app.allow_extras();
 }
@@ -106,10 +158,20 @@ std::vector<std::string> optionNames(const CLI::App& app)
     return names;
 }
 
-[[noreturn]] void unknownOption(const std::string& arg, const CLI::App& app)
+// An unknown option near a known one is answered here; another may be a parameter
+// typed as an option ("--wet 0.5"), which only the plug-in can tell: it is kept.
+void unknownOption(const std::string& arg, const CLI::App& app, int argc, char** argv, Options& o)
 {
     const std::string name = arg.substr(0, arg.find('='));
-    throw RenderError("unknown option " + name + didYouMean(name, optionNames(app)) + " (see --help)");
+    const std::string near = didYouMean(name, optionNames(app));
+    if (!near.empty() || name.rfind("--", 0) != 0)
+        throw RenderError("unknown option " + name + near + " (see --help)");
+    o.unknownOption = name;
+    if (name.size() < arg.size())
+        o.unknownValue = arg.substr(name.size() + 1);
+    for (int i = 1; i + 1 < argc && o.unknownValue.empty(); ++i)
+        if (argv[i] == arg && argv[i + 1][0] != '-')
+            o.unknownValue = argv[i + 1];
 }
 
 double seconds(const std::string& option, const std::string& text, double max)
@@ -201,25 +263,19 @@ std::vector<Job> plan(const Typed& t, const Options& o)
         throw RenderError("one file given ('" + f[0] +
                           "'): give INPUT and OUTPUT, or --demo OUTPUT "
                           "to render the demo signal");
-    if (f.size() > 2)
-        throw RenderError("too many files: give INPUT and OUTPUT, or several INPUTs with --out-dir DIR");
+    if (f.size() > 2) {
+        // A setting after another ("--param A=1 B=2") is the stray one; else the third file.
+        const auto setting =
+            std::find_if(f.begin(), f.end(), [](const std::string& a) { return a.find('=') != std::string::npos; });
+        const std::string& stray = setting != f.end() ? *setting : f[2];
+        throw RenderError("too many files: '" + stray + "' is one more than INPUT and OUTPUT" +
+                          (setting != f.end() ? "; for a parameter, give --param before each NAME=VALUE"
+                                              : "; several INPUTs need --out-dir DIR"));
+    }
     return {{f[0], f[1]}};
 }
 
 }  // namespace
-
-bool parseNumber(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
 
 bool parseSeconds(const std::string& text, double& seconds)
 {
@@ -266,9 +322,9 @@ Options parseOptions(int argc, char** argv)
         throw RenderError(what + " (see --help)");
     }
     for (const auto& arg : app.remaining())
-        if (arg != "--")
-            unknownOption(arg, app);
-    if (o.help || o.version)
+        if (arg != "--" && arg.rfind("-", 0) == 0 && arg != "-")
+            unknownOption(arg, app, argc, argv, o);
+    if (o.help || o.version || !o.unknownOption.empty())
         return o;
 
     if (app.count("--program")) {

@@ -48,6 +48,9 @@ struct Options {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    // An unknown option no known one is near ("--wet"), and the value after it, to be
+    // matched against the plug-in's parameters; all else is left unparsed then.
+    std::string unknownOption, unknownValue;
 };
 
 // Parses argv; throws RenderError naming the first problem.
@@ -55,9 +58,6 @@ Options parseOptions(int argc, char** argv);
 
 // The text of --help.
 std::string usageText();
-
-// Parses a whole string as a finite number; false if it is anything else.
-bool parseNumber(const std::string& text, double& value);
 
 // "2.5", "2.5s" or "2500ms" as seconds; false if it is none of these or negative.
 bool parseSeconds(const std::string& text, double& seconds);

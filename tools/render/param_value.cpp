@@ -11,7 +11,6 @@
 
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
-#include "tools/render/options.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -35,17 +34,12 @@ const Unit kUnits[] = {
     {"khz", "hz", 1000.0},
 };
 
-// Asks the plug-in what it shows for values, and puts the parameter back afterwards.
+// Asks the parameter what it shows for values, and remembers the answers.
 class Probe {
 public:
-    Probe(Plugin& plugin, int index) : plugin_(plugin), index_(index), saved_(plugin.getParameter(index)) { }
-    ~Probe() { plugin_.setParameter(index_, saved_); }
+    explicit Probe(const std::function<std::string(float)>& display) : display_(display) { }
 
-    std::string text(float v)
-    {
-        plugin_.setParameter(index_, v);
-        return plugin_.paramDisplay(index_);
-    }
+    std::string text(float v) { return display_(v); }
     double number(float v)
     {
         double n = NAN;
@@ -62,9 +56,7 @@ public:
     static float at(int i) { return static_cast<float>(i) / kWordSteps; }
 
 private:
-    Plugin& plugin_;
-    int index_;
-    float saved_;
+    const std::function<std::string(float)>& display_;
     std::vector<std::string> grid_;
 };
 
@@ -116,29 +108,77 @@ bool splitNumberAndUnit(const std::string& text, double& number, std::string& un
 
 class Resolver {
 public:
-    Resolver(Plugin& plugin, int index, const std::string& text)
-        : text_(text), name_(printableText(plugin.paramName(index))), label_(printableText(plugin.paramLabel(index))),
-          probe_(plugin, index)
+    Resolver(const ShownParameter& parameter, const std::string& text)
+        : text_(text), name_(printableText(parameter.name)), label_(printableText(parameter.label)),
+          probe_(parameter.display)
     {
     }
 
     float resolve()
     {
         double number = 0;
-        if (parseNumber(text_, number)) {
-            if (number < 0.0 || number > 1.0)
-                refuse(numeric() && !label_.empty() ? " (a bare number is the plug-in's 0-to-1 value; write " + text_ +
-                                                          label_ + " for the value shown)"
-                                                    : "");
-            return static_cast<float>(number);
-        }
+        if (parseNumber(text_, number))
+            return bare(number);
         std::string unit;
-        if (splitNumberAndUnit(text_, number, unit))
+        if (splitNumberAndUnit(text_, number, unit)) {
+            if (unit == kValueUnit) {
+                if (number < 0.0 || number > 1.0)
+                    refuse();
+                return static_cast<float>(number);
+            }
             return shown(number * unitFactor(unit));
+        }
         return word();
     }
 
 private:
+    // A number without a unit: the 0-to-1 value, unless it is also a number the
+    // plug-in shows for another value, when the user may have meant either.
+    float bare(double number)
+    {
+        const bool value = number >= 0.0 && number <= 1.0;
+        const bool showable = numeric() && !label_.empty();
+        const auto [lo, hi, slack] = shownRange();
+        if (value && showable && number >= lo && number <= hi) {
+            const float asShown = shown(number);
+            if (asShown != static_cast<float>(number)) {
+                const std::string shownAt = cleanDisplay(probe_.text(static_cast<float>(number))) + " " + label_;
+                throw RenderError("parameter '" + name_ + "' = " + text_ + " could mean two things: write " +
+                                  setting(text_ + label_) + " for " + text_ + " " + label_ +
+                                  " as the plug-in shows it, or " + setting(text_ + kValueUnit) +
+                                  " for the 0-to-1 value " + text_ + " (which shows " + shownAt + ")");
+            }
+        }
+        if (value)
+            return static_cast<float>(number);
+        // A hint names only a spelling that is accepted.
+        const bool hint = showable && number >= lo - slack && number <= hi + slack;
+        refuse(hint ? " (a bare number is the plug-in's 0-to-1 value; write " + text_ + label_ + " for the value shown)"
+                    : "");
+    }
+
+    // NAME=VALUE as typed on a command line: quoted when the name has a space.
+    std::string setting(const std::string& value) const
+    {
+        const std::string text = name_ + "=" + value;
+        return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
+    }
+
+    struct Range {
+        double lo, hi, slack;
+    };
+    // The lowest and highest number shown, and how far beyond them a number still
+    // counts as the end: an infinite end stands for the number beside it.
+    Range shownRange()
+    {
+        const double first = probe_.number(0.0f), last = probe_.number(1.0f);
+        const bool rising = last >= first;
+        const double lo = std::min(first, last), hi = std::max(first, last);
+        const double finiteLo =
+            std::isfinite(lo) ? lo : probe_.number(rising ? std::nextafter(0.0f, 1.0f) : std::nextafter(1.0f, 0.0f));
+        return {lo, hi, kEndSlack * (hi - finiteLo)};
+    }
+
     bool numeric()
     {
         double a = 0, b = 0;
@@ -171,11 +211,7 @@ private:
                 return rising ? n >= level : n <= level;
             };
         };
-        // The ends, as numbers for the slack: an infinite end stands for the number beside it.
-        const double lo = std::min(first, last), hi = std::max(first, last);
-        const double finiteLo =
-            std::isfinite(lo) ? lo : probe_.number(rising ? std::nextafter(0.0f, 1.0f) : std::nextafter(1.0f, 0.0f));
-        const double slack = kEndSlack * (hi - finiteLo);
+        const auto [lo, hi, slack] = shownRange();
         if (target > hi + slack)
             refuse(nearest({rising ? 1.0f : 0.0f}));
         if (target < lo - slack)
@@ -252,7 +288,9 @@ private:
 
 }  // namespace
 
-float parameterValue(Plugin& plugin, int index, const std::string& text)
+const char kValueUnit[] = "value";
+
+float parameterValue(const ShownParameter& parameter, const std::string& text)
 {
-    return Resolver(plugin, index, text).resolve();
+    return Resolver(parameter, text).resolve();
 }

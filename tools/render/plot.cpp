@@ -145,11 +145,12 @@ void waveform(cairo_t* cr, const Panel& p, const std::vector<Extremes>& bins, do
     label(cr, p.x + p.w - 70, p.y - 8, "right", 13);
 }
 
-void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t inputFrames)
+void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, DecayStart start)
 {
-    // The tail is what follows the input: fitting on the input would measure the music.
+    // The tail is what follows the input and the last change: fitting on the input would
+    // measure the music, fitting across a change two decays.
     const size_t first =
-        std::min(data.energy.size(), static_cast<size_t>((inputFrames + data.binFrames - 1) / data.binFrames));
+        std::min(data.energy.size(), static_cast<size_t>((start.decayFrom + data.binFrames - 1) / data.binFrames));
     const std::vector<double> tail(data.energy.begin() + static_cast<std::ptrdiff_t>(first), data.energy.end());
     const double binSeconds = data.binFrames / data.sampleRate;
     const std::vector<double> curve = energyDecayCurveDb(tail);
@@ -157,8 +158,8 @@ void decayPanel(cairo_t* cr, const Panel& p, const PlotRecorder& data, int64_t i
     const double seconds = std::max(binSeconds, curve.size() * binSeconds);
     char title[160];
     const bool silent = std::all_of(tail.begin(), tail.end(), [](double e) { return e == 0; });
-    std::snprintf(title, sizeof title, "Output energy decay after the input, from %.2f s (dB)   %s",
-                  inputFrames / data.sampleRate,
+    std::snprintf(title, sizeof title, "Output energy decay after the input%s, from %.2f s (dB)   %s",
+                  start.decayFrom > start.inputFrames ? " and the last change" : "", start.decayFrom / data.sampleRate,
                   tail.empty() ? "no tail to measure (--tail 0)"
                   : silent     ? "the output is silent there"
                                : describeRt60(rt).c_str());
@@ -272,7 +273,7 @@ void checkPlotName(const std::string& path)
 }
 
 std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
-                                   const PlotRecorder& data, int64_t inputFrames, const std::string& title)
+                                   const PlotRecorder& data, DecayStart start, const std::string& title)
 {
     checkPlotName(path);
     auto file = std::make_unique<TempFile>(path, target, overwrite);
@@ -291,7 +292,7 @@ std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& t
     const double w = kWidth - kLeft - kRight;
     waveform(cr, Panel{kLeft, 70, w, 210}, data.input, seconds, "Input");
     waveform(cr, Panel{kLeft, 350, w, 210}, data.output, seconds, "Output");
-    decayPanel(cr, Panel{kLeft, 630, w, 230}, data, inputFrames);
+    decayPanel(cr, Panel{kLeft, 630, w, 230}, data, start);
     cairo_destroy(cr);
 
     cairo_status_t status = CAIRO_STATUS_SUCCESS;

@@ -31,10 +31,16 @@ public:
 // Throws RenderError unless `path` ends in .png or .svg (any case).
 void checkPlotName(const std::string& path);
 
-// Draws the picture, with the decay measured from `inputFrames` on, under a
+// Where the input ends and where the output's own decay starts: there, or later
+// when a change (--at, --midi) comes after the input.
+struct DecayStart {
+    int64_t inputFrames, decayFrom;
+};
+
+// Draws the picture, with the decay measured from `start.decayFrom` on, under a
 // temporary name; the caller commits it.
 std::unique_ptr<TempFile> drawPlot(const std::string& path, const std::string& target, bool overwrite,
-                                   const PlotRecorder& data, int64_t inputFrames, const std::string& title);
+                                   const PlotRecorder& data, DecayStart start, const std::string& title);
 
 // Gives back the font caches the plots' text filled, so that a leak checker
 // sees only real leaks; once, after the last plot.

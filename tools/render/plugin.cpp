@@ -9,6 +9,7 @@
 
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
+#include "tools/render/param_value.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -32,12 +33,6 @@ struct HostState {
     int blockFrames = 512;
 };
 thread_local HostState gHost;
-
-bool isIndex(const std::string& s)
-{
-    return !s.empty() && s.size() < 9 &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 void copyHostText(void* ptr, const char* text)
 {
@@ -176,32 +171,28 @@ std::string Plugin::programName(int index)
 
 int Plugin::findProgram(const std::string& numberOrName)
 {
-    return findNumbered(numberOrName, "program", numPrograms(), &Plugin::programName);
+    return findNumbered(numberOrName, "program", programNames());
 }
 
 int Plugin::findParameter(const std::string& nameOrIndex)
 {
-    return findNumbered(nameOrIndex, "parameter", numParams(), &Plugin::paramName);
+    return findNumbered(nameOrIndex, "parameter", paramNames());
 }
 
-int Plugin::findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                         std::string (Plugin::*nameOf)(int))
+std::vector<std::string> Plugin::programNames()
 {
-    if (isIndex(numberOrName)) {
-        const int index = std::stoi(numberOrName);
-        if (index >= count)
-            throw RenderError("no " + kind + " " + numberOrName + ": the plug-in has " + kind + "s 0 to " +
-                              std::to_string(count - 1));
-        return index;
-    }
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back(printableText((this->*nameOf)(i)));
-    const int index = findName(numberOrName, names);
-    if (index < 0)
-        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
-                          " (see --list)");
-    return index;
+    for (int i = 0; i < numPrograms(); ++i)
+        names.push_back(printableText(programName(i)));
+    return names;
+}
+
+std::vector<std::string> Plugin::paramNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < numParams(); ++i)
+        names.push_back(printableText(paramName(i)));
+    return names;
 }
 
 void Plugin::setProgram(int index)
@@ -274,4 +265,21 @@ void Plugin::process(float* inLeft, float* inRight, float* outLeft, float* outRi
     }
     if (effect_->numOutputs == 1)
         std::copy(outLeft, outLeft + frames, outRight);
+}
+
+float parameterValue(Plugin& plugin, int index, const std::string& text)
+{
+    const float saved = plugin.getParameter(index);
+    const ShownParameter parameter{plugin.paramName(index), plugin.paramLabel(index), [&](float v) {
+                                       plugin.setParameter(index, v);
+                                       return plugin.paramDisplay(index);
+                                   }};
+    try {
+        const float value = parameterValue(parameter, text);
+        plugin.setParameter(index, saved);
+        return value;
+    } catch (...) {
+        plugin.setParameter(index, saved);
+        throw;
+    }
 }

@@ -27,6 +27,9 @@ public:
     std::string paramLabel(int index);
     std::string paramDisplay(int index);
     float getParameter(int index);
+    // Every program's and parameter's name, printable.
+    std::vector<std::string> programNames();
+    std::vector<std::string> paramNames();
 
     // Resolve the user's words; throw RenderError naming what is not there.
     int findProgram(const std::string& numberOrName);
@@ -43,9 +46,6 @@ public:
     void process(float* inLeft, float* inRight, float* outLeft, float* outRight, int frames);
 
 private:
-    // A program or parameter by its number or its name, as the two above.
-    int findNumbered(const std::string& numberOrName, const std::string& kind, int count,
-                     std::string (Plugin::*nameOf)(int));
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     std::string text(VstInt32 opcode, VstInt32 index);
     static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
@@ -60,3 +60,7 @@ private:
     std::vector<float> scratch_;
     std::vector<float*> inPointers_, outPointers_;
 };
+
+// The 0-to-1 value for a user's text (see param_value.h) for a plug-in's
+// parameter, which is left as it was.
+float parameterValue(Plugin& plugin, int index, const std::string& text);

@@ -1,9 +1,7 @@
 #include "tools/render/render_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "tools/render/param_value.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
+#include "tools/render/plugin_path.h"
 #include "tools/render/progress.h"
 #include "tools/render/render.h"
 #include "tools/render/render_error.h"
@@ -38,6 +37,13 @@ const double kHeadroomDb = 1.0;
 const double kLoudnessTolerance = 0.05;
 const double kLoudnessReported = 0.1;
 const int kMaxLoudnessTries = 6;
+
+// The switches through which MIDI acts on Tarnwell: notes hold the tank, the
+// modulation wheel sets the size, notes gate the wet level.
+const char* const kMidiSwitches[] = {"MHold Sw", "MSize Sw", "MLevelSw"};
+
+// The note on the rate is said once in a run, also of a batch.
+std::atomic<bool> gRateNoted{false};
 
 std::string seconds(double s)
 {
@@ -60,6 +66,34 @@ bool held(Plugin& plugin)
 {
     const int mode = parameterNamed(plugin, "Mode");
     return mode >= 0 && nameKey(plugin.paramDisplay(mode)) == "hold";
+}
+
+// "Mode=Hold", "PreDelay=100 ms": a parameter as the plug-in shows it now; the
+// label goes only with a number ("Hold", not "Hold mode").
+std::string shownSetting(Plugin& plugin, int index)
+{
+    const std::string shown = plugin.paramDisplay(index);
+    const std::string label = printableText(plugin.paramLabel(index));
+    double number = 0;
+    const bool withLabel = !label.empty() && displayedNumber(shown, number);
+    return printableText(plugin.paramName(index)) + "=" + cleanDisplay(shown) + (withLabel ? " " + label : "");
+}
+
+// The same for a value the parameter is not at now; it is put back.
+std::string shownSetting(Plugin& plugin, int index, float value)
+{
+    const float saved = plugin.getParameter(index);
+    plugin.setParameter(index, value);
+    const std::string text = shownSetting(plugin, index);
+    plugin.setParameter(index, saved);
+    return text;
+}
+
+std::string secondsShort(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
 }
 
 class JobRenderer {
@@ -100,16 +134,19 @@ public:
         renderRate_ = o_.tunedRate ? kTunedRate : rate_;
         if (renderRate_ != rate_)
             tuneInput();
+        pluginPath_ = pluginPath(o_.plugin);
         auto plugin = load();
         resolve(*plugin);
+        checkMidiCanAct(*plugin);
         effectName_ = printableText(plugin->effectName());
-        // Said of every plug-in alike: the renderer cannot tell which ones scale with the rate.
-        if (renderRate_ != kTunedRate)
-            note("note: the input is at " + std::to_string(static_cast<int>(rate_)) +
-                 " Hz and the plug-in runs at that rate; an effect tuned for 44100 Hz, as Tarnwell is (its delays, "
-                 "room and filters scale with the rate), then sounds " +
+        // Said of every plug-in alike: the renderer cannot tell which ones keep their tuning at other rates.
+        if (renderRate_ != kTunedRate && !o_.quiet && !gRateNoted.exchange(true))
+            note("note: " + (o_.jobs.size() > 1 ? "'" + job_.input + "'" : std::string("the input")) + " is at " +
+                 std::to_string(static_cast<int>(rate_)) +
+                 " Hz and the plug-in runs at that rate; an effect tuned for 44100 Hz that keeps its delays, room "
+                 "and filters as they are at other rates, as Tarnwell does, then sounds " +
                  (rate_ > kTunedRate ? "shorter and brighter" : "longer and darker") +
-                 " (--tuned-rate renders at 44100 Hz)");
+                 " (--tuned-rate renders at 44100 Hz)" + (o_.jobs.size() > 1 ? "; said once for the batch" : ""));
 
         TailPolicy tail;
         if (o_.tailSeconds)
@@ -131,14 +168,16 @@ public:
         std::unique_ptr<PlotRecorder> recorder;
         std::unique_ptr<LevelMeter> meter;
         RenderResult result;
+        Clipping clipping;
         for (int attempt = 1;; ++attempt) {
             if (!o_.plot.empty())
                 recorder = std::make_unique<PlotRecorder>(rate_);
             meter = std::make_unique<LevelMeter>(rate_);
             const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
-            OutputStage out(gain, *meter, sink.get(), recorder.get());
+            OutputStage out(gain, format_, *meter, sink.get(), recorder.get());
             tail.gain = gain;
             result = pass(*plugin, tail, out);
+            clipping = out.clipping();
             if (!o_.normalize || o_.normalize->measure == Normalize::kPeak)
                 break;
             const double missedBy = o_.normalize->level - meter->levels().loudness;
@@ -160,20 +199,55 @@ public:
         std::unique_ptr<TempFile> plot;
         if (recorder) {
             const std::string what = demo ? std::string("demo signal") : job_.input;
-            plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder, atOutputRate(result.inputFrames),
+            plot = drawPlot(o_.plot, plotTarget, o_.overwrite, *recorder,
+                            {atOutputRate(result.inputFrames), atOutputRate(decayFrom(result))},
                             effectName_ + " \xE2\x80\x94 " + programName_ + settings_ + " \xE2\x80\x94 " + what);
         }
         sink->commit();
         if (plot)
             plot->commit();
-        report(result, meter->levels(), gainDb, *plugin);
+        report(result, meter->levels(), clipping, gainDb, *plugin);
     }
 
 private:
-    std::unique_ptr<Plugin> load()
+    std::unique_ptr<Plugin> load() { return std::make_unique<Plugin>(pluginPath_, renderRate_, o_.blockFrames); }
+
+    // Where the output's own decay starts: after the input, and after the last change
+    // delivered (a hold let go, a level step), so that the fit sees one decay.
+    int64_t decayFrom(const RenderResult& r) const
     {
-        return std::make_unique<Plugin>(o_.plugin.empty() ? defaultPluginPath() : o_.plugin, renderRate_,
-                                        o_.blockFrames);
+        int64_t from = r.inputFrames;
+        for (const auto& c : changes_)
+            if (c.frame < r.frames)
+                from = std::max(from, c.frame);
+        return from;
+    }
+
+    // A MIDI file plays Tarnwell only through its MIDI switches: with all of them off
+    // from start to end, the file changes nothing, which is said.
+    void checkMidiCanAct(Plugin& plugin)
+    {
+        std::vector<int> switches;
+        for (const char* name : kMidiSwitches)
+            if (const int index = parameterNamed(plugin, name); index >= 0)
+                switches.push_back(index);
+        if (midi_.empty() || switches.empty())
+            return;
+        if (program_ >= 0)
+            plugin.setProgram(program_);
+        for (const auto& [index, value] : params_)
+            plugin.setParameter(index, value);
+        auto on = [&](int index) { return nameKey(plugin.paramDisplay(index)) != "off"; };
+        bool acts = std::any_of(switches.begin(), switches.end(), on);
+        for (const auto& c : changes_)
+            if (std::find(switches.begin(), switches.end(), c.param) != switches.end())
+                acts = acts || !nameKey(shownSetting(plugin, c.param, c.value)).ends_with("off");
+        if (!acts)
+            warn("warning: MIDI file '" + o_.midi + "' changes nothing: program \"" +
+                 printableText(plugin.currentProgramName()) +
+                 "\" has MIDI switched off; switch on what it should do with --param \"MHold Sw=On\" (notes hold "
+                 "the tank), --param \"MSize Sw=On\" (the modulation wheel sets the size) or --param "
+                 "\"MLevelSw=On\" (notes gate the wet level)");
     }
 
     // The whole input, kept at its own rate for the plot and resampled to the one rendered at.
@@ -216,7 +290,11 @@ private:
             c.param = plugin.findParameter(at.name);
             c.value = parameterValue(plugin, c.param, at.value);
             changes_.push_back(c);
+            timed_ += (timed_.empty() ? "; at " : ", at ") + secondsShort(at.seconds) + " " +
+                      shownSetting(plugin, c.param, c.value);
         }
+        if (!midi_.empty())
+            timed_ += "; MIDI from '" + o_.midi + "'";
         for (const auto& m : midi_) {
             TimedChange c;
             c.frame = std::llround(m.seconds * renderRate_);
@@ -238,12 +316,9 @@ private:
         // What --param changed, as the plug-in shows it, so that the summary and the plot's
         // title say what was rendered ("Metal Room with Wet Sw=Off", not "Metal Room").
         settings_.clear();
-        for (size_t i = 0; i < params_.size(); ++i) {
-            const int index = params_[i].first;
-            const std::string label = printableText(plugin.paramLabel(index));
-            settings_ += (i == 0 ? " with " : ", ") + printableText(plugin.paramName(index)) + "=" +
-                         cleanDisplay(plugin.paramDisplay(index)) + (label.empty() ? "" : " " + label);
-        }
+        for (size_t i = 0; i < params_.size(); ++i)
+            settings_ += (i == 0 ? " with " : ", ") + shownSetting(plugin, params_[i].first);
+        settings_ += timed_;
         // With --tuned-rate the output is collected, resampled back, and only then passed on.
         Collector collected;
         HoldCheck checked(plugin, tunedSource_ ? static_cast<BlockSink&>(collected) : out, !holdWarned_);
@@ -305,7 +380,7 @@ private:
     {
         LevelMeter meter(rate_);
         const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
-        OutputStage stage(gain, meter, nullptr, nullptr);
+        OutputStage stage(gain, 0, meter, nullptr, nullptr);
         tail.gain = gain;
         pass(plugin, tail, stage);
         renderSource_->rewind();
@@ -347,7 +422,7 @@ private:
         return text;
     }
 
-    void report(const RenderResult& r, const Levels& levels, double gainDb, Plugin& plugin)
+    void report(const RenderResult& r, const Levels& levels, const Clipping& clipping, double gainDb, Plugin& plugin)
     {
         if (r.cut) {
             note(held(plugin) ? "note: the tank is held, so the tail never dies away; it was cut at " +
@@ -359,10 +434,11 @@ private:
             warn("warning: " + std::to_string(r.undelivered) +
                  (r.undelivered == 1 ? " change falls" : " changes fall") + " after the end of the output (" +
                  seconds(r.frames / renderRate_) + ") and had no effect");
-        const std::string advice = lowerPeakHint(20.0 * std::log10(levels.samplePeak), gainDb);
-        if (isIntegerFormat(format_) && levels.beyondFullScale > 0)
-            warn("warning: " + std::to_string(levels.beyondFullScale) + " samples of '" + job_.output +
-                 "' were beyond full scale and are clipped (peak " + decibels(levels.samplePeak, "dBFS") + "); " +
+        const std::string advice = lowerPeakHint(20.0 * std::log10(clipping.peak), gainDb);
+        if (isIntegerFormat(format_) && clipping.samples > 0)
+            warn("warning: " + std::to_string(clipping.samples) + " samples of '" + job_.output +
+                 "' were beyond full scale and were cut to it (the render peaked at " +
+                 decibels(clipping.peak, "dBFS") + ", the file at " + decibels(levels.samplePeak, "dBFS") + "); " +
                  advice);
         else if (!isIntegerFormat(format_) && levels.samplePeak > 1.0)
             warn("warning: '" + job_.output + "' peaks at " + decibels(levels.samplePeak, "dBFS") +
@@ -388,7 +464,13 @@ private:
             std::snprintf(text, sizeof text, ", loudness %.1f LUFS", levels.loudness);
             line += text;
         }
-        if (gainDb != 0) {
+        if (o_.normalize) {
+            std::snprintf(text, sizeof text, ", gain %+.2f dB to meet --normalize %s", gainDb,
+                          o_.normalize->measure == Normalize::kPeak
+                              ? decibels(std::pow(10.0, o_.normalize->level / 20.0), "dBFS sample peak").c_str()
+                              : (decibels(std::pow(10.0, o_.normalize->level / 20.0), "LUFS loudness")).c_str());
+            line += text;
+        } else if (gainDb != 0) {
             std::snprintf(text, sizeof text, ", gain %+.2f dB", gainDb);
             line += text;
         }
@@ -417,32 +499,13 @@ private:
     std::vector<std::pair<int, float>> params_;
     std::vector<TimedChange> changes_;
     std::string effectName_, programName_;
-    std::string settings_;  // " with NAME=SHOWN, ..." for each --param; empty without
+    std::string settings_;  // " with NAME=SHOWN, ..." for each --param, then timed_; empty without
+    std::string timed_;     // "; at 3.5 s NAME=SHOWN, ..." for each --at, and the MIDI file
+    std::string pluginPath_;
     bool holdWarned_ = false;
 };
 
 }  // namespace
-
-std::string defaultPluginPath()
-{
-    std::vector<char> self(PATH_MAX + 1, 0);
-    const ssize_t n = readlink("/proc/self/exe", self.data(), PATH_MAX);
-    std::string dir = n > 0 ? std::string(self.data(), static_cast<size_t>(n)) : std::string();
-    const auto slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-    // Installed: bin/ beside lib/vst; built: the same folder.
-    const std::string beside = dir + "/Tarnwell.so";
-    if (access(beside.c_str(), F_OK) == 0)
-        return beside;
-    const std::string installed = dir + "/../lib/vst/Tarnwell.so";
-    if (access(installed.c_str(), F_OK) == 0)
-        return installed;
-    const char* home = getenv("HOME");
-    const std::string user = home ? std::string(home) + "/.vst/Tarnwell.so" : std::string();
-    if (!user.empty() && access(user.c_str(), F_OK) == 0)
-        return user;
-    return beside;
-}
 
 void renderJob(const Options& options, const Job& job, const std::vector<TimedMidi>& midi)
 {

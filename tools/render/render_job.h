@@ -10,6 +10,3 @@
 
 // Throws RenderError for anything that keeps the render from being written.
 void renderJob(const Options& options, const Job& job, const std::vector<TimedMidi>& midi);
-
-// The plug-in built beside this executable (or installed beside it).
-std::string defaultPluginPath();

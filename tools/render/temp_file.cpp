@@ -1,7 +1,9 @@
 #include "tools/render/temp_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "tools/render/output_path.h"
+#include "tools/render/progress.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -73,6 +78,57 @@ std::string cannotCreate(const std::string& shown, const std::string& folder, in
     }
 }
 
+// ".NAME.partial-XXXXXX": the temporary names this tool makes.
+const char kPartial[] = ".partial-";
+const size_t kUniqueLength = 6;
+
+bool isPartialName(const std::string& name)
+{
+    const auto at = name.rfind(kPartial);
+    return name.size() > 1 && name[0] == '.' && at != std::string::npos && at > 1 &&
+           name.size() == at + sizeof kPartial - 1 + kUniqueLength;
+}
+
+// Removes the temporary files in `folder` that no render is writing: a writer holds
+// a lock on its file for as long as it lives, which the system lets go of however
+// the writer ends, also on SIGKILL. Each folder is looked through once in a run.
+void removeAbandoned(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::set<std::string> seen;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!seen.insert(folder).second)
+            return;
+    }
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::string removed;
+    int count = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string path = folder + entry->d_name;
+        if (!isPartialName(entry->d_name))
+            continue;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened { };
+        struct stat named { };
+        // Still the file of that name, a plain file, and no one's: then it is left over.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev &&
+            unlink(path.c_str()) == 0) {
+            removed += (count++ == 0 ? "'" : ", '") + path + "'";
+        }
+        close(fd);
+    }
+    closedir(dir);
+    if (count > 0)
+        say(stderr, "note: removed " + std::to_string(count) + " unfinished file" + (count == 1 ? "" : "s") +
+                        " left by an earlier render that was killed: " + removed);
+}
+
 }  // namespace
 
 void installTempFileCleanup()
@@ -90,11 +146,25 @@ TempFile::TempFile(const std::string& shown, const std::string& target, bool ove
     struct stat st { };
     if (base.empty() || (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
         throw RenderError("cannot write '" + shown + "': it is a folder");
-    std::string pattern = folder + "." + base + ".partial-XXXXXX";
-    fd_ = mkstemp(pattern.data());
-    if (fd_ < 0)
-        throw RenderError(cannotCreate(shown, folder, errno));
-    temp_ = pattern;
+    removeAbandoned(folder);
+    // Locked from the start, so that another run's clean-up passes it by; one that
+    // took it in the moment before the lock has removed it, and another is made.
+    for (;;) {
+        std::string pattern = folder + "." + base + kPartial + "XXXXXX";
+        fd_ = mkstemp(pattern.data());
+        if (fd_ < 0)
+            throw RenderError(cannotCreate(shown, folder, errno));
+        // A folder whose file system has no locks keeps its files unlocked, and no run removes them.
+        struct stat made { };
+        if (flock(fd_, LOCK_EX) != 0 || (fstat(fd_, &made) == 0 && made.st_nlink > 0)) {
+            temp_ = pattern;
+            break;
+        }
+        close(fd_);
+    }
+    // The lock lives as long as any descriptor of the file is open: this one is kept
+    // until the file is renamed or removed, whoever closes the writer's.
+    lockFd_ = dup(fd_);
     // mkstemp makes the file private; give it the permissions of the file it
     // replaces, or those a new file would get.
     if (stat(target.c_str(), &st) == 0) {
@@ -113,6 +183,8 @@ TempFile::~TempFile()
         close(fd_);
     if (!committed_)
         unlink(temp_.c_str());
+    if (lockFd_ >= 0)
+        close(lockFd_);
     if (slot_ >= 0)
         gLiveUsed[slot_].store(false);
 }

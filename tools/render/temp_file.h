@@ -1,5 +1,6 @@
 // A file written under a temporary name in its final folder and renamed into
-// place only on success, so a failed or interrupted run leaves no partial file.
+// place only on success, so a failed or interrupted run leaves no partial file;
+// one killed outright leaves it to the next run into that folder, which removes it.
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ private:
     std::string shown_, target_, temp_;
     bool overwrite_;
     int fd_ = -1;
+    int lockFd_ = -1;  // holds the lock that tells other runs this file is being written
     int slot_ = -1;
     bool committed_ = false;
 };

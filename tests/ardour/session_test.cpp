@@ -1,0 +1,217 @@
+// Ardour 7's sessions keep Tarnwell: its headless Lua tool makes a session
+// with Tarnwell.vst3 and Tarnwell.lv2 on a track each, a program chosen and
+// values set, bounces and saves it (tests/ardour/session.lua); a new process
+// opens it and finds the same values and bounces the same sound, bit for bit.
+// The session 2.3.0 saved (tests/states/2.3.0/ardour/) opens with the values
+// and the bounce it had then.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "engine/parameters.h"
+#include "engine/program.h"
+#include "tests/host/command.h"
+#include "tests/lv2/sound_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using lv2test::Stereo;
+using testhost::shellQuoted;
+
+constexpr const char* kUid = "516D74775461726E77656C6C50726F63";
+const fs::path kSource = TARNWELL_SOURCE_DIR;
+const fs::path kScript = kSource / "tests/ardour/session.lua";
+const fs::path kGolden = kSource / "tests/states/2.3.0/ardour";
+const char* const kTracks[] = {"vst3", "lv2"};
+
+// What one run of the script printed: each track's values as Ardour shows
+// them, and its bounce.
+struct Printed {
+    std::map<std::string, std::string> values;
+    std::map<std::string, Stereo> bounces;
+};
+
+Printed parsed(const std::string& output)
+{
+    Printed run;
+    const std::regex values("values (\\S+): ([^\n]*)"), bounced("bounced (\\S+): (\\S+) (\\S+)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), values); it != std::sregex_iterator(); ++it)
+        run.values[(*it)[1]] = (*it)[2];
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), bounced); it != std::sregex_iterator(); ++it)
+        run.bounces[(*it)[1]] = lv2test::readMonoPair((*it)[2], (*it)[3]);
+    return run;
+}
+
+// FNV-1a over the left channel's samples, then the right's, as the bytes of
+// 32-bit floats in the machine's (little-endian) order.
+std::string checksum(const Stereo& sound)
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (const auto* channel : {&sound.left, &sound.right}) {
+        for (float sample : *channel) {
+            unsigned char bytes[sizeof sample];
+            std::memcpy(bytes, &sample, sizeof sample);
+            for (unsigned char byte : bytes)
+                hash = (hash ^ byte) * 1099511628211u;
+        }
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%zu %016" PRIx64, sound.frames(), hash);
+    return text;
+}
+
+// The parameter values Ardour wrote for the VST 3 plug-in into a session
+// file, by parameter ID.
+std::map<int, double> savedVst3Values(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    const std::size_t start = xml.find("<vst3 "), end = xml.find("</vst3>");
+    std::map<int, double> values;
+    if (start == std::string::npos || end == std::string::npos)
+        return values;
+    const std::string block = xml.substr(start, end - start);
+    const std::regex port("<Port id=\"(\\d+)\" value=\"([^\"]+)\"/>");
+    for (auto it = std::sregex_iterator(block.begin(), block.end(), port); it != std::sregex_iterator(); ++it)
+        values[std::stoi((*it)[1])] = std::stod((*it)[2]);
+    return values;
+}
+
+class ArdourSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef TARNWELL_SANITIZED
+        GTEST_SKIP() << "a sanitizer-built plug-in cannot be loaded by an uninstrumented host";
+#endif
+        ASSERT_FALSE(folder.path().empty());
+        // A copy of the VST 3 bundle dated a minute back: Ardour does not
+        // trust a cache entry for a module written in the second of the scan.
+        const fs::path bundle = root / "vst3/Tarnwell.vst3";
+        fs::create_directories(bundle.parent_path());
+        fs::copy(TARNWELL_VST3_BUNDLE, bundle, fs::copy_options::recursive);
+        const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+        for (const auto& entry : fs::recursive_directory_iterator(bundle))
+            fs::last_write_time(entry.path(), past);
+        fs::last_write_time(bundle, past);
+        // The test's input, a Lua processor of Ardour's found among its scripts.
+        fs::create_directories(root / "config/ardour7/scripts");
+        fs::copy_file(kSource / "tests/ardour/burst.lua", root / "config/ardour7/scripts/burst.lua");
+        const auto scan = testhost::runCommand(environment() +
+                                               " LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "
+                                               "/usr/lib/ardour7/ardour-vst3-scanner -f " +
+                                               shellQuoted(bundle));
+        ASSERT_EQ(scan.status, 0) << scan.output;
+    }
+
+    // A home, cache and configuration of the test's own.
+    std::string environment() const
+    {
+        return "env HOME=" + shellQuoted(root) + " XDG_CONFIG_HOME=" + shellQuoted(root / "config") +
+               " XDG_CACHE_HOME=" + shellQuoted(root / "cache") + " VST3_PATH=" + shellQuoted(root / "vst3") +
+               " LV2_PATH=" + shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
+               " TARNWELL_ARDOUR_WORK=" + shellQuoted(root) + " TARNWELL_VST3_UID=" + kUid;
+    }
+
+    // One process of Ardour's Lua tool: "make", or "open" the session in
+    // the folder given.
+    Printed script(const std::string& mode, const fs::path& session = {}, int program = 0) const
+    {
+        // The program's values as the script prints Ardour's.
+        std::string values;
+        for (float value : kFactoryPrograms[program].values) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%.9g", values.empty() ? "" : " ", static_cast<double>(value));
+            values += text;
+        }
+        const auto result = testhost::runCommand(
+            environment() + " TARNWELL_SESSION_MODE=" + mode + " TARNWELL_SESSION=" + shellQuoted(session) +
+            " TARNWELL_PROGRAM=" + std::to_string(program) + " TARNWELL_PROGRAM_VALUES=" + shellQuoted(values) +
+            " timeout 120 ardour7-lua " + shellQuoted(kScript));
+        std::cout << "--- ardour7-lua (" << mode << ") printed ---\n" << result.output << "---\n";
+        EXPECT_EQ(result.status, 0);
+        return parsed(result.output);
+    }
+
+    testhost::TempFolder folder;
+    fs::path root = folder.path();
+};
+
+TEST_F(ArdourSession, ReopensWithTheValuesAndTheBounceItWasSavedWith)
+{
+    const Printed made = script("make");
+    const Printed opened = script("open", root / "session");
+    for (const char* track : kTracks) {
+        ASSERT_EQ(made.values.count(track), 1u) << track;
+        EXPECT_EQ(opened.values.at(track), made.values.at(track)) << track;
+        ASSERT_EQ(made.bounces.count(track), 1u) << track;
+        const Stereo& before = made.bounces.at(track);
+        EXPECT_EQ(before.frames(), 2u * 44100u) << track;
+        EXPECT_GT(lv2test::peak(before), 0.01f) << track;
+        EXPECT_EQ(lv2test::largestDifference(opened.bounces.at(track), before), 0.0f) << track;
+        EXPECT_EQ(checksum(opened.bounces.at(track)), checksum(before)) << track;
+    }
+    // The session file holds what Ardour showed.
+    const auto saved = savedVst3Values(root / "session/tarnwell.ardour");
+    std::istringstream shown(made.values.at("vst3"));
+    for (int i = 0; i < kNumParams; ++i) {
+        float value = -1.0f;
+        shown >> value;
+        ASSERT_EQ(saved.count(i), 1u) << i;
+        EXPECT_EQ(static_cast<float>(saved.at(i)), value) << kParameters[i].name;
+    }
+}
+
+// Chosen with Ardour's own controls, no panel open: the program's values
+// reach Ardour, and the session saved right after holds them.
+TEST_F(ArdourSession, SavesTheValuesOfAProgramChosenWithoutThePanel)
+{
+    constexpr int kProgram = 3;  // "Mr. Smoothy": filters, levels and size away from the defaults
+    script("program", {}, kProgram);
+    const auto saved = savedVst3Values(root / "program/tarnwell.ardour");
+    for (int i = 0; i < kNumParams; ++i) {
+        ASSERT_EQ(saved.count(i), 1u) << i;
+        EXPECT_EQ(static_cast<float>(saved.at(i)), kFactoryPrograms[kProgram].values[i]) << kParameters[i].name;
+    }
+}
+
+// tests/states/2.3.0/ardour/expected holds what 2.3.0 showed and bounced when
+// it opened its session: "values TRACK: ..." and "bounce TRACK: FRAMES FNV".
+TEST_F(ArdourSession, OpensTheSessionVersion230SavedAsItSoundedThen)
+{
+    fs::create_directories(root / "golden");
+    fs::copy_file(kGolden / "tarnwell.ardour", root / "golden/tarnwell.ardour");
+    const Printed opened = script("open", root / "golden");
+
+    std::ifstream expected(kGolden / "expected");
+    ASSERT_TRUE(expected.good());
+    std::map<std::string, std::string> values, bounces;
+    const std::regex line("(values|bounce) (\\S+): (.*)");
+    for (std::string text; std::getline(expected, text);) {
+        std::smatch match;
+        if (std::regex_match(text, match, line))
+            (match[1] == "values" ? values : bounces)[match[2]] = match[3];
+    }
+    for (const char* track : kTracks) {
+        ASSERT_EQ(opened.values.count(track), 1u) << track;
+        EXPECT_EQ(opened.values.at(track), values[track]) << track;
+        ASSERT_EQ(opened.bounces.count(track), 1u) << track;
+        EXPECT_EQ(checksum(opened.bounces.at(track)), bounces[track]) << track;
+    }
+}
+
+}  // namespace

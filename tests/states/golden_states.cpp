@@ -1,0 +1,273 @@
+// Saves the states kept from a release: every case of state_cases.h set up in
+// this build's CLAP, VST 3 and LV2 plug-ins through the test hosts, as hosts
+// set them up, and saved as hosts save them.
+//
+//   golden_states DIR     writes DIR/clap/*.state, DIR/vst3/*.component and
+//                         *.controller, DIR/lv2/*.preset.lv2/
+//
+// Run once per release, into tests/states/VERSION, and commit what it wrote.
+// Neither CLAP nor VST 3 lets a host rename a program (only VST 2 does): the
+// renamed case's state is renamed by this build's engine, as VST 2 renames,
+// loaded into the plug-in and saved by it again.
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "clap/abi/presets.h"
+#include "clap/abi/state.h"
+#include "engine/engine.h"
+#include "lv2/ports.h"
+#include "tests/clap/instance.h"
+#include "tests/clap/stream.h"
+#include "tests/states/state_cases.h"
+#include "tests/vst3/instance.h"
+#include "vst3/parameter_ids.h"
+
+namespace fs = std::filesystem;
+using states::StateCase;
+
+namespace {
+
+bool write(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// A state with the current program renamed (the VST 3 component's loses its
+// bypass record, which the renamed case leaves off).
+std::vector<std::uint8_t> renamed(const std::vector<std::uint8_t>& state, const std::string& name)
+{
+    Engine engine;
+    if (!engine.loadState(state.data(), state.size()))
+        return {};
+    engine.renameProgram(name.c_str());
+    return engine.saveState();
+}
+
+std::vector<std::uint8_t> clapSave(claptest::Instance& instance)
+{
+    claptest::OutStream out;
+    const auto* state = instance.extension<clap_plugin_state>(kClapExtState);
+    return state->save(instance.plugin(), out.stream()) ? out.bytes : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> clapState(const claptest::ClapLibrary& library, claptest::TestHost& host, const StateCase& c)
+{
+    claptest::Instance instance(library, host);
+    if (c.program >= 0) {
+        const auto* load = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
+        if (!load->from_location(instance.plugin(), kClapPresetLocationPlugin, nullptr,
+                                 std::to_string(c.program).c_str()))
+            return {};
+    }
+    if (!c.edits.empty()) {
+        claptest::EventList events;
+        for (const auto& [index, value] : c.edits)
+            events.paramValue(0, static_cast<clap_id>(index), value);
+        instance.render(claptest::Stereo(64), {64}, {{0, events}});
+    }
+    std::vector<std::uint8_t> bytes = clapSave(instance);
+    if (!c.rename.empty()) {
+        claptest::InStream in(renamed(bytes, c.rename));
+        if (!instance.extension<clap_plugin_state>(kClapExtState)->load(instance.plugin(), in.stream()))
+            return {};
+        bytes = clapSave(instance);
+    }
+    return bytes;
+}
+
+// Parameter changes as a host sends them: in a processing call of no frames.
+void flush(vst3test::Instance& plugin)
+{
+    vst3::ProcessData data{};
+    data.symbolicSampleSize = vst3::kSample32;
+    data.inputParameterChanges = &plugin.changes;
+    plugin.processor->process(data);
+    plugin.changes.clear();
+}
+
+struct Vst3Files {
+    std::vector<std::uint8_t> component, controller;
+};
+
+Vst3Files vst3State(vst3test::Module& module, const StateCase& c)
+{
+    vst3test::Instance plugin(module);
+    if (c.program >= 0) {
+        plugin.changes.add(vst3::kProgramId, 0, c.program / static_cast<double>(vst3::kProgramSteps));
+        flush(plugin);
+    }
+    for (const auto& [index, value] : c.edits)
+        plugin.changes.add(static_cast<vst3::ParamID>(index), 0, value);
+    if (c.bypass)
+        plugin.changes.add(vst3::kBypassId, 0, 1.0);
+    flush(plugin);
+    vst3test::MemoryStream component;
+    plugin.component->getState(&component);
+    if (!c.rename.empty()) {
+        vst3test::MemoryStream in(renamed(component.data, c.rename));
+        if (plugin.component->setState(&in) != vst3::kResultOk)
+            return {};
+        component.data.clear();
+        component.rewind();
+        plugin.component->getState(&component);
+    }
+    // The controller takes the component's state, as hosts hand it over.
+    vst3test::MemoryStream handed(component.data);
+    plugin.controller->setComponentState(&handed);
+    vst3test::MemoryStream controller;
+    plugin.controller->getState(&controller);
+    return {component.data, controller.data};
+}
+
+// The LV2 plug-in's control ports as a host keeps them and saves them, by
+// symbol, with lilv (what jalv and Ardour's LV2 support use).
+class Lv2Saver {
+public:
+    Lv2Saver()
+    {
+        world = lilv_world_new();
+        LilvNode* bundle = lilv_new_file_uri(world, nullptr, TARNWELL_LV2_PATH "/Tarnwell.lv2/");
+        lilv_world_load_bundle(world, bundle);
+        lilv_node_free(bundle);
+        LilvNode* uri = lilv_new_uri(world, kPluginUri);
+        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        lilv_node_free(uri);
+        if (plugin)
+            instance = lilv_plugin_instantiate(plugin, 44100.0, features);
+    }
+    ~Lv2Saver()
+    {
+        if (instance)
+            lilv_instance_free(instance);
+        lilv_world_free(world);
+    }
+    bool ok() const { return instance != nullptr; }
+
+    bool save(const StateCase& c, const fs::path& dir)
+    {
+        std::vector<float> defaults(lilv_plugin_get_num_ports(plugin));
+        lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
+        for (int index = 0; index < kNumParams; ++index)
+            controls[index] = defaults[index];
+        if (c.program >= 0) {
+            const std::string preset = std::string(kPluginUri) + "#program" + std::to_string(c.program);
+            LilvNode* node = lilv_new_uri(world, preset.c_str());
+            lilv_world_load_resource(world, node);
+            LilvState* state = lilv_state_new_from_world(world, &mapFeature, node);
+            lilv_node_free(node);
+            if (!state)
+                return false;
+            lilv_state_restore(state, instance, setValue, this, 0, nullptr);
+            lilv_state_free(state);
+        }
+        for (const auto& [index, value] : c.edits)
+            controls[index] = unitsOf(index, value);
+        LilvState* state = lilv_state_new_from_instance(plugin, instance, &mapFeature, nullptr, nullptr, nullptr,
+                                                        nullptr, getValue, this, 0, nullptr);
+        if (!c.rename.empty())
+            lilv_state_set_label(state, c.rename.c_str());
+        // As hosts save a user's preset: a bundle of its own with a manifest.
+        const std::string uri = "urn:tarnwell:saved:" + c.name;
+        const fs::path bundle = dir / (c.name + ".preset.lv2");
+        const int failed = lilv_state_save(world, &mapFeature, &unmapFeature, state, uri.c_str(), bundle.c_str(),
+                                           (c.name + ".ttl").c_str());
+        lilv_state_free(state);
+        return failed == 0;
+    }
+
+private:
+    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
+    {
+        auto& uris = static_cast<Lv2Saver*>(handle)->uris;
+        for (std::size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return static_cast<LV2_URID>(i + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+    static const char* unmap(LV2_URID_Unmap_Handle handle, LV2_URID urid)
+    {
+        auto& uris = static_cast<Lv2Saver*>(handle)->uris;
+        return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
+    }
+    static int symbolIndex(const char* symbol)
+    {
+        for (int index = 0; index < kNumParams; ++index)
+            if (std::string(kParameters[index].symbol) == symbol)
+                return index;
+        return -1;
+    }
+    static void setValue(const char* symbol, void* self, const void* value, std::uint32_t size, std::uint32_t type)
+    {
+        auto* saver = static_cast<Lv2Saver*>(self);
+        const int index = symbolIndex(symbol);
+        if (index >= 0 && size == sizeof(float) && type == map(saver, LV2_ATOM__Float))
+            saver->controls[index] = *static_cast<const float*>(value);
+    }
+    static const void* getValue(const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type)
+    {
+        auto* saver = static_cast<Lv2Saver*>(self);
+        const int index = symbolIndex(symbol);
+        if (index < 0)
+            return nullptr;
+        *size = sizeof(float);
+        *type = map(saver, LV2_ATOM__Float);
+        return &saver->controls[index];
+    }
+
+    std::vector<std::string> uris;
+    LV2_URID_Map mapFeature = {this, map};
+    LV2_URID_Unmap unmapFeature = {this, unmap};
+    const LV2_Feature mapping = {LV2_URID__map, &mapFeature};
+    const LV2_Feature* features[2] = {&mapping, nullptr};
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+    LilvInstance* instance = nullptr;
+    float controls[kNumParams] = {};
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: golden_states DIR\n");
+        return 2;
+    }
+    const fs::path dir = argv[1];
+    for (const char* format : {"clap", "vst3", "lv2"})
+        fs::create_directories(dir / format);
+    bool ok = true;
+
+    claptest::ClapLibrary library(claptest::pluginPath());
+    claptest::TestHost host;
+    for (const StateCase& c : states::stateCases(false)) {
+        const std::vector<std::uint8_t> bytes = clapState(library, host, c);
+        ok = !bytes.empty() && write(dir / "clap" / (c.name + ".state"), bytes) && ok;
+    }
+
+    vst3test::Module module(TARNWELL_VST3_BINARY);
+    for (const StateCase& c : states::stateCases(true)) {
+        const Vst3Files files = vst3State(module, c);
+        ok = !files.component.empty() && write(dir / "vst3" / (c.name + ".component"), files.component) &&
+             write(dir / "vst3" / (c.name + ".controller"), files.controller) && ok;
+    }
+
+    Lv2Saver lv2;
+    ok = lv2.ok() && ok;
+    for (const StateCase& c : states::stateCases(false)) {
+        ok = lv2.ok() && lv2.save(c, dir / "lv2") && ok;
+    }
+    if (!ok)
+        std::fprintf(stderr, "golden_states: a state could not be made or written\n");
+    return ok ? 0 : 1;
+}

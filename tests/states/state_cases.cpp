@@ -1,0 +1,86 @@
+#include "tests/states/state_cases.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/parameters.h"
+#include "engine/program.h"
+
+namespace states {
+
+std::vector<StateCase> stateCases(bool withBypass)
+{
+    std::vector<StateCase> cases = {{"fresh", -1, {}, "", false}};
+    for (int program = 0; program < kNumPrograms; ++program)
+        cases.push_back({"program-" + std::to_string(program), program, {}, "", false});
+    // Values no program holds, a switch turned off and one turned on.
+    cases.push_back({"edited",
+                     6,
+                     {{kRoomSize, 0.3125f},
+                      {kHPReson, 0.75f},
+                      {kBitRot, 0.6f},
+                      {kBitRotSw, 1.0f},
+                      {kWetLevel, 0.4f},
+                      {kPreDelay, 0.1f},
+                      {kDrySw, 0.0f}},
+                     "My Plate",
+                     false});
+    if (withBypass)
+        cases.push_back({"bypass", -1, {}, "", true});
+    return cases;
+}
+
+int programOf(const StateCase& c)
+{
+    return std::max(c.program, 0);
+}
+
+std::vector<float> valuesOf(const StateCase& c)
+{
+    const FactoryProgram& program = kFactoryPrograms[programOf(c)];
+    std::vector<float> values(std::begin(program.values), std::end(program.values));
+    for (const auto& [index, value] : c.edits)
+        values[index] = value;
+    return values;
+}
+
+std::vector<std::string> namesOf(const StateCase& c)
+{
+    std::vector<std::string> names;
+    for (const FactoryProgram& program : kFactoryPrograms)
+        names.emplace_back(program.name);
+    if (!c.rename.empty())
+        names[programOf(c)] = c.rename;
+    return names;
+}
+
+std::vector<std::string> releases()
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(TARNWELL_STATES_DIR))
+        if (entry.is_directory())
+            found.push_back(entry.path().string());
+    // By version, number by number: 2.10.0 after 2.9.0.
+    auto numbers = [](const std::string& path) {
+        std::vector<int> parts;
+        std::string name = std::filesystem::path(path).filename().string();
+        std::replace(name.begin(), name.end(), '.', ' ');
+        std::istringstream in(name);
+        for (int part; in >> part;)
+            parts.push_back(part);
+        return parts;
+    };
+    std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return numbers(a) < numbers(b); });
+    return found;
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace states

@@ -1,0 +1,36 @@
+// The saved states kept from each release: which instance each file holds.
+// The generator sets each case up in the release's plug-ins and saves it; the
+// tests set the same case up in the current build and compare.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace states {
+
+struct StateCase {
+    std::string name;                          // the file's name, without its extension
+    int program;                               // the program chosen first; -1: none
+    std::vector<std::pair<int, float>> edits;  // values set afterwards, 0 to 1
+    std::string rename;                        // the current program's new name; empty: none
+    bool bypass;                               // VST 3 only: its bypass switched on
+};
+
+// A new instance; each of the ten programs; a program chosen, values edited and
+// the program renamed; and, for VST 3, bypass on.
+std::vector<StateCase> stateCases(bool withBypass);
+
+// What a case holds, by this build's factory programs: the current program,
+// the values (0 to 1, by index) and the ten programs' names.
+int programOf(const StateCase& c);
+std::vector<float> valuesOf(const StateCase& c);
+std::vector<std::string> namesOf(const StateCase& c);
+
+// The release folders under tests/states (named by their version), oldest first.
+std::vector<std::string> releases();
+// A file's bytes; empty when it cannot be read.
+std::vector<std::uint8_t> readFile(const std::string& path);
+
+}  // namespace states
