@@ -1,323 +1,243 @@
+// Each function first tries a fast path: a table and a short polynomial,
+// mostly in double, whose error is bounded below 2^-62 of the result (the
+// bounds are worked out at each path). When the approximation lies farther
+// than that bound from every midpoint between two doubles, its nearest double
+// is the correctly rounded result, which the series of
+// dsp/portable_maths_series.cpp also give there (they err by far less): the
+// same bits either way. Otherwise, and outside the fast paths' ranges, the
+// series decide.
 #include "dsp/portable_maths.h"
 
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include "dsp/portable_maths_parts.h"
+#include "dsp/portable_maths_series.h"
+#include "dsp/portable_maths_tables.h"
+
+using namespace portable_maths_parts;
+namespace tables = portable_maths_tables;
 
 namespace {
 
-// A value as the unevaluated sum hi + lo, |lo| at most half an ulp of hi.
-struct dd {
-    double hi;
-    double lo;
+// The bound the rounding test allows for the fast paths' relative error: at
+// least eight times what each path can err by.
+constexpr double kRelativeBound = 0x1p-62;
+
+// True when every value within err of hi + lo rounds to hi, for a normal hi
+// (err a bound on the distance between hi + lo and the exact value). The two
+// comparisons are exact in effect: rounding is monotonic and the half ulps are
+// doubles, so a sum that reaches one rounds to at least it.
+bool rounds_to_hi(dd v, double err)
+{
+    if (!(v.hi >= 0x1p-1000 || v.hi <= -0x1p-1000))  // zero, tiny or not a number
+        return false;
+    const double a = v.hi < 0.0 ? -v.hi : v.hi;
+    const double lo = v.hi < 0.0 ? -v.lo : v.lo;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+    const double halfUlpAbove = (std::bit_cast<double>(bits + 1) - a) * 0.5;
+    const double halfUlpBelow = (a - std::bit_cast<double>(bits - 1)) * 0.5;
+    return lo + err < halfUlpAbove && lo - err > -halfUlpBelow;
+}
+
+bool rounds_to_hi(dd v)
+{
+    return rounds_to_hi(v, (v.hi < 0.0 ? -v.hi : v.hi) * kRelativeBound);
+}
+
+// ln 2 / 64 in three parts; the first has 36 significant bits, so that k times
+// it is exact for any |k| below 2^17.
+constexpr double kLn2By64A = 0x1.62e42fefa0000p-7;
+constexpr double kLn2By64B = 0x1.cf79abc9e3b3ap-46;
+constexpr double kLn2By64C = -0x1.ff0342542fc33p-100;
+
+// exp(x) = 2^e 2^(j / 64) exp(r) for -700 <= x.hi <= 709 (the result a normal
+// double): m, the part before the scaling by 2^e, and e.
+//
+// Error: r is exact to about 2^-130 (|k| < 2^17, ln 2 / 64 to 156 bits),
+// |r| <= ln 2 / 128 < 2^-7.5. q = exp(r) - 1 - r is a degree-9 Taylor
+// polynomial (truncation below r^10 / 10! < 2^-96) in double, about r^2 / 2 <=
+// 2^-16 in size and so within 2^-67 of its value; the terms in r.lo beyond
+// the first are below 2^-120. 1 + r + q is summed exactly but for 2^-105, and
+// the table entry and the product each add 2^-104: below 2^-66 in all.
+struct Scaled {
+    dd m;
+    int e;
 };
 
-// ln 2 in three parts; the first has 42 significant bits, so that k times it
-// is exact for any |k| below 2^11.
-constexpr double kLn2A = 0x1.62e42fefa3800p-1;
-constexpr double kLn2B = 0x1.ef35793c76730p-45;
-constexpr double kLn2C = 0x1.f97b57a079a19p-103;
-// pi / 2 in four parts, about 210 bits.
-constexpr double kHalfPiA = 0x1.921fb54442d18p+0;
-constexpr double kHalfPiB = 0x1.1a62633145c07p-54;
-constexpr double kHalfPiC = -0x1.f1976b7ed8fbcp-110;
-constexpr double kHalfPiD = 0x1.4cf98e804177dp-164;
-constexpr double kTwoPi = 0x1.921fb54442d18p+2;
-// 1 / ln 10.
-constexpr dd kInvLn10{0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// exp overflows above this and rounds to zero below the next.
-constexpr double kExpHighest = 709.79;
-constexpr double kExpLowest = -745.2;
-
-double power_of_two(int k)  // for k from -1022 to 1023
+Scaled exp_fast(dd x)
 {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
+    const double k = nearest_integer(x.hi * 0x1.71547652b82fep+6);  // x 64 / ln 2
+    dd r = add(two_sum(x.hi, -k * kLn2By64A), x.lo);
+    r = add(r, neg(two_prod(k, kLn2By64B)));
+    r = add(r, -k * kLn2By64C);
 
-// The integer nearest y, ties to even, for |y| below 2^51.
-double nearest_integer(double y)
-{
-    constexpr double kShift = 0x1.8p52;
-    return (y + kShift) - kShift;
-}
-
-dd two_sum(double a, double b)
-{
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-dd fast_two_sum(double a, double b)  // |a| >= |b|
-{
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// The exact product, by Dekker's splitting (no fused multiply-add).
-dd two_prod(double a, double b)
-{
-    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double p = a * b;
-    const double ta = kSplitter * a;
-    const double ah = ta - (ta - a);
-    const double al = a - ah;
-    const double tb = kSplitter * b;
-    const double bh = tb - (tb - b);
-    const double bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-dd add(dd a, dd b)
-{
-    dd s = two_sum(a.hi, b.hi);
-    const dd t = two_sum(a.lo, b.lo);
-    s = fast_two_sum(s.hi, s.lo + t.hi);
-    return fast_two_sum(s.hi, s.lo + t.lo);
-}
-
-dd add(dd a, double b)
-{
-    const dd s = two_sum(a.hi, b);
-    return fast_two_sum(s.hi, s.lo + a.lo);
-}
-
-dd neg(dd a)
-{
-    return {-a.hi, -a.lo};
-}
-
-dd mul(dd a, dd b)
-{
-    const dd p = two_prod(a.hi, b.hi);
-    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
-dd mul(dd a, double b)
-{
-    const dd p = two_prod(a.hi, b);
-    return fast_two_sum(p.hi, p.lo + a.lo * b);
-}
-
-dd div(dd a, double b)
-{
-    const double q1 = a.hi / b;
-    const dd r = add(a, neg(two_prod(q1, b)));
-    const double q2 = r.hi / b;
-    const dd r2 = add(r, neg(two_prod(q2, b)));
-    return add(fast_two_sum(q1, q2), r2.hi / b);
-}
-
-dd div(dd a, dd b)
-{
-    const double q1 = a.hi / b.hi;
-    const dd r = add(a, neg(mul(b, q1)));
-    const double q2 = r.hi / b.hi;
-    const dd r2 = add(r, neg(mul(b, q2)));
-    return add(fast_two_sum(q1, q2), r2.hi / b.hi);
-}
-
-// exp of a double-double argument, rounded once.
-double exp_dd(dd x)
-{
-    if (x.hi != x.hi)
-        return x.hi + x.hi;
-    if (x.hi > kExpHighest)
-        return kInf;
-    if (x.hi < kExpLowest)
-        return 0.0;
-
-    // x = k ln 2 + r, |r| <= ln 2 / 2; x.hi - k kLn2A is exact.
-    const double k = nearest_integer(x.hi * 0x1.71547652b82fep0);
-    dd r = two_sum(x.hi - k * kLn2A, x.lo);
-    r = add(r, neg(two_prod(k, kLn2B)));
-    r = add(r, -k * kLn2C);
-
-    // exp(r) = (exp(r / 32))^32: a short Taylor series for exp(r / 32) - 1,
-    // then five squarings, each as e (2 + e) so that the small part keeps
-    // its bits.
-    const dd s{r.hi * 0x1p-5, r.lo * 0x1p-5};
-    dd sum{1.0, 0.0};
-    for (int n = 13; n >= 2; --n)
-        sum = add(div(mul(sum, s), static_cast<double>(n)), 1.0);
-    dd e = mul(sum, s);
-    for (int i = 0; i < 5; ++i)
-        e = mul(e, add(e, 2.0));
-    const dd m = add(e, 1.0);  // in [0.7, 1.42]
+    const double rh = r.hi;
+    const double q =
+        rh * rh *
+            (1.0 / 2 +
+             rh * (1.0 / 6 +
+                   rh * (1.0 / 24 +
+                         rh * (1.0 / 120 +
+                               rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh * (1.0 / 362880)))))))) +
+        rh * r.lo;
+    const dd t = two_sum(rh, q);
+    const dd u = fast_two_sum(1.0, t.hi);
+    const dd expR{u.hi, u.lo + (t.lo + r.lo)};
 
     const int ki = static_cast<int>(k);
-    if (ki > 1023)
-        return m.hi * power_of_two(ki - 1) * 2.0;
-    if (ki >= -1021)
-        return m.hi * power_of_two(ki);
-
-    // A subnormal result: m.hi 2^k rounded once, m.lo deciding ties and
-    // near-ties that the first rounding settled without it.
-    const double scale = power_of_two(ki + 64);
-    const double scaled = m.hi * scale;
-    double result = scaled * 0x1p-64;
-    const double remainder = (scaled - result * 0x1p64) + m.lo * scale;
-    const double half = 0x1p-1011;  // half the smallest subnormal, scaled by 2^64
-    if (remainder > half)
-        result += 0x1p-1074;
-    else if (remainder < -half)
-        result -= 0x1p-1074;
-    return result;
+    const int j = ki & 63;
+    const tables::Pair& entry = tables::kExp2[j];
+    return {mul(dd{entry.hi, entry.lo}, expR), (ki - j) / 64};
 }
 
-// ln x for a finite x > 0, as a double-double.
-dd log_dd(double x)
+// ln x for a normal x, as a double-double within 2^-66 of it relatively.
+//
+// x = 2^e m, m in [1, 2), halved (e one more) from 1 + 106 / 256 on, so that
+// m lies in [0.707, 1.415) and e ln 2 + ln m loses no bits to cancellation
+// (|ln x| >= 0.34 where e is not 0). With the table's c near 1 / m, t = m c - 1
+// is exact as a double-double and |t| < 2^-8; ln m = -ln c + ln(1 + t), and
+// |ln m| >= 2^-9 except where c = 1 (ln m = ln(1 + t)), so that the errors
+// count relative to ln m. ln(1 + t) = t + Q: Q the series from -t^2 / 2 to
+// t^11 / 11 in double (truncation below 2^-96 |t|; Q <= 2^-17 |t| in size, so
+// within 2^-68 |t|), with the term -t.hi t.lo of the low part. The double-double
+// sums add 2^-104 each.
+dd log_fast(double x)
 {
-    int e = 0;
-    if (x < 0x1p-1022) {  // subnormal
-        x *= 0x1p54;
-        e = -54;
-    }
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    e += static_cast<int>(bits >> 52) - 1023;
+    int e = static_cast<int>(bits >> 52) - 1023;
+    const int j = static_cast<int>((bits >> 44) & 255);
     double m = std::bit_cast<double>((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
-    if (m > 1.4142135623730951) {
+    if (j >= 106) {
         m *= 0.5;
         ++e;
     }
-    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| <= 0.172:
-    // 2 s (1 + s^2 / 3 + s^4 / 5 + ...). m - 1 is exact.
-    const dd s = div(dd{m - 1.0, 0.0}, two_sum(m, 1.0));
-    const dd s2 = mul(s, s);
-    dd sum = div(dd{1.0, 0.0}, 45.0);
-    for (int n = 21; n >= 0; --n)
-        sum = add(mul(sum, s2), div(dd{1.0, 0.0}, 2.0 * n + 1.0));
-    const dd ln_m = mul(mul(s, sum), 2.0);
-
-    const double ed = e;
-    dd ln_2e = add(two_prod(ed, kLn2B), ed * kLn2A);  // ed kLn2A is exact
-    ln_2e = add(ln_2e, ed * kLn2C);
-    return add(ln_2e, ln_m);
+    const tables::Reciprocal& entry = tables::kLogReciprocals[j];
+    const dd p = two_prod(m, entry.c);
+    const dd t = two_sum(p.hi - 1.0, p.lo);  // p.hi - 1 is exact: p.hi lies within 2^-8 of 1
+    const double th = t.hi;
+    const double q =
+        th * th *
+            (-1.0 / 2 +
+             th * (1.0 / 3 +
+                   th * (-1.0 / 4 +
+                         th * (1.0 / 5 +
+                               th * (-1.0 / 6 +
+                                     th * (1.0 / 7 +
+                                           th * (-1.0 / 8 + th * (1.0 / 9 + th * (-1.0 / 10 + th * (1.0 / 11)))))))))) -
+        th * t.lo;
+    const dd lnM = add(add(dd{entry.minusLog.hi, entry.minusLog.lo}, t), q);
+    return e == 0 ? lnM : add(ln_power_of_two(e), lnM);
 }
 
-// Special values of log and log10; true when x needs no computing.
-bool log_special(double x, double& result)
+bool log_fast_range(double x)
 {
-    if (x != x)
-        result = x + x;
-    else if (x < 0.0)
-        result = kNaN;
-    else if (x == 0.0)
-        result = -kInf;
-    else if (x == kInf)
-        result = kInf;
-    else
+    return x >= 0x1p-1022 && x < kInf;
+}
+
+// sin r (cos false) or cos r (cos true) for |r| <= pi / 4 (plus a little), r
+// exact to 2^-187 and at least 2^-100 in size.
+//
+// r = a + u, a = j / 64, |u| <= 2^-7: sin(a + u) = sin a cos u + cos a sin u
+// and cos(a + u) = cos a cos u - sin a sin u, with the table's sin a and cos a,
+// sin u = u + u Ps (Ps from -u^2 / 3! to u^8 / 9!, truncation below 2^-95 |u|)
+// and cos u = 1 + Pc (Pc from -u^2 / 2 to -u^10 / 10!, truncation below
+// 2^-110), both in double: |Pc| <= 2^-15 and |u Ps| <= 2^-23 |u| in size, so
+// within 2^-68 and 2^-76 of their values; leaving out the table's low part in
+// the products with them adds 2^-68. For j > 0 the sum is at least half of its
+// first term (sin a >= 2 |u|, and cos a >= 0.7), so that relative to the
+// result these stay below 2^-65.5.
+dd sin_cos_fast(dd r, bool cos)
+{
+    const bool negative = r.hi < 0.0;
+    if (negative)
+        r = neg(r);
+    const double j = nearest_integer(r.hi * 64.0);
+    const dd u = add(two_sum(r.hi, -j * 0x1p-6), r.lo);
+    const double uh = u.hi;
+    const double u2 = uh * uh;
+    const double ps = u2 * (-1.0 / 6 + u2 * (1.0 / 120 + u2 * (-1.0 / 5040 + u2 * (1.0 / 362880))));
+    const double pc =
+        u2 * (-1.0 / 2 + u2 * (1.0 / 24 + u2 * (-1.0 / 720 + u2 * (1.0 / 40320 + u2 * (-1.0 / 3628800))))) - uh * u.lo;
+    const tables::Pair& s = tables::kSin[static_cast<int>(j)];
+    const tables::Pair& c = tables::kCos[static_cast<int>(j)];
+    const dd sinA{s.hi, s.lo}, cosA{c.hi, c.lo};
+    if (cos)
+        return add(add(cosA, neg(mul(sinA, u))), c.hi * pc - s.hi * (uh * ps));
+    const dd value = add(add(sinA, mul(cosA, u)), s.hi * pc + c.hi * (uh * ps));
+    return negative ? neg(value) : value;
+}
+
+// sin (offset 0) or cos (offset 1) of x, for 2^-27 <= |x| <= 2^30; false when
+// the series must decide.
+bool sin_quarter_fast(double x, int offset, double& result)
+{
+    if (!(x <= 0x1p30 && x >= -0x1p30 && (x >= 0x1p-27 || x <= -0x1p-27)))
         return false;
+    const auto [r, quarter] = reduce_quarter(x, offset);
+    if (r.hi < 0x1p-100 && r.hi > -0x1p-100)
+        return false;
+    const dd value = sin_cos_fast(r, quarter % 2 != 0);
+    if (!rounds_to_hi(value))
+        return false;
+    result = quarter < 2 ? value.hi : -value.hi;
     return true;
-}
-
-bool is_integer(double y)
-{
-    const double a = y < 0.0 ? -y : y;
-    return a >= 0x1p52 || nearest_integer(a) == a;
-}
-
-bool is_odd_integer(double y)
-{
-    const double a = y < 0.0 ? -y : y;
-    return a < 0x1p53 && is_integer(a) && !is_integer(a * 0.5);
-}
-
-// sin (quarter 0) or cos (quarter 1) of x: x = k pi / 2 + r, |r| <= pi / 4,
-// then the series for sin r or cos r by the quarter k + offset.
-double sin_quarter(double x, int offset)
-{
-    if (!(x - x == 0.0))  // infinite or not a number
-        return kNaN;
-    // Below 2^-27, sin x rounds to x and cos x to 1 (this keeps the sign of zero).
-    if (x < 0x1p-27 && x > -0x1p-27)
-        return offset == 0 ? x : 1.0;
-    if (x > 0x1p30 || x < -0x1p30)
-        x = std::fmod(x, kTwoPi);  // exact
-
-    const double k = nearest_integer(x * 0x1.45f306dc9c883p-1);  // x 2 / pi
-    dd r{x, 0.0};
-    if (k != 0.0) {
-        const dd a = two_prod(k, kHalfPiA);
-        r = two_sum(x - a.hi, -a.lo);  // x - a.hi is exact
-        r = add(r, neg(two_prod(k, kHalfPiB)));
-        r = add(r, neg(two_prod(k, kHalfPiC)));
-        r = add(r, -k * kHalfPiD);
-    }
-    const int quarter = static_cast<int>((static_cast<long long>(k) + offset) & 3);
-
-    const dd r2 = mul(r, r);
-    dd value{1.0, 0.0};
-    if (quarter % 2 == 0) {  // sin r = r (1 - r^2 / (2 3) (1 - r^2 / (4 5) (...)))
-        for (int n = 14; n >= 1; --n)
-            value = add(neg(div(mul(value, r2), 2.0 * n * (2.0 * n + 1.0))), 1.0);
-        value = mul(value, r);
-    } else {  // cos r = 1 - r^2 / (1 2) (1 - r^2 / (3 4) (...))
-        for (int n = 15; n >= 1; --n)
-            value = add(neg(div(mul(value, r2), (2.0 * n - 1.0) * 2.0 * n)), 1.0);
-    }
-    return quarter < 2 ? value.hi : -value.hi;
 }
 
 }  // namespace
 
 double portable_exp(double x)
 {
-    return exp_dd(dd{x, 0.0});
+    if (x >= -700.0 && x <= 709.0) {
+        const Scaled v = exp_fast(dd{x, 0.0});
+        if (rounds_to_hi(v.m))
+            return v.m.hi * power_of_two(v.e);
+    }
+    return portable_maths_series::exp(x);
 }
 
 double portable_log(double x)
 {
-    double result;
-    return log_special(x, result) ? result : log_dd(x).hi;
+    if (log_fast_range(x)) {
+        const dd v = log_fast(x);
+        if (rounds_to_hi(v))
+            return v.hi;
+    }
+    return portable_maths_series::log(x);
 }
 
 double portable_log10(double x)
 {
-    double result;
-    return log_special(x, result) ? result : mul(log_dd(x), kInvLn10).hi;
+    if (log_fast_range(x)) {
+        const dd v = mul(log_fast(x), kInvLn10);
+        if (rounds_to_hi(v))
+            return v.hi;
+    }
+    return portable_maths_series::log10(x);
 }
 
+// x^y = exp(y ln x) for a normal positive x: the error of ln x, relative, grows
+// by |y ln x| in the exponential, so the rounding test allows that much more.
 double portable_pow(double x, double y)
 {
-    if (y == 0.0 || x == 1.0)
-        return 1.0;
-    if (x != x || y != y)
-        return x + y;
-    const double ax = x < 0.0 ? -x : x;
-    const double ay = y < 0.0 ? -y : y;
-    const bool negative = std::signbit(x) && is_odd_integer(y);
-    // Beyond 2^64, |y ln x| exceeds 2^11 for every x but 1: no finite result
-    // (and the product would overflow the splitting).
-    if (ay > 0x1p64) {
-        if (ax == 1.0)
-            return 1.0;
-        const double magnitude = (ax > 1.0) == (y > 0.0) ? kInf : 0.0;
-        return negative ? -magnitude : magnitude;
+    if (log_fast_range(x) && x != 1.0 && y - y == 0.0 && y != 0.0 && y <= 0x1p64 && y >= -0x1p64) {
+        const dd z = mul(log_fast(x), y);
+        if (z.hi >= -700.0 && z.hi <= 709.0) {
+            const Scaled v = exp_fast(z);
+            const double size = z.hi < 0.0 ? -z.hi : z.hi;
+            const double a = v.m.hi < 0.0 ? -v.m.hi : v.m.hi;
+            if (rounds_to_hi(v.m, a * kRelativeBound * (1.0 + size)))
+                return v.m.hi * power_of_two(v.e);
+        }
     }
-    if (x < 0.0 && !is_integer(y))
-        return kNaN;
-    double magnitude;
-    if (ax == 0.0)
-        magnitude = y > 0.0 ? 0.0 : kInf;
-    else if (ax == kInf)
-        magnitude = y > 0.0 ? kInf : 0.0;
-    else
-        magnitude = exp_dd(mul(log_dd(ax), y));
-    return negative ? -magnitude : magnitude;
+    return portable_maths_series::pow(x, y);
 }
 
 double portable_sin(double x)
 {
-    return sin_quarter(x, 0);
+    double result;
+    return sin_quarter_fast(x, 0, result) ? result : portable_maths_series::sin(x);
 }
 
 double portable_cos(double x)
 {
-    return sin_quarter(x, 1);
+    double result;
+    return sin_quarter_fast(x, 1, result) ? result : portable_maths_series::cos(x);
 }

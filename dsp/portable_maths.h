@@ -7,6 +7,9 @@
  * which every platform rounds alike, and evaluated in double-double precision
  * (about 100 bits), so that the result is the correctly rounded one except
  * where the exact value lies within about 2^-45 ulp of a rounding boundary.
+ * A fast path (a table and a short polynomial) answers first wherever it can
+ * tell that its result is the correctly rounded one: the same bits, in tens of
+ * nanoseconds instead of a microsecond.
  *
  * sin and cos reduce their argument exactly below 2^30 in magnitude; beyond,
  * the argument is first taken modulo the double nearest 2 pi (still the same

@@ -14,8 +14,11 @@ bool ChangeQueue::push(ParameterChange change)
         const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
         const auto lag = static_cast<std::ptrdiff_t>(sequence - position);
         if (lag == 0) {
-            // Claim the cell; another pusher may have been first.
-            if (pushPosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+            // Claim the cell; another pusher may have been first. Acquire and
+            // release: what a pusher did before its push is seen by every later
+            // pusher after its own (setParameter relies on it).
+            if (pushPosition.compare_exchange_weak(position, position + 1, std::memory_order_acq_rel,
+                                                   std::memory_order_relaxed)) {
                 cell.change = change;
                 cell.sequence.store(position + 1, std::memory_order_release);
                 return true;

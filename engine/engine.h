@@ -154,6 +154,11 @@ private:
     void applyPendingChanges();
     void applyParameter(int index, float value);
     template <bool adding> ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
+    // Pieces shorter than this run a sample at a time: the chain's setting up
+    // of a run costs more than it saves on a few frames.
+    static constexpr int kFewFrames = 8;
+    template <bool adding>
+    ChainResult runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor);
     void act(const EngineEvent& event);
 
     // Tank control.
@@ -204,6 +209,9 @@ private:
     Relaxed<float> wetPeakL = 0.0f, wetPeakR = 0.0f;
     std::atomic<int> midiActivity = kMidiActivityHold;
     ChangeQueue changes;
+    // A change the queue lost or got out of order: the audio thread compares
+    // every stored value with the one in force.
+    std::atomic<bool> unsettled = false;
 
     // The audio thread's own: the values the chain acts on and what it derives.
     float parameterValues[kNumParams] = {};
@@ -266,5 +274,7 @@ private:
     void attachTank();
     void clearTank();
     float levelGain(int levelIndex);
+    void copyLowPassSettings();
+    void copyHighPassSettings();
     void applyPreDelayTime();
 };

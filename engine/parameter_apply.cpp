@@ -10,13 +10,43 @@ void Engine::applyPendingChanges()
     ParameterChange change;
     while (changes.pop(change))
         applyParameter(change.index, change.value);
-    // A change the queue had no room for, or one still being queued by another
-    // thread, shows as a stored value that is not the one in force.
+    // A change the queue had no room for, or one queued before another
+    // thread's change of the same parameter, shows as a stored value that is
+    // not the one in force; setParameter marks it.
+    if (!unsettled.load(std::memory_order_relaxed) || !unsettled.exchange(false, std::memory_order_acquire))
+        return;
     for (int index = 0; index < kNumParams; ++index) {
         const float stored = storedValues[index];
         if (std::bit_cast<std::uint32_t>(stored) != std::bit_cast<std::uint32_t>(parameterValues[index]))
             applyParameter(index, stored);
     }
+}
+
+// The right channel's filters take the left's settings, computed once; their
+// signal state stays their own.
+void Engine::copyLowPassSettings()
+{
+    filter_2_pole_low_pass& to = lpFilterR;
+    const filter_2_pole_low_pass& from = lpFilterL;
+    to.cutoff = from.cutoff;
+    to.resonance = from.resonance;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+    to.gain = from.gain;
+    to.decay = from.decay;
+    to.omega = from.omega;
+}
+
+void Engine::copyHighPassSettings()
+{
+    filter_multimode& to = hpFilterR;
+    const filter_multimode& from = hpFilterL;
+    to.cutoff = from.cutoff;
+    to.resonance = from.resonance;
+    to.freq = from.freq;
+    to.q = from.q;
+    to.damp = from.damp;
+    to.mode = from.mode;
 }
 
 // The level of a level parameter times its switch, the parameter after it.
@@ -54,16 +84,16 @@ void Engine::applyParameter(int index, float value)
     case kLPFilter:
         lpCutoff = lowPassCutoffOf(value);
         filter_2_pole_low_pass_set_attr(&lpFilterL, FILTER_ATTR_CUTOFF, lpCutoff);
-        filter_2_pole_low_pass_set_attr(&lpFilterR, FILTER_ATTR_CUTOFF, lpCutoff);
+        copyLowPassSettings();
         break;
     case kHPFilter:
         hpCutoff = highPassCutoffOf(value);
         filter_multimode_set_attr(&hpFilterL, FILTER_ATTR_CUTOFF, hpCutoff);
-        filter_multimode_set_attr(&hpFilterR, FILTER_ATTR_CUTOFF, hpCutoff);
+        copyHighPassSettings();
         break;
     case kHPReson:
         filter_multimode_set_attr(&hpFilterL, FILTER_ATTR_RESONANCE, resonanceOf(value));
-        filter_multimode_set_attr(&hpFilterR, FILTER_ATTR_RESONANCE, resonanceOf(value));
+        copyHighPassSettings();
         break;
     case kBitRot:
         filter_downsample_set_attr(&bitRotL, FILTER_ATTR_DOWNSAMPLE_RATIO, bitRotRatio(value));

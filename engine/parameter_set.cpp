@@ -1,7 +1,10 @@
 // Parameters and programs from any thread. The texts derive from the stored
 // values (and what MIDI set), so they are current as soon as setParameter
 // returns.
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -17,9 +20,14 @@ bool Engine::setParameter(int index, float value)
         shownRoomSize = roomSizeFactor(value);
     if (index == kMode)
         shownMode = value;
-    // A full queue drops the change; the audio thread then finds the stored
-    // value differing from the one in force and applies it.
-    changes.push({index, value});
+    // A full queue drops the change, and another thread may have stored and
+    // queued its own value of the parameter between this store and this
+    // push: either way the audio thread would end on a value that is not the
+    // stored one, so it is told to compare them. The queue's pushes order
+    // the other thread's store before this look when its push came first.
+    const bool queued = changes.push({index, value});
+    if (!queued || std::bit_cast<std::uint32_t>(storedValues[index].load()) != std::bit_cast<std::uint32_t>(value))
+        unsettled.store(true, std::memory_order_release);
     return true;
 }
 

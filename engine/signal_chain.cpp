@@ -3,7 +3,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -100,8 +102,9 @@ ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, 
         return {false, true, {}};
 
     const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
-    const ChainResult result = wideChain ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
-                                         : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
+    const ChainResult result = frames < kFewFrames ? runSamples<adding>(inputs, outputs, frames, wetFactor)
+                               : wideChain         ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
+                                           : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
     noteQuiet(result.quiet && !result.nonFinite, frames);
     if (result.nonFinite) {
         recoverFromNonFinite();
@@ -111,6 +114,64 @@ ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, 
                 if (!std::isfinite(outputs[side][i]))
                     outputs[side][i] = 0.0f;
     }
+    return result;
+}
+
+// A piece of a few frames, as between close events: each sample through every
+// unit and module in turn, the same operations as the chain's without the
+// setting up of its runs.
+template <bool adding>
+ChainResult Engine::runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor)
+{
+    const bool bitRot = parameterValues[kBitRotSw] != 0.0f;
+    const bool delayed = parameterValues[kPreDelaySw] != 0.0f;
+    filter_downsample* bitRots[2] = {&bitRotL, &bitRotR};
+    filter_2_pole_low_pass* lowPasses[2] = {&lpFilterL, &lpFilterR};
+    filter_multimode* highPasses[2] = {&hpFilterL, &hpFilterR};
+    delay* preDelays[2] = {&preDelayL, &preDelayR};
+    ChainResult result{false, true, {}};
+    float* const peaks = result.peaks;  // input, dry and wet, left and right
+    const auto raise = [](float& peak, float x) { peak = x > peak ? x : peak; };
+    std::uint32_t nonZero = 0;
+    float nonFinite = 0.0f;  // stays 0 while every value looked at is finite
+    for (std::int32_t i = 0; i < frames; ++i) {
+        float in[2], wet[2] = {0.0f, 0.0f};
+        for (int side = 0; side < 2; ++side) {
+            nonZero |= std::bit_cast<std::uint32_t>(inputs[side][i]);
+            in[side] = inputs[side][i] * inputGain;
+            raise(peaks[side], in[side]);
+        }
+        const float t = (in[0] + in[1]) * tankGain;
+        for (int u = 0; u < kNumCombs; ++u) {
+            wet[0] += leftCombs[u].process(t);
+            wet[1] += rightCombs[u].process(t);
+        }
+        for (int u = 0; u < kNumAllpasses; ++u) {
+            wet[0] = leftAllpasses[u].process(wet[0]);
+            wet[1] = rightAllpasses[u].process(wet[1]);
+        }
+        nonFinite = nonFinite + t * 0.0f + wet[0] * 0.0f + wet[1] * 0.0f;
+        for (int side = 0; side < 2; ++side) {
+            float x = bitRot ? filter_downsample_dsp(bitRots[side], wet[side]) : wet[side];
+            x = filter_multimode_dsp(highPasses[side], filter_2_pole_low_pass_dsp(lowPasses[side], x));
+            nonFinite = nonFinite + x * 0.0f;
+            if (delayed)
+                x = delay_dsp(preDelays[side], x);
+            const float w = x * wetFactor, d = in[side] * dryGain;
+            raise(peaks[2 + side], d);
+            raise(peaks[4 + side], w);
+            const float sum = d + w;
+            nonFinite = nonFinite + sum * 0.0f;
+            if (i == 0)
+                sleep.output[side] = sum;
+            outputs[side][i] = adding ? outputs[side][i] + sum : sum;
+        }
+    }
+    // A non-finite comb state stays so: looking once is enough.
+    for (int u = 0; u < kNumCombs; ++u)
+        nonFinite = nonFinite + leftCombs[u].getfilterstate() * 0.0f + rightCombs[u].getfilterstate() * 0.0f;
+    result.nonFinite = nonFinite != nonFinite;
+    result.quiet = nonZero == 0;
     return result;
 }
 

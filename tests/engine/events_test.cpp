@@ -69,6 +69,88 @@ TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
     }
 }
 
+// Dense patterns, where pieces of a few frames run a sample at a time: an
+// event at every frame, bursts at one frame, parameters taking turns; each
+// sounds as the call cut at its events, and ends in the same state.
+TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
+{
+    const auto sweep = [](int n) { return 0.1f + 0.3f * static_cast<float>(n % 37) / 36.0f; };
+    const auto everyFrame = [&](int index, int step) {
+        std::vector<EngineEvent> events;
+        for (std::uint32_t frame = 0; frame < kBlock; frame += step)
+            events.push_back(EngineEvent::parameterChange(frame, index, sweep(static_cast<int>(frame))));
+        return events;
+    };
+    std::vector<EngineEvent> bursts;
+    for (std::uint32_t frame : {0u, 3u, 4u, 200u, 511u})
+        for (int index : {kLPFilter, kHPFilter, kHPReson, kLPFilter, kWetLevel, kBitRot})
+            bursts.push_back(EngineEvent::parameterChange(frame, index, sweep(static_cast<int>(frame) + index)));
+    std::vector<EngineEvent> turns;
+    const int turnOrder[] = {kLPFilter,   kHPFilter, kHPReson, kRoomSize, kBitRotSw, kBitRot,
+                             kPreDelaySw, kPreDelay, kInLevel, kWetLevel, kDryLevel, kMode};
+    for (std::uint32_t frame = 0; frame < kBlock; ++frame) {
+        const int index = turnOrder[frame % std::size(turnOrder)];
+        const bool isSwitch = index == kBitRotSw || index == kPreDelaySw;
+        turns.push_back(EngineEvent::parameterChange(frame, index, isSwitch ? (frame / 12) % 2 : sweep(frame)));
+    }
+    const struct {
+        const char* what;
+        std::vector<EngineEvent> events;
+    } cases[] = {
+        {"low-pass at every frame", everyFrame(kLPFilter, 1)},
+        {"high-pass at every frame", everyFrame(kHPFilter, 1)},
+        {"resonance at every other frame", everyFrame(kHPReson, 2)},
+        {"Bit Rot every 3 frames", everyFrame(kBitRot, 3)},
+        {"wet level every 7 frames", everyFrame(kWetLevel, 7)},
+        {"bursts at one frame", bursts},
+        {"parameters taking turns at every frame", turns},
+    };
+    const Signal input = noiseSignal(3 * kBlock, 5);
+    for (const auto& c : cases) {
+        auto atFrames = std::make_unique<Engine>();
+        auto cut = std::make_unique<Engine>();
+        for (Engine* e : {atFrames.get(), cut.get()}) {
+            e->selectProgram(6);
+            e->setParameter(kPreDelay, 0.01f);
+        }
+        Signal a(input.frames()), b(input.frames());
+        processRange(*atFrames, input, a, 0, kBlock);
+        processRange(*cut, input, b, 0, kBlock);
+        processRange(*atFrames, input, a, kBlock, 2 * kBlock, c.events);
+        std::size_t done = kBlock;
+        for (const EngineEvent& event : c.events) {
+            processRange(*cut, input, b, done, kBlock + event.frame);
+            done = kBlock + event.frame;
+            actBetween(*cut, event);
+        }
+        processRange(*cut, input, b, done, 2 * kBlock);
+        processRange(*atFrames, input, a, 2 * kBlock, 3 * kBlock);
+        processRange(*cut, input, b, 2 * kBlock, 3 * kBlock);
+        EXPECT_TRUE(sameSignal(a, b)) << c.what;
+        EXPECT_EQ(atFrames->saveState(), cut->saveState()) << c.what;
+    }
+}
+
+// Pieces of a few frames run a sample at a time, longer ones in runs: every
+// program sounds the same, to the bit, in calls of 1 to 9 frames as in blocks
+// of 512, with the read-out's peaks of the last call alike.
+TEST(EngineEvents, FewFramesAtATimeSoundAsWholeBlocks)
+{
+    const Signal input = noiseSignal(4 * kBlock, 9);
+    for (int program = 0; program < kNumPrograms; ++program) {
+        auto whole = std::make_unique<Engine>();
+        auto few = std::make_unique<Engine>();
+        for (Engine* e : {whole.get(), few.get()})
+            e->selectProgram(program);
+        Signal a(input.frames()), b(input.frames());
+        for (std::size_t at = 0; at < input.frames(); at += kBlock)
+            processRange(*whole, input, a, at, at + kBlock);
+        for (std::size_t at = 0, n = 1; at < input.frames(); at += n, n = n % 9 + 1)
+            processRange(*few, input, b, at, std::min(input.frames(), at + n));
+        EXPECT_TRUE(sameSignal(a, b)) << "program " << program;
+    }
+}
+
 // Events beyond the call or out of order act as soon as they are reached:
 // at the end of the call, or at the frame the call has got to.
 TEST(EngineEvents, LateAndDisorderedEventsActWhereReached)

@@ -1,0 +1,219 @@
+// Automation's cost, each figure against the still case measured in the same
+// run, by turns on the same noise so that both meet the same load:
+// - BM_AutomationEvents: the engine with a given number of one parameter's
+//   changes per 512-frame block, spread evenly over it (512: one every frame);
+//   event_ratio is the moving instance's median turn over the still one's;
+// - BM_AutomationClap: the same through the CLAP face, 16 changes per block;
+// - BM_AutomationVst2: the VST 2 face with setParameter before every block,
+//   as VST 2 hosts automate, at blocks of 32, 64 and 256;
+// - BM_AutomationChange: one change applied, setParameter and the audio
+//   thread's taking it up, in nanoseconds: the median of 2,000 changes on
+//   five fresh engines, and the worst.
+// Changes sweep a parameter between 0.1 and 0.4 (Mode stays below hold), or
+// turn a switch on and off.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "effect/tarnwell.h"
+#include "engine/engine.h"
+#include "engine/parameters.h"
+#include "tests/clap/instance.h"
+
+namespace {
+
+constexpr int kBlock = 512;
+constexpr int kTurnFrames = 8192;
+
+double monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::vector<float> noise(std::size_t frames, std::uint32_t seed)
+{
+    std::vector<float> v(frames);
+    for (float& x : v) {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    return v;
+}
+
+// The value of a parameter's n-th change.
+float changeValue(int index, int n)
+{
+    if (kParameters[index].display == DisplayKind::onOff)
+        return n % 2 == 0 ? 0.0f : 1.0f;
+    return 0.1f + 0.3f * static_cast<float>(n % 61) / 60.0f;
+}
+
+// A turn of kTurnFrames in blocks, timed: nanoseconds per frame.
+template <class Block> double turn(int block, Block processBlock)
+{
+    const double start = monotonicNs();
+    for (int at = 0; at < kTurnFrames; at += block)
+        processBlock(at);
+    return (monotonicNs() - start) / kTurnFrames;
+}
+
+void report(benchmark::State& state, const char* ratioName, const std::vector<double>& still,
+            const std::vector<double>& moving)
+{
+    state.counters["still_ns_per_frame"] = median(still);
+    state.counters["moving_ns_per_frame"] = median(moving);
+    state.counters[ratioName] = median(moving) / median(still);
+}
+
+// Arguments: parameter, changes per block.
+void BM_AutomationEvents(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    const int density = static_cast<int>(state.range(1));
+    auto still = std::make_unique<Engine>(), moving = std::make_unique<Engine>();
+    const std::vector<float> inL = noise(kTurnFrames, 1), inR = noise(kTurnFrames, 2);
+    std::vector<float> outL(kBlock), outR(kBlock);
+    float* out[2] = {outL.data(), outR.data()};
+    std::vector<EngineEvent> events(density);
+    int n = 0;
+    std::vector<double> stillNs, movingNs;
+    for (auto _ : state) {
+        stillNs.push_back(turn(kBlock, [&](int at) {
+            const float* in[2] = {inL.data() + at, inR.data() + at};
+            still->process(in, out, kBlock);
+            benchmark::DoNotOptimize(outL.data());
+        }));
+        movingNs.push_back(turn(kBlock, [&](int at) {
+            for (int e = 0; e < density; ++e)
+                events[e] = EngineEvent::parameterChange(e * kBlock / density, index, changeValue(index, n++));
+            const float* in[2] = {inL.data() + at, inR.data() + at};
+            moving->process(in, out, kBlock, events.data(), density);
+            benchmark::DoNotOptimize(outL.data());
+        }));
+    }
+    report(state, "event_ratio", stillNs, movingNs);
+}
+BENCHMARK(BM_AutomationEvents)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kNumParams - 1, 1), {1, 16, 64, 512}})
+    ->Iterations(60);
+
+// Arguments: parameter, block size.
+void BM_AutomationVst2(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    Tarnwell still(nullptr), moving(nullptr);
+    std::vector<float> inL = noise(kTurnFrames, 1), inR = noise(kTurnFrames, 2);
+    std::vector<float> outL(block), outR(block);
+    float* out[2] = {outL.data(), outR.data()};
+    int n = 0;
+    std::vector<double> stillNs, movingNs;
+    for (auto _ : state) {
+        stillNs.push_back(turn(block, [&](int at) {
+            float* in[2] = {inL.data() + at, inR.data() + at};
+            still.processReplacing(in, out, block);
+            benchmark::DoNotOptimize(outL.data());
+        }));
+        movingNs.push_back(turn(block, [&](int at) {
+            moving.setParameter(index, changeValue(index, n++));
+            float* in[2] = {inL.data() + at, inR.data() + at};
+            moving.processReplacing(in, out, block);
+            benchmark::DoNotOptimize(outL.data());
+        }));
+    }
+    report(state, "vst2_ratio", stillNs, movingNs);
+}
+BENCHMARK(BM_AutomationVst2)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kNumParams - 1, 1), {32, 64, 256}})
+    ->Iterations(60);
+
+// Arguments: parameter. One instance in the test host, by turns with and
+// without the events, on its audio thread.
+void BM_AutomationClap(benchmark::State& state)
+{
+    constexpr int kDensity = 16;
+    const int index = static_cast<int>(state.range(0));
+    claptest::ClapLibrary library(claptest::pluginPath());
+    claptest::TestHost host;
+    claptest::Instance instance(library, host);
+    if (!library.ok() || !instance.ok() || !instance.activate(44100.0, 1, kBlock) || !instance.startProcessing()) {
+        state.SkipWithError("the CLAP plug-in did not start");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    // A list of the block's changes for each of 61 steps of the sweep.
+    std::vector<claptest::EventList> lists;
+    for (int step = 0; step < 61; ++step) {
+        claptest::EventList list;
+        for (int e = 0; e < kDensity; ++e)
+            list.paramValue(e * kBlock / kDensity, index, changeValue(index, step * kDensity + e));
+        lists.push_back(list);
+    }
+    const claptest::EventList none;
+    const std::vector<float> inL = noise(kTurnFrames, 1), inR = noise(kTurnFrames, 2);
+    std::vector<float> outL(kBlock), outR(kBlock);
+    float* out[2] = {outL.data(), outR.data()};
+    std::size_t n = 0;
+    std::vector<double> stillNs, movingNs;
+    for (auto _ : state) {
+        instance.audio().run([&] {
+            const auto blockWith = [&](const claptest::EventList& events) {
+                return [&](int at) {
+                    const float* in[2] = {inL.data() + at, inR.data() + at};
+                    instance.processHere(in, out, kBlock, events, nullptr);
+                    benchmark::DoNotOptimize(outL.data());
+                };
+            };
+            stillNs.push_back(turn(kBlock, blockWith(none)));
+            movingNs.push_back(turn(kBlock, [&](int at) { blockWith(lists[n++ % lists.size()])(at); }));
+        });
+    }
+    report(state, "clap_ratio", stillNs, movingNs);
+}
+BENCHMARK(BM_AutomationClap)->DenseRange(0, kNumParams - 1)->Iterations(60);
+
+// Arguments: parameter. The same changes on five fresh engines: change_worst_ns
+// takes each change's fastest of the five first, so that a moment when the
+// shared machine stops the process drops out; change_worst_once_ns does not.
+void BM_AutomationChange(benchmark::State& state)
+{
+    constexpr int kChanges = 2000;
+    constexpr int kRepeats = 5;
+    const int index = static_cast<int>(state.range(0));
+    float left = 0.0f, right = 0.0f;
+    const float* in[2] = {&left, &right};
+    float* out[2] = {&left, &right};
+    std::vector<double> all, fastest(kChanges, 1e30);
+    for (auto _ : state) {
+        for (int repeat = 0; repeat < kRepeats; ++repeat) {
+            auto engine = std::make_unique<Engine>();
+            for (int n = 0; n < kChanges; ++n) {
+                const double start = monotonicNs();
+                engine->setParameter(index, changeValue(index, n));
+                engine->process(in, out, 0);
+                const double ns = monotonicNs() - start;
+                all.push_back(ns);
+                fastest[n] = std::min(fastest[n], ns);
+            }
+        }
+    }
+    state.counters["change_median_ns"] = median(all);
+    state.counters["change_worst_ns"] = *std::max_element(fastest.begin(), fastest.end());
+    state.counters["change_worst_once_ns"] = *std::max_element(all.begin(), all.end());
+}
+BENCHMARK(BM_AutomationChange)->DenseRange(0, kNumParams - 1)->Iterations(1);
+
+}  // namespace
