@@ -25,6 +25,33 @@ void actBetween(Engine& engine, const EngineEvent& event)
         engine.midi(event.midi, 3);
 }
 
+// One call of kBlock frames with the events, after a block without, against
+// the same call cut at the events' frames with each made between the pieces;
+// a block without events after both. Both sound and end alike.
+template <typename SetUp>
+void expectActsAsCutCall(const Signal& input, const char* what, const std::vector<EngineEvent>& events, SetUp setUp)
+{
+    auto atFrames = std::make_unique<Engine>();
+    auto cut = std::make_unique<Engine>();
+    for (Engine* e : {atFrames.get(), cut.get()})
+        setUp(*e);
+    Signal a(input.frames()), b(input.frames());
+    processRange(*atFrames, input, a, 0, kBlock);
+    processRange(*cut, input, b, 0, kBlock);
+    processRange(*atFrames, input, a, kBlock, 2 * kBlock, events);
+    std::size_t done = kBlock;
+    for (const EngineEvent& event : events) {
+        processRange(*cut, input, b, done, kBlock + event.frame);
+        done = kBlock + event.frame;
+        actBetween(*cut, event);
+    }
+    processRange(*cut, input, b, done, 2 * kBlock);
+    processRange(*atFrames, input, a, 2 * kBlock, 3 * kBlock);
+    processRange(*cut, input, b, 2 * kBlock, 3 * kBlock);
+    EXPECT_TRUE(sameSignal(a, b)) << what;
+    EXPECT_EQ(atFrames->saveState(), cut->saveState()) << what;
+}
+
 TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
 {
     const Case cases[] = {
@@ -41,32 +68,12 @@ TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
         {"wheel at 511", {EngineEvent::midiMessage(511, 0xB0, 1, 127)}, false},
     };
     const Signal input = noiseSignal(3 * kBlock);
-    for (const Case& c : cases) {
-        auto atFrames = std::make_unique<Engine>();
-        auto cut = std::make_unique<Engine>();
-        for (Engine* e : {atFrames.get(), cut.get()}) {
-            e->selectProgram(1);
-            e->setParameter(kMSizeSw, 1.0f);
-            e->setParameter(kMHoldSw, c.holdByMidi ? 1.0f : 0.0f);
-        }
-        Signal a(input.frames()), b(input.frames());
-        processRange(*atFrames, input, a, 0, kBlock);
-        processRange(*cut, input, b, 0, kBlock);
-
-        processRange(*atFrames, input, a, kBlock, 2 * kBlock, c.events);
-        std::size_t done = kBlock;
-        for (const EngineEvent& event : c.events) {
-            processRange(*cut, input, b, done, kBlock + event.frame);
-            done = kBlock + event.frame;
-            actBetween(*cut, event);
-        }
-        processRange(*cut, input, b, done, 2 * kBlock);
-
-        processRange(*atFrames, input, a, 2 * kBlock, 3 * kBlock);
-        processRange(*cut, input, b, 2 * kBlock, 3 * kBlock);
-        EXPECT_TRUE(sameSignal(a, b)) << c.what;
-        EXPECT_EQ(atFrames->saveState(), cut->saveState()) << c.what;
-    }
+    for (const Case& c : cases)
+        expectActsAsCutCall(input, c.what, c.events, [&](Engine& e) {
+            e.selectProgram(1);
+            e.setParameter(kMSizeSw, 1.0f);
+            e.setParameter(kMHoldSw, c.holdByMidi ? 1.0f : 0.0f);
+        });
 }
 
 // Dense patterns, where pieces of a few frames run a sample at a time: an
@@ -106,29 +113,11 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         {"parameters taking turns at every frame", turns},
     };
     const Signal input = noiseSignal(3 * kBlock, 5);
-    for (const auto& c : cases) {
-        auto atFrames = std::make_unique<Engine>();
-        auto cut = std::make_unique<Engine>();
-        for (Engine* e : {atFrames.get(), cut.get()}) {
-            e->selectProgram(6);
-            e->setParameter(kPreDelay, 0.01f);
-        }
-        Signal a(input.frames()), b(input.frames());
-        processRange(*atFrames, input, a, 0, kBlock);
-        processRange(*cut, input, b, 0, kBlock);
-        processRange(*atFrames, input, a, kBlock, 2 * kBlock, c.events);
-        std::size_t done = kBlock;
-        for (const EngineEvent& event : c.events) {
-            processRange(*cut, input, b, done, kBlock + event.frame);
-            done = kBlock + event.frame;
-            actBetween(*cut, event);
-        }
-        processRange(*cut, input, b, done, 2 * kBlock);
-        processRange(*atFrames, input, a, 2 * kBlock, 3 * kBlock);
-        processRange(*cut, input, b, 2 * kBlock, 3 * kBlock);
-        EXPECT_TRUE(sameSignal(a, b)) << c.what;
-        EXPECT_EQ(atFrames->saveState(), cut->saveState()) << c.what;
-    }
+    for (const auto& c : cases)
+        expectActsAsCutCall(input, c.what, c.events, [](Engine& e) {
+            e.selectProgram(6);
+            e.setParameter(kPreDelay, 0.01f);
+        });
 }
 
 // Pieces of a few frames run a sample at a time, longer ones in runs: every
