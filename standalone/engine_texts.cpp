@@ -7,6 +7,13 @@
 #include "tools/render/names.h"
 #include "tools/render/param_value.h"
 
+namespace {
+
+// tarnwell has no list of its own; the renderer, installed beside it, lists the same names.
+constexpr char kWhereListed[] = "tarnwell-render --list";
+
+}  // namespace
+
 EngineTexts::EngineTexts(const Engine& engine) : probe(std::make_unique<Engine>())
 {
     const std::vector<std::uint8_t> state = engine.saveState();
@@ -21,7 +28,7 @@ int EngineTexts::findProgram(const std::string& numberOrName)
         probe->programName(i, name);
         names.push_back(printableText(name));
     }
-    return findNumbered(numberOrName, "program", names);
+    return findNumbered(numberOrName, "program", names, kWhereListed);
 }
 
 int EngineTexts::findParameter(const std::string& nameOrIndex)
@@ -29,7 +36,7 @@ int EngineTexts::findParameter(const std::string& nameOrIndex)
     std::vector<std::string> names;
     for (const ParameterInfo& p : kParameters)
         names.push_back(p.name);
-    return findNumbered(nameOrIndex, "parameter", names);
+    return findNumbered(nameOrIndex, "parameter", names, kWhereListed);
 }
 
 float EngineTexts::parameterValue(int index, const std::string& text)

@@ -33,7 +33,7 @@ void describe(CLI::App& app, StandaloneOptions& o, Typed& t)
                    "(100ms, -6dB, Off) or the 0-to-1 value (0.25value), read as\n"
                    "tarnwell-render reads it; one --param for each")
         ->allow_extra_args(false)
-        ->type_name("NAME=VALUE");
+        ->option_text("NAME=VALUE");
     app.add_option("--name", o.clientName, "the JACK client's name (default Tarnwell)")->type_name("CLIENT");
     app.add_flag("--connect", o.connect, "connect the inputs and outputs to the first physical ports");
     app.add_flag("--no-panel", o.noPanel, "run without the panel's window");

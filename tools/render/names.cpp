@@ -75,7 +75,8 @@ std::string didYouMean(const std::string& word, const std::vector<std::string>& 
     return text + "?)";
 }
 
-int findNumbered(const std::string& numberOrName, const std::string& kind, const std::vector<std::string>& names)
+int findNumbered(const std::string& numberOrName, const std::string& kind, const std::vector<std::string>& names,
+                 const std::string& whereListed)
 {
     const int count = static_cast<int>(names.size());
     if (isIndex(numberOrName)) {
@@ -87,8 +88,8 @@ int findNumbered(const std::string& numberOrName, const std::string& kind, const
     }
     const int index = findName(numberOrName, names);
     if (index < 0)
-        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) +
-                          " (see --list)");
+        throw RenderError("no " + kind + " named '" + numberOrName + "'" + didYouMean(numberOrName, names) + " (see " +
+                          whereListed + ")");
     return index;
 }
 

@@ -13,8 +13,9 @@ int findName(const std::string& word, const std::vector<std::string>& candidates
 
 // The index a user means by "3" or by a name among `names`, one of a plug-in's
 // `kind`s ("program", "parameter"); throws RenderError saying what there is,
-// with a "did you mean" for a mistyped name.
-int findNumbered(const std::string& numberOrName, const std::string& kind, const std::vector<std::string>& names);
+// with a "did you mean" for a mistyped name and where the names are listed.
+int findNumbered(const std::string& numberOrName, const std::string& kind, const std::vector<std::string>& names,
+                 const std::string& whereListed);
 
 // Up to three candidates nearest to the word (by edit distance of the keys),
 // nearest first; none when none is near enough to be a typo.

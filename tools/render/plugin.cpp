@@ -172,12 +172,12 @@ std::string Plugin::programName(int index)
 
 int Plugin::findProgram(const std::string& numberOrName)
 {
-    return findNumbered(numberOrName, "program", programNames());
+    return findNumbered(numberOrName, "program", programNames(), "--list");
 }
 
 int Plugin::findParameter(const std::string& nameOrIndex)
 {
-    return findNumbered(nameOrIndex, "parameter", paramNames());
+    return findNumbered(nameOrIndex, "parameter", paramNames(), "--list");
 }
 
 std::vector<std::string> Plugin::programNames()
