@@ -1,14 +1,25 @@
 // Cost per sample of every module step and tank-unit step, over blocks of
 // noise. The per_sample counter is the CPU time per sample (e.g. 2.7ns).
+//
+// And the cost of one coefficient change: the portable maths functions and the
+// filters' set_attr calls over the arguments the settings give, each beside
+// the same computation through the series alone (what decides where the fast
+// paths cannot), whose time is the baseline of its ratio:
+//   build/release/bench/tarnwell-bench --benchmark_filter=BM_Maths --benchmark_repetitions=9
+//   (with --benchmark_report_aggregates_only=true for the medians alone)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "dsp/csd.h"
 #include "dsp/delay.h"
 #include "dsp/filter_2_pole_low_pass.h"
 #include "dsp/filter_downsample.h"
 #include "dsp/filter_multimode.h"
+#include "dsp/portable_maths.h"
+#include "dsp/portable_maths_series.h"
+#include "engine/parameters.h"
 #include "reverb/allpass.h"
 #include "reverb/comb.h"
 
@@ -97,7 +108,216 @@ void BM_allpass_process(benchmark::State& state)
     run(state, [&](float x) { return a.process(x); });
 }
 
+// The settings a host's automation sweeps through: every position of 0..1 in
+// kSettings steps, through a curve.
+constexpr int kSettings = 1024;
+
+template <class Curve> std::vector<float> settings(Curve curve)
+{
+    std::vector<float> values(kSettings);
+    for (int i = 0; i < kSettings; ++i)
+        values[i] = curve(static_cast<float>(i) / (kSettings - 1));
+    return values;
+}
+
+const std::vector<float>& lowPassCutoffs()
+{
+    static const std::vector<float> values = settings(lowPassCutoffOf);
+    return values;
+}
+
+const std::vector<float>& highPassCutoffs()
+{
+    static const std::vector<float> values = settings(highPassCutoffOf);
+    return values;
+}
+
+const std::vector<float>& resonances()
+{
+    static const std::vector<float> values = settings(resonanceOf);
+    return values;
+}
+
+// The arguments of one function, formed from the settings as the filters form them.
+template <class Form> std::vector<double> arguments(const std::vector<float>& values, Form form)
+{
+    std::vector<double> result;
+    for (float v : values)
+        result.push_back(form(static_cast<double>(v)));
+    return result;
+}
+
+double lowPassOmega(double cutoff)
+{
+    return cutoff * 6.283185307179586 / static_cast<double>(gAudioSamplingRate);
+}
+
+// Calls f with each argument in turn; the time per call.
+template <class F> void eachArgument(benchmark::State& state, const std::vector<double>& args, F f)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f(args[i]));
+        i = (i + 1) % args.size();
+    }
+}
+
+template <double (*F)(double)> void BM_Maths_exp_of_low_pass(benchmark::State& state)
+{
+    eachArgument(state, arguments(lowPassCutoffs(), [](double c) { return -lowPassOmega(c); }), F);
+}
+
+template <double (*F)(double)> void BM_Maths_exp_minus_3_to_0(benchmark::State& state)
+{
+    std::vector<double> args;
+    for (int i = 0; i < kSettings; ++i)
+        args.push_back(-3.0 * (i + 1) / kSettings);
+    eachArgument(state, args, F);
+}
+
+template <double (*F)(double)> void BM_Maths_cos_of_low_pass(benchmark::State& state)
+{
+    eachArgument(state, arguments(lowPassCutoffs(), lowPassOmega), F);
+}
+
+template <double (*F)(double)> void BM_Maths_cos_0_to_3(benchmark::State& state)
+{
+    std::vector<double> args;
+    for (int i = 0; i < kSettings; ++i)
+        args.push_back(3.0 * (i + 1) / kSettings);
+    eachArgument(state, args, F);
+}
+
+template <double (*F)(double)> void BM_Maths_sin_of_high_pass(benchmark::State& state)
+{
+    eachArgument(state,
+                 arguments(highPassCutoffs(),
+                           [](double c) {
+                               const double rate = gAudioSamplingRate;
+                               return c * 3.141592653589793 / (rate + rate);
+                           }),
+                 F);
+}
+
+template <double (*Pow)(double, double)> void BM_Maths_pow_quarter_of_resonance(benchmark::State& state)
+{
+    eachArgument(state, arguments(resonances(), [](double r) { return r * 0.1; }),
+                 [](double q) { return Pow(q, 0.25); });
+}
+
+// The filters' coefficients as their set_attr calls compute them, through the series.
+void lowPassBySeries(filter_2_pole_low_pass* p, float cutoff)
+{
+    namespace series = portable_maths_series;
+    p->cutoff = cutoff;
+    p->omega = static_cast<double>(cutoff) * 6.283185307179586 / static_cast<double>(gAudioSamplingRate);
+    p->a1 = 2.0 * series::cos(p->omega) * series::exp(p->omega * 0.5 * p->decay);
+    p->a2 = series::exp(p->omega * p->decay);
+    p->gain = 1.0 - p->a1 + p->a2;
+}
+
+void dampBySeries(filter_multimode* m)
+{
+    double a = 2.0 / m->freq - 0.5 * m->freq;
+    if (a > 2.0)
+        a = 2.0;
+    const double b = 2.0 * (1.0 - portable_maths_series::pow(m->q, 0.25));
+    m->damp = a >= b ? b : a;
+}
+
+void highPassBySeries(filter_multimode* m, float cutoff)
+{
+    const double rate = gAudioSamplingRate;
+    m->cutoff = cutoff;
+    m->freq = 2.0 * portable_maths_series::sin(static_cast<double>(cutoff) * 3.141592653589793 / (rate + rate));
+    if (m->freq > 0.25)
+        m->freq = 0.25;
+    dampBySeries(m);
+}
+
+void resonanceBySeries(filter_multimode* m, float resonance)
+{
+    m->resonance = resonance;
+    m->q = static_cast<double>(resonance) * 0.1;
+    dampBySeries(m);
+}
+
+// Sets each value in turn through set.
+template <class Module, class Set>
+void eachSetting(benchmark::State& state, Module& module, const std::vector<float>& values, Set set)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        set(&module, values[i]);
+        benchmark::DoNotOptimize(module);
+        i = (i + 1) % values.size();
+    }
+}
+
+// A low-pass cutoff change at resonance 1 (decay -1).
+template <bool Series> void BM_Maths_low_pass_cutoff(benchmark::State& state)
+{
+    filter_2_pole_low_pass p;
+    filter_2_pole_low_pass_init(&p);
+    filter_2_pole_low_pass_set_attr(&p, FILTER_ATTR_RESONANCE, 1.0f);
+    eachSetting(state, p, lowPassCutoffs(), [](filter_2_pole_low_pass* f, float cutoff) {
+        if (Series)
+            lowPassBySeries(f, cutoff);
+        else
+            filter_2_pole_low_pass_set_attr(f, FILTER_ATTR_CUTOFF, cutoff);
+    });
+}
+
+// A high-pass cutoff change at the middle of the resonance's range.
+template <bool Series> void BM_Maths_high_pass_cutoff(benchmark::State& state)
+{
+    filter_multimode m;
+    filter_multimode_init(&m);
+    filter_multimode_set_attr(&m, FILTER_ATTR_TYPE, FILTER_MULTIMODE_HIGH_PASS);
+    filter_multimode_set_attr(&m, FILTER_ATTR_RESONANCE, resonanceOf(0.5f));
+    eachSetting(state, m, highPassCutoffs(), [](filter_multimode* f, float cutoff) {
+        if (Series)
+            highPassBySeries(f, cutoff);
+        else
+            filter_multimode_set_attr(f, FILTER_ATTR_CUTOFF, cutoff);
+    });
+}
+
+template <bool Series> void BM_Maths_high_pass_resonance(benchmark::State& state)
+{
+    filter_multimode m;
+    filter_multimode_init(&m);
+    filter_multimode_set_attr(&m, FILTER_ATTR_TYPE, FILTER_MULTIMODE_HIGH_PASS);
+    filter_multimode_set_attr(&m, FILTER_ATTR_CUTOFF, highPassCutoffOf(0.5f));
+    eachSetting(state, m, resonances(), [](filter_multimode* f, float resonance) {
+        if (Series)
+            resonanceBySeries(f, resonance);
+        else
+            filter_multimode_set_attr(f, FILTER_ATTR_RESONANCE, resonance);
+    });
+}
+
 }  // namespace
+
+BENCHMARK(BM_Maths_exp_of_low_pass<portable_exp>)->Name("BM_Maths_exp_of_low_pass");
+BENCHMARK(BM_Maths_exp_of_low_pass<portable_maths_series::exp>)->Name("BM_Maths_exp_of_low_pass/series");
+BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_exp>)->Name("BM_Maths_exp_minus_3_to_0");
+BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_maths_series::exp>)->Name("BM_Maths_exp_minus_3_to_0/series");
+BENCHMARK(BM_Maths_cos_of_low_pass<portable_cos>)->Name("BM_Maths_cos_of_low_pass");
+BENCHMARK(BM_Maths_cos_of_low_pass<portable_maths_series::cos>)->Name("BM_Maths_cos_of_low_pass/series");
+BENCHMARK(BM_Maths_cos_0_to_3<portable_cos>)->Name("BM_Maths_cos_0_to_3");
+BENCHMARK(BM_Maths_cos_0_to_3<portable_maths_series::cos>)->Name("BM_Maths_cos_0_to_3/series");
+BENCHMARK(BM_Maths_sin_of_high_pass<portable_sin>)->Name("BM_Maths_sin_of_high_pass");
+BENCHMARK(BM_Maths_sin_of_high_pass<portable_maths_series::sin>)->Name("BM_Maths_sin_of_high_pass/series");
+BENCHMARK(BM_Maths_pow_quarter_of_resonance<portable_pow>)->Name("BM_Maths_pow_quarter_of_resonance");
+BENCHMARK(BM_Maths_pow_quarter_of_resonance<portable_maths_series::pow>)
+    ->Name("BM_Maths_pow_quarter_of_resonance/series");
+BENCHMARK(BM_Maths_low_pass_cutoff<false>)->Name("BM_Maths_low_pass_cutoff");
+BENCHMARK(BM_Maths_low_pass_cutoff<true>)->Name("BM_Maths_low_pass_cutoff/series");
+BENCHMARK(BM_Maths_high_pass_cutoff<false>)->Name("BM_Maths_high_pass_cutoff");
+BENCHMARK(BM_Maths_high_pass_cutoff<true>)->Name("BM_Maths_high_pass_cutoff/series");
+BENCHMARK(BM_Maths_high_pass_resonance<false>)->Name("BM_Maths_high_pass_resonance");
+BENCHMARK(BM_Maths_high_pass_resonance<true>)->Name("BM_Maths_high_pass_resonance/series");
 
 BENCHMARK(BM_delay_dsp);
 BENCHMARK(BM_filter_multimode_dsp);

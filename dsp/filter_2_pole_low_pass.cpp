@@ -13,8 +13,19 @@ void compute_omega(filter_2_pole_low_pass* p)
 
 void compute_coefficients(filter_2_pole_low_pass* p)
 {
-    p->a1 = 2.0 * portable_cos(p->omega) * portable_exp(p->omega * 0.5 * p->decay);
-    p->a2 = portable_exp(p->omega * p->decay);
+    const double half = p->omega * 0.5 * p->decay;
+    const double whole = p->omega * p->decay;
+    double expHalf, expWhole;
+    // The whole exponent is twice the half one (both products rounded alike)
+    // unless the half one is subnormal or not a number.
+    if (whole == half + half) {
+        portable_exp_and_square(half, &expHalf, &expWhole);
+    } else {
+        expHalf = portable_exp(half);
+        expWhole = portable_exp(whole);
+    }
+    p->a1 = 2.0 * portable_cos(p->omega) * expHalf;
+    p->a2 = expWhole;
     p->gain = 1.0 - p->a1 + p->a2;
 }
 

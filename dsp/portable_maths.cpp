@@ -25,7 +25,7 @@ constexpr double kRelativeBound = 0x1p-62;
 // (err a bound on the distance between hi + lo and the exact value). The two
 // comparisons are exact in effect: rounding is monotonic and the half ulps are
 // doubles, so a sum that reaches one rounds to at least it.
-bool rounds_to_hi(dd v, double err)
+inline bool rounds_to_hi(dd v, double err)
 {
     if (!(v.hi >= 0x1p-1000 || v.hi <= -0x1p-1000))  // zero, tiny or not a number
         return false;
@@ -37,55 +37,54 @@ bool rounds_to_hi(dd v, double err)
     return lo + err < halfUlpAbove && lo - err > -halfUlpBelow;
 }
 
-bool rounds_to_hi(dd v)
+inline bool rounds_to_hi(dd v)
 {
     return rounds_to_hi(v, (v.hi < 0.0 ? -v.hi : v.hi) * kRelativeBound);
 }
 
-// ln 2 / 64 in three parts; the first has 36 significant bits, so that k times
-// it is exact for any |k| below 2^17.
-constexpr double kLn2By64A = 0x1.62e42fefa0000p-7;
-constexpr double kLn2By64B = 0x1.cf79abc9e3b3ap-46;
-constexpr double kLn2By64C = -0x1.ff0342542fc33p-100;
+// ln 2 / 128 in three parts; the first two have 36 significant bits, so that
+// k times each is exact for any |k| below 2^17.
+constexpr double kLn2By128A = 0x1.62e42fefa0000p-8;
+constexpr double kLn2By128B = 0x1.cf79abc9e0000p-47;
+constexpr double kLn2By128C = 0x1.d9cc01f97b57ap-86;
 
-// exp(x) = 2^e 2^(j / 64) exp(r) for -700 <= x.hi <= 709 (the result a normal
+// exp(x) = 2^e 2^(j / 128) exp(r) for -700 <= x.hi <= 709 (the result a normal
 // double): m, the part before the scaling by 2^e, and e.
 //
-// Error: r is exact to about 2^-130 (|k| < 2^17, ln 2 / 64 to 156 bits),
-// |r| <= ln 2 / 128 < 2^-7.5. q = exp(r) - 1 - r is a degree-9 Taylor
-// polynomial (truncation below r^10 / 10! < 2^-96) in double, about r^2 / 2 <=
-// 2^-16 in size and so within 2^-67 of its value; the terms in r.lo beyond
-// the first are below 2^-120. 1 + r + q is summed exactly but for 2^-105, and
-// the table entry and the product each add 2^-104: below 2^-66 in all.
+// Error: x.hi - k A is exact (for k other than 0, |x.hi| >= ln 2 / 256 and
+// the difference is a multiple of the smaller ulp of the two, within 2^-8),
+// and so is the sum with k B; the parts left, x.lo and k C, add at most
+// 2^-96. r, put back into a double-double, is at most ln 2 / 256 < 2^-8.5.
+// exp(r) = 1 + r + q: q from r^2 / 2 to r^6 / 6! in double by Estrin's scheme
+// (truncation below r^7 / 7! < 2^-71.5), about 2^-18 in size and within
+// 2^-68.5 of its value, with r.hi r.lo, the first term in r.lo (the next are
+// below 2^-120). With the table's T = 2^(j / 128): T exp(r) = T.hi + T.hi
+// r.hi (exact) + T.lo + T.hi (r.lo + q) + T.lo r.hi, leaving out T.lo (r.lo +
+// q) < 2^-69.5 and rounding each of the small terms' products and sums (about
+// 2^-17 in size) within 2^-70: below 2^-65.5 of the result in all.
 struct Scaled {
     dd m;
     int e;
 };
 
-Scaled exp_fast(dd x)
+inline Scaled exp_fast(dd x)
 {
-    const double k = nearest_integer(x.hi * 0x1.71547652b82fep+6);  // x 64 / ln 2
-    dd r = add(two_sum(x.hi, -k * kLn2By64A), x.lo);
-    r = add(r, neg(two_prod(k, kLn2By64B)));
-    r = add(r, -k * kLn2By64C);
+    const double k = nearest_integer(x.hi * 0x1.71547652b82fep+7);  // x 128 / ln 2
+    const dd reduced = two_sum(x.hi - k * kLn2By128A, -k * kLn2By128B);
+    const dd r = two_sum(reduced.hi, reduced.lo + (x.lo - k * kLn2By128C));
 
     const double rh = r.hi;
+    const double r2 = rh * rh;
     const double q =
-        rh * rh *
-            (1.0 / 2 +
-             rh * (1.0 / 6 +
-                   rh * (1.0 / 24 +
-                         rh * (1.0 / 120 +
-                               rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh * (1.0 / 362880)))))))) +
-        rh * r.lo;
-    const dd t = two_sum(rh, q);
-    const dd u = fast_two_sum(1.0, t.hi);
-    const dd expR{u.hi, u.lo + (t.lo + r.lo)};
+        r2 * ((1.0 / 2 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720))) + rh * r.lo;
 
     const int ki = static_cast<int>(k);
-    const int j = ki & 63;
-    const tables::Pair& entry = tables::kExp2[j];
-    return {mul(dd{entry.hi, entry.lo}, expR), (ki - j) / 64};
+    const int j = ki & 127;
+    const tables::Pair& t = tables::kExp2[j];
+    const dd p = two_prod(t.hi, rh);
+    const double low = p.lo + (t.lo + (t.hi * (r.lo + q) + t.lo * rh));
+    const dd s = fast_two_sum(t.hi, p.hi);  // |p.hi| < 2^-7.5 t.hi
+    return {fast_two_sum(s.hi, s.lo + low), (ki - j) / 128};
 }
 
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
@@ -135,35 +134,66 @@ bool log_fast_range(double x)
 // sin r (cos false) or cos r (cos true) for |r| <= pi / 4 (plus a little), r
 // exact to 2^-187 and at least 2^-100 in size.
 //
-// r = a + u, a = j / 64, |u| <= 2^-7: sin(a + u) = sin a cos u + cos a sin u
-// and cos(a + u) = cos a cos u - sin a sin u, with the table's sin a and cos a,
-// sin u = u + u Ps (Ps from -u^2 / 3! to u^8 / 9!, truncation below 2^-95 |u|)
-// and cos u = 1 + Pc (Pc from -u^2 / 2 to -u^10 / 10!, truncation below
-// 2^-110), both in double: |Pc| <= 2^-15 and |u Ps| <= 2^-23 |u| in size, so
-// within 2^-68 and 2^-76 of their values; leaving out the table's low part in
-// the products with them adds 2^-68. For j > 0 the sum is at least half of its
-// first term (sin a >= 2 |u|, and cos a >= 0.7), so that relative to the
-// result these stay below 2^-65.5.
-dd sin_cos_fast(dd r, bool cos)
+// r = a + u, a = j / 64, u = r.hi - a (exact: a multiple of the smaller ulp of
+// the two, within 2^-7) + r.lo: sin(a + u) = sin a cos u + cos a sin u and
+// cos(a + u) = cos a cos u - sin a sin u, with the table's sin a and cos a,
+// sin u = u + u.hi Ps (Ps from -u^2 / 3! to u^8 / 9!, truncation below 2^-95
+// |u|) and cos u = 1 + Pc - u.hi u.lo (Pc from -u^2 / 2 to -u^10 / 10!,
+// truncation below 2^-110), both in double: |Pc| <= 2^-15 and |u Ps| <= 2^-23
+// |u| in size, so within 2^-67 and 2^-76 of their values. The product of the
+// table's high part with u.hi is exact; leaving out its low part in the
+// products with Pc and Ps adds 2^-68, and the small terms' sums round within
+// 2^-68. For j > 0 the result is at least half of its first term (sin a >= 2
+// |u|, and cos a >= 0.7), so that relative to it these stay below 2^-65.
+inline dd sin_cos_fast(dd r, bool cos)
 {
     const bool negative = r.hi < 0.0;
     if (negative)
         r = neg(r);
     const double j = nearest_integer(r.hi * 64.0);
-    const dd u = add(two_sum(r.hi, -j * 0x1p-6), r.lo);
-    const double uh = u.hi;
+    const double uh = r.hi - j * 0x1p-6;
+    const double ul = r.lo;
     const double u2 = uh * uh;
     const double ps = u2 * (-1.0 / 6 + u2 * (1.0 / 120 + u2 * (-1.0 / 5040 + u2 * (1.0 / 362880))));
     const double pc =
-        u2 * (-1.0 / 2 + u2 * (1.0 / 24 + u2 * (-1.0 / 720 + u2 * (1.0 / 40320 + u2 * (-1.0 / 3628800))))) - uh * u.lo;
+        u2 * (-1.0 / 2 + u2 * (1.0 / 24 + u2 * (-1.0 / 720 + u2 * (1.0 / 40320 + u2 * (-1.0 / 3628800))))) - uh * ul;
     const tables::Pair& s = tables::kSin[static_cast<int>(j)];
     const tables::Pair& c = tables::kCos[static_cast<int>(j)];
-    const dd sinA{s.hi, s.lo}, cosA{c.hi, c.lo};
-    if (cos)
-        return add(add(cosA, neg(mul(sinA, u))), c.hi * pc - s.hi * (uh * ps));
-    const dd value = add(add(sinA, mul(cosA, u)), s.hi * pc + c.hi * (uh * ps));
+    const double sinU = ul + uh * ps;  // sin u - u.hi
+    if (cos) {
+        const dd p = two_prod(s.hi, uh);
+        const double low = (c.lo - s.lo * uh) + (c.hi * pc - s.hi * sinU) - p.lo;
+        const dd sum = fast_two_sum(c.hi, -p.hi);  // cos a >= 0.7 > |p.hi|
+        return fast_two_sum(sum.hi, sum.lo + low);
+    }
+    const dd p = two_prod(c.hi, uh);
+    const double low = (s.lo + c.lo * uh) + (s.hi * pc + c.hi * sinU) + p.lo;
+    const dd sum = fast_two_sum(s.hi, p.hi);  // sin a >= 2 |p.hi|, or sin a = 0
+    const dd value = fast_two_sum(sum.hi, sum.lo + low);
     return negative ? neg(value) : value;
 }
+
+// q^(1 / 4) for a normal q > 0, as a double-double within 2^-101 of it
+// relatively.
+//
+// s = sqrt(sqrt(q)), each root correctly rounded, lies within d = 1.5 2^-53
+// of y = q^(1 / 4) relatively; one Newton step, s - (s^4 - q) / (4 s^3), leaves
+// 1.5 d^2 < 2^-104 of it. s^4 as a double-double is within 2^-103 of its
+// value, s^4.hi - q is exact (the two within a factor of 2), and the step,
+// about d s in size, is computed within 5 2^-53 of itself: below 2^-102.5 of y.
+inline dd fourth_root_fast(double q)
+{
+    const double s = std::sqrt(std::sqrt(q));
+    const dd s2 = two_prod(s, s);
+    const dd s4 = mul(s2, s2);
+    const double step = ((s4.hi - q) + s4.lo) * (0.25 / (s2.hi * s));
+    return fast_two_sum(s, -step);
+}
+
+// The rounding test's bound for the fourth root: far above its error, and far
+// above the series' own (about 2^-98), so that both round alike wherever the
+// test passes; the test rarely fails.
+constexpr double kFourthRootBound = 0x1p-80;
 
 // sin (offset 0) or cos (offset 1) of x, for 2^-27 <= |x| <= 2^30; false when
 // the series must decide.
@@ -193,6 +223,23 @@ double portable_exp(double x)
     return portable_maths_series::exp(x);
 }
 
+// exp(2 x) = exp(x)^2: the square of the double-double doubles its relative
+// error and adds 2^-104, within twice the bound of a single exp.
+void portable_exp_and_square(double x, double* exp_x, double* exp_2x)
+{
+    if (!(x >= -350.0 && x <= 354.0)) {  // exp(2 x) a normal double
+        *exp_x = portable_exp(x);
+        *exp_2x = portable_exp(x + x);
+        return;
+    }
+    const Scaled v = exp_fast(dd{x, 0.0});
+    *exp_x = rounds_to_hi(v.m) ? v.m.hi * power_of_two(v.e) : portable_maths_series::exp(x);
+    const dd square = mul(v.m, v.m);
+    const double a = square.hi;  // positive
+    *exp_2x = rounds_to_hi(square, a * (2.0 * kRelativeBound)) ? a * power_of_two(v.e + v.e)
+                                                               : portable_maths_series::exp(x + x);
+}
+
 double portable_log(double x)
 {
     if (log_fast_range(x)) {
@@ -217,6 +264,12 @@ double portable_log10(double x)
 // by |y ln x| in the exponential, so the rounding test allows that much more.
 double portable_pow(double x, double y)
 {
+    if (y == 0.25 && log_fast_range(x)) {
+        const dd v = fourth_root_fast(x);
+        if (rounds_to_hi(v, v.hi * kFourthRootBound))
+            return v.hi;
+        return portable_maths_series::pow(x, y);
+    }
     if (log_fast_range(x) && x != 1.0 && y - y == 0.0 && y != 0.0 && y <= 0x1p64 && y >= -0x1p64) {
         const dd z = mul(log_fast(x), y);
         if (z.hi >= -700.0 && z.hi <= 709.0) {

@@ -25,6 +25,9 @@ extern "C" {
 #endif
 
 double portable_exp(double x);
+/* exp(x) and exp(2 x), the same bits as portable_exp gives for each, for
+   about the cost of one. */
+void portable_exp_and_square(double x, double* exp_x, double* exp_2x);
 double portable_log(double x);
 double portable_log10(double x);
 double portable_pow(double x, double y);

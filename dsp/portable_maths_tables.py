@@ -33,8 +33,8 @@ ln2 = Decimal(2).ln()
 lines = ["// Written by dsp/portable_maths_tables.py: do not edit.", "#pragma once", "",
          "namespace portable_maths_tables {", "",
          "struct Pair {", "    double hi, lo;", "};", "",
-         "// 2^(j / 64).", "constexpr Pair kExp2[64] = {"]
-lines += [f"    {split((ln2 * j / 64).exp())}," for j in range(64)]
+         "// 2^(j / 128).", "constexpr Pair kExp2[128] = {"]
+lines += [f"    {split((ln2 * j / 128).exp())}," for j in range(128)]
 lines += ["};", "",
           "// For a mantissa m in [1, 2) whose top eight fraction bits are j: c, a",
           "// short double near 1 / m (near 2 / m from j = 106 on, where m is halved),",
