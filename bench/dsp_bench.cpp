@@ -167,6 +167,24 @@ template <double (*F)(double)> void BM_Maths_exp_of_low_pass(benchmark::State& s
     eachArgument(state, arguments(lowPassCutoffs(), [](double c) { return -lowPassOmega(c); }), F);
 }
 
+// exp(x) and exp(2 x) as the low-pass needs them: in one call, or two.
+double expAndSquare(double x)
+{
+    double e, e2;
+    portable_exp_and_square(x, &e, &e2);
+    return e + e2;
+}
+
+double expAndSquareBySeries(double x)
+{
+    return portable_maths_series::exp(x) + portable_maths_series::exp(x + x);
+}
+
+template <double (*F)(double)> void BM_Maths_exp_and_square_of_low_pass(benchmark::State& state)
+{
+    eachArgument(state, arguments(lowPassCutoffs(), [](double c) { return -0.5 * lowPassOmega(c); }), F);
+}
+
 template <double (*F)(double)> void BM_Maths_exp_minus_3_to_0(benchmark::State& state)
 {
     std::vector<double> args;
@@ -301,6 +319,9 @@ template <bool Series> void BM_Maths_high_pass_resonance(benchmark::State& state
 
 BENCHMARK(BM_Maths_exp_of_low_pass<portable_exp>)->Name("BM_Maths_exp_of_low_pass");
 BENCHMARK(BM_Maths_exp_of_low_pass<portable_maths_series::exp>)->Name("BM_Maths_exp_of_low_pass/series");
+BENCHMARK(BM_Maths_exp_and_square_of_low_pass<expAndSquare>)->Name("BM_Maths_exp_and_square_of_low_pass");
+BENCHMARK(BM_Maths_exp_and_square_of_low_pass<expAndSquareBySeries>)
+    ->Name("BM_Maths_exp_and_square_of_low_pass/series");
 BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_exp>)->Name("BM_Maths_exp_minus_3_to_0");
 BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_maths_series::exp>)->Name("BM_Maths_exp_minus_3_to_0/series");
 BENCHMARK(BM_Maths_cos_of_low_pass<portable_cos>)->Name("BM_Maths_cos_of_low_pass");

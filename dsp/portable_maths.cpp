@@ -22,24 +22,23 @@ namespace {
 constexpr double kRelativeBound = 0x1p-62;
 
 // True when every value within err of hi + lo rounds to hi, for a normal hi
-// (err a bound on the distance between hi + lo and the exact value). The two
-// comparisons are exact in effect: rounding is monotonic and the half ulps are
-// doubles, so a sum that reaches one rounds to at least it.
+// (err a bound on the distance between hi + lo and the exact value): when |lo|
+// + err stays below half the ulp on either side of hi (2^-53 of the power of
+// two at or below |hi|, or 2^-54 below a power of two itself). The comparison
+// is exact in effect: rounding is monotonic and the half ulp is a double, so a
+// sum that reaches it rounds to at least it.
 inline bool rounds_to_hi(dd v, double err)
 {
     if (!(v.hi >= 0x1p-1000 || v.hi <= -0x1p-1000))  // zero, tiny or not a number
         return false;
-    const double a = v.hi < 0.0 ? -v.hi : v.hi;
-    const double lo = v.hi < 0.0 ? -v.lo : v.lo;
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
-    const double halfUlpAbove = (std::bit_cast<double>(bits + 1) - a) * 0.5;
-    const double halfUlpBelow = (a - std::bit_cast<double>(bits - 1)) * 0.5;
-    return lo + err < halfUlpAbove && lo - err > -halfUlpBelow;
+    const double power = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v.hi) & 0x7ff0000000000000ull);
+    const double halfUlp = power * (std::fabs(v.hi) == power ? 0x1p-54 : 0x1p-53);
+    return std::fabs(v.lo) + err < halfUlp;  // fabs, not a branch on the sign: that is as good as random
 }
 
 inline bool rounds_to_hi(dd v)
 {
-    return rounds_to_hi(v, (v.hi < 0.0 ? -v.hi : v.hi) * kRelativeBound);
+    return rounds_to_hi(v, std::fabs(v.hi) * kRelativeBound);
 }
 
 // ln 2 / 128 in three parts; the first two have 36 significant bits, so that
@@ -52,16 +51,18 @@ constexpr double kLn2By128C = 0x1.d9cc01f97b57ap-86;
 // double): m, the part before the scaling by 2^e, and e.
 //
 // Error: x.hi - k A is exact (for k other than 0, |x.hi| >= ln 2 / 256 and
-// the difference is a multiple of the smaller ulp of the two, within 2^-8),
-// and so is the sum with k B; the parts left, x.lo and k C, add at most
-// 2^-96. r, put back into a double-double, is at most ln 2 / 256 < 2^-8.5.
+// the difference is a multiple of the smaller ulp of the two, within 2^-8);
+// x.lo - k B - k C, at most 2^-30 in size, rounds within 2^-82. Their sum as
+// a double-double is exact where the first is the larger, and within 2^-80
+// where it is not (the sum below 2^-29 then). So |r| <= ln 2 / 256 < 2^-8.5.
 // exp(r) = 1 + r + q: q from r^2 / 2 to r^6 / 6! in double by Estrin's scheme
 // (truncation below r^7 / 7! < 2^-71.5), about 2^-18 in size and within
 // 2^-68.5 of its value, with r.hi r.lo, the first term in r.lo (the next are
 // below 2^-120). With the table's T = 2^(j / 128): T exp(r) = T.hi + T.hi
 // r.hi (exact) + T.lo + T.hi (r.lo + q) + T.lo r.hi, leaving out T.lo (r.lo +
 // q) < 2^-69.5 and rounding each of the small terms' products and sums (about
-// 2^-17 in size) within 2^-70: below 2^-65.5 of the result in all.
+// 2^-17 in size) within 2^-70: below 2^-65.5 of the result in all. The sums
+// are ordered so that q, the last to be known, comes in last.
 struct Scaled {
     dd m;
     int e;
@@ -70,21 +71,19 @@ struct Scaled {
 inline Scaled exp_fast(dd x)
 {
     const double k = nearest_integer(x.hi * 0x1.71547652b82fep+7);  // x 128 / ln 2
-    const dd reduced = two_sum(x.hi - k * kLn2By128A, -k * kLn2By128B);
-    const dd r = two_sum(reduced.hi, reduced.lo + (x.lo - k * kLn2By128C));
+    const dd r = fast_two_sum(x.hi - k * kLn2By128A, (x.lo - k * kLn2By128B) - k * kLn2By128C);
 
     const double rh = r.hi;
     const double r2 = rh * rh;
-    const double q =
-        r2 * ((1.0 / 2 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720))) + rh * r.lo;
+    const double q = r2 * ((1.0 / 2 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720)));
 
     const int ki = static_cast<int>(k);
     const int j = ki & 127;
     const tables::Pair& t = tables::kExp2[j];
     const dd p = two_prod(t.hi, rh);
-    const double low = p.lo + (t.lo + (t.hi * (r.lo + q) + t.lo * rh));
     const dd s = fast_two_sum(t.hi, p.hi);  // |p.hi| < 2^-7.5 t.hi
-    return {fast_two_sum(s.hi, s.lo + low), (ki - j) / 128};
+    const double known = (s.lo + (p.lo + (t.lo + t.lo * rh))) + t.hi * (r.lo + rh * r.lo);
+    return {fast_two_sum(s.hi, known + t.hi * q), (ki - j) / 128};
 }
 
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
@@ -134,42 +133,41 @@ bool log_fast_range(double x)
 // sin r (cos false) or cos r (cos true) for |r| <= pi / 4 (plus a little), r
 // exact to 2^-187 and at least 2^-100 in size.
 //
-// r = a + u, a = j / 64, u = r.hi - a (exact: a multiple of the smaller ulp of
-// the two, within 2^-7) + r.lo: sin(a + u) = sin a cos u + cos a sin u and
+// r = a + u, a = j / 256, u = r.hi - a (exact: a multiple of the smaller ulp
+// of the two, within 2^-9) + r.lo: sin(a + u) = sin a cos u + cos a sin u and
 // cos(a + u) = cos a cos u - sin a sin u, with the table's sin a and cos a,
-// sin u = u + u.hi Ps (Ps from -u^2 / 3! to u^8 / 9!, truncation below 2^-95
-// |u|) and cos u = 1 + Pc - u.hi u.lo (Pc from -u^2 / 2 to -u^10 / 10!,
-// truncation below 2^-110), both in double: |Pc| <= 2^-15 and |u Ps| <= 2^-23
-// |u| in size, so within 2^-67 and 2^-76 of their values. The product of the
-// table's high part with u.hi is exact; leaving out its low part in the
-// products with Pc and Ps adds 2^-68, and the small terms' sums round within
-// 2^-68. For j > 0 the result is at least half of its first term (sin a >= 2
-// |u|, and cos a >= 0.7), so that relative to it these stay below 2^-65.
+// sin u = u + u.hi Ps (Ps from -u^2 / 3! to -u^6 / 7!, truncation below 2^-90
+// |u|) and cos u = 1 + Pc - u.hi u.lo (Pc from -u^2 / 2 to -u^6 / 6!,
+// truncation below 2^-87), both in double: |Pc| <= 2^-19 and |u Ps| <= 2^-19
+// |u| in size, so within 2^-70.5 and 2^-71 |u| of their values. The product
+// of the table's high part with u.hi is exact; leaving out its low part in the
+// products with Pc and Ps adds 2^-72, and the small terms' sums round within
+// 2^-72. For j > 0 the result is at least half of its first term (sin a >= 2
+// |u|, and cos a >= 0.7), so that relative to it these stay below 2^-68. The
+// sums are ordered so that the polynomials, the last to be known, come in last.
 inline dd sin_cos_fast(dd r, bool cos)
 {
     const bool negative = r.hi < 0.0;
     if (negative)
         r = neg(r);
-    const double j = nearest_integer(r.hi * 64.0);
-    const double uh = r.hi - j * 0x1p-6;
+    const double j = nearest_integer(r.hi * 256.0);
+    const double uh = r.hi - j * 0x1p-8;
     const double ul = r.lo;
     const double u2 = uh * uh;
-    const double ps = u2 * (-1.0 / 6 + u2 * (1.0 / 120 + u2 * (-1.0 / 5040 + u2 * (1.0 / 362880))));
-    const double pc =
-        u2 * (-1.0 / 2 + u2 * (1.0 / 24 + u2 * (-1.0 / 720 + u2 * (1.0 / 40320 + u2 * (-1.0 / 3628800))))) - uh * ul;
+    const double ps = u2 * (-1.0 / 6 + u2 * (1.0 / 120 - u2 * (1.0 / 5040)));
+    const double pc = u2 * (-1.0 / 2 + u2 * (1.0 / 24 - u2 * (1.0 / 720)));
     const tables::Pair& s = tables::kSin[static_cast<int>(j)];
     const tables::Pair& c = tables::kCos[static_cast<int>(j)];
-    const double sinU = ul + uh * ps;  // sin u - u.hi
     if (cos) {
         const dd p = two_prod(s.hi, uh);
-        const double low = (c.lo - s.lo * uh) + (c.hi * pc - s.hi * sinU) - p.lo;
         const dd sum = fast_two_sum(c.hi, -p.hi);  // cos a >= 0.7 > |p.hi|
-        return fast_two_sum(sum.hi, sum.lo + low);
+        const double known = sum.lo + ((c.lo - s.lo * uh) - p.lo - c.hi * (uh * ul) - s.hi * ul);
+        return fast_two_sum(sum.hi, known + (c.hi * pc - s.hi * (uh * ps)));
     }
     const dd p = two_prod(c.hi, uh);
-    const double low = (s.lo + c.lo * uh) + (s.hi * pc + c.hi * sinU) + p.lo;
     const dd sum = fast_two_sum(s.hi, p.hi);  // sin a >= 2 |p.hi|, or sin a = 0
-    const dd value = fast_two_sum(sum.hi, sum.lo + low);
+    const double known = sum.lo + ((s.lo + c.lo * uh) + p.lo - s.hi * (uh * ul) + c.hi * ul);
+    const dd value = fast_two_sum(sum.hi, known + (s.hi * pc + c.hi * (uh * ps)));
     return negative ? neg(value) : value;
 }
 

@@ -47,10 +47,10 @@ for j in range(256):
         mid /= 2
     c = 1.0 if j in (0, 255) else round_bits(1 / mid, 10)
     lines.append(f"    {{{c.hex()}, {split(-Decimal(Fraction(c).numerator).ln() + Decimal(Fraction(c).denominator).ln())}}},")
-lines += ["};", "", "// sin(j / 64) and cos(j / 64), j up to past pi / 4.",
-          "constexpr Pair kSin[52] = {"]
-lines += [f"    {split(series(Decimal(j) / 64, 1))}," for j in range(52)]
-lines += ["};", "constexpr Pair kCos[52] = {"]
-lines += [f"    {split(series(Decimal(j) / 64, 0))}," for j in range(52)]
+lines += ["};", "", "// sin(j / 256) and cos(j / 256), j up to past pi / 4.",
+          "constexpr Pair kSin[204] = {"]
+lines += [f"    {split(series(Decimal(j) / 256, 1))}," for j in range(204)]
+lines += ["};", "constexpr Pair kCos[204] = {"]
+lines += [f"    {split(series(Decimal(j) / 256, 0))}," for j in range(204)]
 lines += ["};", "", "}  // namespace portable_maths_tables", ""]
 open("dsp/portable_maths_tables.h", "w").write("\n".join(lines))
