@@ -158,7 +158,7 @@ template <class F> void eachArgument(benchmark::State& state, const std::vector<
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f(args[i]));
-        i = (i + 1) % args.size();
+        i = (i + 1) % kSettings;  // a constant: no division in the loop
     }
 }
 
@@ -268,7 +268,7 @@ void eachSetting(benchmark::State& state, Module& module, const std::vector<floa
     for (auto _ : state) {
         set(&module, values[i]);
         benchmark::DoNotOptimize(module);
-        i = (i + 1) % values.size();
+        i = (i + 1) % kSettings;
     }
 }
 

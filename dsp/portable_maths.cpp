@@ -23,17 +23,18 @@ constexpr double kRelativeBound = 0x1p-62;
 
 // True when every value within err of hi + lo rounds to hi, for a normal hi
 // (err a bound on the distance between hi + lo and the exact value): when |lo|
-// + err stays below half the ulp on either side of hi (2^-53 of the power of
-// two at or below |hi|, or 2^-54 below a power of two itself). The comparison
-// is exact in effect: rounding is monotonic and the half ulp is a double, so a
-// sum that reaches it rounds to at least it.
+// + err stays below half the ulp on either side of hi, which is 2^-53 of the
+// power of two at or below the double before |hi| (|hi| (1 - 2^-53) rounds to
+// that double; where |hi| is a power of two itself, the half ulp below it is
+// the smaller one). The comparison is exact in effect: rounding is monotonic
+// and the half ulp is a double, so a sum that reaches it rounds to at least it.
 inline bool rounds_to_hi(dd v, double err)
 {
     if (!(v.hi >= 0x1p-1000 || v.hi <= -0x1p-1000))  // zero, tiny or not a number
         return false;
-    const double power = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v.hi) & 0x7ff0000000000000ull);
-    const double halfUlp = power * (std::fabs(v.hi) == power ? 0x1p-54 : 0x1p-53);
-    return std::fabs(v.lo) + err < halfUlp;  // fabs, not a branch on the sign: that is as good as random
+    const double before = std::fabs(v.hi) * (1.0 - 0x1p-53);
+    const double power = std::bit_cast<double>(std::bit_cast<std::uint64_t>(before) & 0x7ff0000000000000ull);
+    return std::fabs(v.lo) + err < power * 0x1p-53;  // fabs, not a branch on the sign: that is as good as random
 }
 
 inline bool rounds_to_hi(dd v)
@@ -64,8 +65,9 @@ constexpr double kLn2By128C = 0x1.d9cc01f97b57ap-86;
 // 2^-17 in size) within 2^-70: below 2^-65.5 of the result in all. The sums
 // are ordered so that q, the last to be known, comes in last.
 struct Scaled {
-    dd m;
+    double head, rest;  // m = head + rest, |rest| < 2^-15 head: the square of exp_and_square needs them apart
     int e;
+    dd m() const { return fast_two_sum(head, rest); }
 };
 
 inline Scaled exp_fast(dd x)
@@ -79,11 +81,11 @@ inline Scaled exp_fast(dd x)
 
     const int ki = static_cast<int>(k);
     const int j = ki & 127;
-    const tables::Pair& t = tables::kExp2[j];
-    const dd p = two_prod(t.hi, rh);
+    const tables::SplitPair& t = tables::kExp2[j];
+    const dd p = two_prod(t.hi, dd{t.head, t.tail}, rh);
     const dd s = fast_two_sum(t.hi, p.hi);  // |p.hi| < 2^-7.5 t.hi
     const double known = (s.lo + (p.lo + (t.lo + t.lo * rh))) + t.hi * (r.lo + rh * r.lo);
-    return {fast_two_sum(s.hi, known + t.hi * q), (ki - j) / 128};
+    return {s.hi, known + t.hi * q, ki >> 7};  // (ki - j) / 128
 }
 
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
@@ -156,17 +158,24 @@ inline dd sin_cos_fast(dd r, bool cos)
     const double u2 = uh * uh;
     const double ps = u2 * (-1.0 / 6 + u2 * (1.0 / 120 - u2 * (1.0 / 5040)));
     const double pc = u2 * (-1.0 / 2 + u2 * (1.0 / 24 - u2 * (1.0 / 720)));
-    const tables::Pair& s = tables::kSin[static_cast<int>(j)];
-    const tables::Pair& c = tables::kCos[static_cast<int>(j)];
+    const tables::SplitPair& s = tables::kSin[static_cast<int>(j)];
+    const tables::SplitPair& c = tables::kCos[static_cast<int>(j)];
+    // The terms in u.lo, which only a reduction by multiples of pi / 2 leaves
+    // (where there is none, the test goes when this is inlined).
+    double lowTerms = 0.0;
     if (cos) {
-        const dd p = two_prod(s.hi, uh);
+        if (ul != 0.0)
+            lowTerms = -(c.hi * uh + s.hi) * ul;
+        const dd p = two_prod(s.hi, dd{s.head, s.tail}, uh);
         const dd sum = fast_two_sum(c.hi, -p.hi);  // cos a >= 0.7 > |p.hi|
-        const double known = sum.lo + ((c.lo - s.lo * uh) - p.lo - c.hi * (uh * ul) - s.hi * ul);
+        const double known = sum.lo + (((c.lo - s.lo * uh) - p.lo) + lowTerms);
         return fast_two_sum(sum.hi, known + (c.hi * pc - s.hi * (uh * ps)));
     }
-    const dd p = two_prod(c.hi, uh);
+    if (ul != 0.0)
+        lowTerms = (c.hi - s.hi * uh) * ul;
+    const dd p = two_prod(c.hi, dd{c.head, c.tail}, uh);
     const dd sum = fast_two_sum(s.hi, p.hi);  // sin a >= 2 |p.hi|, or sin a = 0
-    const double known = sum.lo + ((s.lo + c.lo * uh) + p.lo - s.hi * (uh * ul) + c.hi * ul);
+    const double known = sum.lo + (((s.lo + c.lo * uh) + p.lo) + lowTerms);
     const dd value = fast_two_sum(sum.hi, known + (s.hi * pc + c.hi * (uh * ps)));
     return negative ? neg(value) : value;
 }
@@ -215,14 +224,17 @@ double portable_exp(double x)
 {
     if (x >= -700.0 && x <= 709.0) {
         const Scaled v = exp_fast(dd{x, 0.0});
-        if (rounds_to_hi(v.m))
-            return v.m.hi * power_of_two(v.e);
+        const dd m = v.m();
+        if (rounds_to_hi(m))
+            return m.hi * power_of_two(v.e);
     }
     return portable_maths_series::exp(x);
 }
 
-// exp(2 x) = exp(x)^2: the square of the double-double doubles its relative
-// error and adds 2^-104, within twice the bound of a single exp.
+// exp(2 x) = m^2 2^(2 e), m^2 = head^2 + rest (2 head + rest): head^2 exact
+// as a double-double, and the second term, about 2^-14 m^2 in size, within
+// 2^-66 of m^2. The square of the double-double doubles the relative error of
+// exp(x): within twice the bound of a single exp.
 void portable_exp_and_square(double x, double* exp_x, double* exp_2x)
 {
     if (!(x >= -350.0 && x <= 354.0)) {  // exp(2 x) a normal double
@@ -231,8 +243,10 @@ void portable_exp_and_square(double x, double* exp_x, double* exp_2x)
         return;
     }
     const Scaled v = exp_fast(dd{x, 0.0});
-    *exp_x = rounds_to_hi(v.m) ? v.m.hi * power_of_two(v.e) : portable_maths_series::exp(x);
-    const dd square = mul(v.m, v.m);
+    const dd m = v.m();
+    *exp_x = rounds_to_hi(m) ? m.hi * power_of_two(v.e) : portable_maths_series::exp(x);
+    const dd headSquared = two_prod(v.head, v.head);
+    const dd square = fast_two_sum(headSquared.hi, headSquared.lo + v.rest * (v.head + v.head + v.rest));
     const double a = square.hi;  // positive
     *exp_2x = rounds_to_hi(square, a * (2.0 * kRelativeBound)) ? a * power_of_two(v.e + v.e)
                                                                : portable_maths_series::exp(x + x);
@@ -272,10 +286,9 @@ double portable_pow(double x, double y)
         const dd z = mul(log_fast(x), y);
         if (z.hi >= -700.0 && z.hi <= 709.0) {
             const Scaled v = exp_fast(z);
-            const double size = z.hi < 0.0 ? -z.hi : z.hi;
-            const double a = v.m.hi < 0.0 ? -v.m.hi : v.m.hi;
-            if (rounds_to_hi(v.m, a * kRelativeBound * (1.0 + size)))
-                return v.m.hi * power_of_two(v.e);
+            const dd m = v.m();
+            if (rounds_to_hi(m, std::fabs(m.hi) * kRelativeBound * (1.0 + std::fabs(z.hi))))
+                return m.hi * power_of_two(v.e);
         }
     }
     return portable_maths_series::pow(x, y);

@@ -52,18 +52,26 @@ inline dd fast_two_sum(double a, double b)  // |a| >= |b|
     return {s, b - (s - a)};
 }
 
-// The exact product, by Dekker's splitting (no fused multiply-add).
-inline dd two_prod(double a, double b)
+// Dekker's splitting: a = hi + lo, each with at most 26 significant bits.
+inline dd split(double a)
 {
     constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+    const double t = kSplitter * a;
+    const double hi = t - (t - a);
+    return {hi, a - hi};
+}
+
+// The exact product of a, split in advance, and b (no fused multiply-add).
+inline dd two_prod(double a, dd aSplit, double b)
+{
     const double p = a * b;
-    const double ta = kSplitter * a;
-    const double ah = ta - (ta - a);
-    const double al = a - ah;
-    const double tb = kSplitter * b;
-    const double bh = tb - (tb - b);
-    const double bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+    const dd bSplit = split(b);
+    return {p, ((aSplit.hi * bSplit.hi - p) + aSplit.hi * bSplit.lo + aSplit.lo * bSplit.hi) + aSplit.lo * bSplit.lo};
+}
+
+inline dd two_prod(double a, double b)
+{
+    return two_prod(a, split(a), b);
 }
 
 inline dd add(dd a, dd b)

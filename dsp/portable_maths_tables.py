@@ -14,6 +14,13 @@ def split(d):
     return f"{{{hi.hex()}, {lo.hex()}}}"
 
 
+def split_more(d):  # and the high part split as Dekker's splitting does
+    hi = float(d)
+    t = 134217729.0 * hi
+    head = t - (t - hi)
+    return f"{split(d)[:-1]}, {head.hex()}, {(hi - head).hex()}}}"
+
+
 def series(x, first):  # sin (first 1) or cos (first 0) by Taylor series
     term, total, n = Decimal(1), Decimal(0), 0
     while n < 200:
@@ -33,8 +40,10 @@ ln2 = Decimal(2).ln()
 lines = ["// Written by dsp/portable_maths_tables.py: do not edit.", "#pragma once", "",
          "namespace portable_maths_tables {", "",
          "struct Pair {", "    double hi, lo;", "};", "",
-         "// 2^(j / 128).", "constexpr Pair kExp2[128] = {"]
-lines += [f"    {split((ln2 * j / 128).exp())}," for j in range(128)]
+         "// And hi = head + tail, each of those with at most 26 significant bits.",
+         "struct SplitPair {", "    double hi, lo;", "    double head, tail;", "};", "",
+         "// 2^(j / 128).", "constexpr SplitPair kExp2[128] = {"]
+lines += [f"    {split_more((ln2 * j / 128).exp())}," for j in range(128)]
 lines += ["};", "",
           "// For a mantissa m in [1, 2) whose top eight fraction bits are j: c, a",
           "// short double near 1 / m (near 2 / m from j = 106 on, where m is halved),",
@@ -48,9 +57,9 @@ for j in range(256):
     c = 1.0 if j in (0, 255) else round_bits(1 / mid, 10)
     lines.append(f"    {{{c.hex()}, {split(-Decimal(Fraction(c).numerator).ln() + Decimal(Fraction(c).denominator).ln())}}},")
 lines += ["};", "", "// sin(j / 256) and cos(j / 256), j up to past pi / 4.",
-          "constexpr Pair kSin[204] = {"]
-lines += [f"    {split(series(Decimal(j) / 256, 1))}," for j in range(204)]
-lines += ["};", "constexpr Pair kCos[204] = {"]
-lines += [f"    {split(series(Decimal(j) / 256, 0))}," for j in range(204)]
+          "constexpr SplitPair kSin[204] = {"]
+lines += [f"    {split_more(series(Decimal(j) / 256, 1))}," for j in range(204)]
+lines += ["};", "constexpr SplitPair kCos[204] = {"]
+lines += [f"    {split_more(series(Decimal(j) / 256, 0))}," for j in range(204)]
 lines += ["};", "", "}  // namespace portable_maths_tables", ""]
 open("dsp/portable_maths_tables.h", "w").write("\n".join(lines))
