@@ -180,8 +180,9 @@ inline dd sin_cos_fast(dd r, bool cos)
     return negative ? neg(value) : value;
 }
 
-// q^(1 / 4) for a normal q > 0, as a double-double within 2^-101 of it
-// relatively.
+// q^(1 / 4) for 2^-900 <= q <= 2^900, as a double-double within 2^-101 of it
+// relatively (further out, the low part of s^4 would lose bits to underflow,
+// or the high part overflow).
 //
 // s = sqrt(sqrt(q)), each root correctly rounded, lies within d = 1.5 2^-53
 // of y = q^(1 / 4) relatively; one Newton step, s - (s^4 - q) / (4 s^3), leaves
@@ -276,7 +277,7 @@ double portable_log10(double x)
 // by |y ln x| in the exponential, so the rounding test allows that much more.
 double portable_pow(double x, double y)
 {
-    if (y == 0.25 && log_fast_range(x)) {
+    if (y == 0.25 && x >= 0x1p-900 && x <= 0x1p900) {  // the low part of x's square keeps its bits
         const dd v = fourth_root_fast(x);
         if (rounds_to_hi(v, v.hi * kFourthRootBound))
             return v.hi;

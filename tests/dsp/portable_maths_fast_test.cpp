@@ -2,9 +2,10 @@
 // the same bits for every argument tried. Large random sets over each
 // function's range and over all bit patterns, the arguments next to the
 // fast paths' limits, and the arguments the filters' settings produce: every
-// float cutoff of the low-pass and high-pass curves' ranges and every float
+// float cutoff of the low-pass and high-pass curves' ranges (the curves give
+// no others) at the usual sample rates, through the filters, and every float
 // resonance, or every n-th of them. TARNWELL_MATHS_EVERY=1 runs all of them
-// (the cutoffs in minutes, the resonances in most of an hour); by default
+// (the cutoffs in minutes, the resonances in about half an hour); by default
 // every 97th.
 #include <gtest/gtest.h>
 
@@ -14,8 +15,12 @@
 #include <cstdlib>
 #include <random>
 
+#include "dsp/csd.h"
+#include "dsp/filter_2_pole_low_pass.h"
+#include "dsp/filter_multimode.h"
 #include "dsp/portable_maths.h"
 #include "dsp/portable_maths_series.h"
+#include "engine/parameters.h"
 
 namespace {
 
@@ -52,6 +57,18 @@ public:
             ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << fast << ", the series " << series;
     }
     void check(const Function& f, double x) { check(f.name, x, f.fast(x), f.series(x)); }
+    // exp(x) and exp(2 x) in one call.
+    void checkExpAndSquare(double x)
+    {
+        double e, e2;
+        portable_exp_and_square(x, &e, &e2);
+        check("exp_and_square", x, e, portable_maths_series::exp(x));
+        check("exp_and_square (the square)", x, e2, portable_maths_series::exp(x + x));
+    }
+    void checkFourthRoot(double x)
+    {
+        check("pow(x, 0.25)", x, portable_pow(x, 0.25), portable_maths_series::pow(x, 0.25));
+    }
     int count = 0;
 };
 
@@ -80,6 +97,18 @@ TEST(PortableMathsFast, EqualsTheSeriesOnRandomArguments)
         const double bx = std::bit_cast<double>(random() >> 1), by = std::bit_cast<double>(random());
         differences.check("pow", bx, portable_pow(bx, by), portable_maths_series::pow(bx, by));
     }
+    for (const Range& range : ranges) {
+        std::uniform_real_distribution<double> within(range.low, range.high);
+        for (int i = 0; i < 100000; ++i) {
+            const double x = within(random);
+            differences.checkExpAndSquare(x);
+            differences.checkFourthRoot(x);
+        }
+    }
+    for (int i = 0; i < 200000; ++i) {
+        differences.checkExpAndSquare(std::bit_cast<double>(random()));
+        differences.checkFourthRoot(std::bit_cast<double>(random()));
+    }
     EXPECT_EQ(differences.count, 0);
 }
 
@@ -87,22 +116,32 @@ TEST(PortableMathsFast, EqualsTheSeriesOnRandomArguments)
 // reductions: the doubles on either side of each.
 TEST(PortableMathsFast, EqualsTheSeriesAtTheLimits)
 {
-    const double limits[] = {-700.0, 709.0, 0x1p-1022, 0x1p-27,    -0x1p-27,   0x1p30, -0x1p30,
-                             1.0,    2.0,   1.4140625, 1.41796875, 0.70703125, 0.5,    0x1.921fb54442d18p-1};
+    const double limits[] = {-700.0,  709.0, 0x1p-1022, 0x1p-27,    -0x1p-27,   0x1p30,
+                             -0x1p30, 1.0,   2.0,       1.4140625,  0.5,        -350.0,
+                             354.0,   0.0,   0.25,      1.41796875, 0.70703125, 0x1.921fb54442d18p-1};
     Differences differences;
-    for (const Function& f : kFunctions)
-        for (double limit : limits)
-            for (double x = std::nextafter(std::nextafter(limit, -INFINITY), -INFINITY);
-                 x <= std::nextafter(std::nextafter(limit, INFINITY), INFINITY); x = std::nextafter(x, INFINITY))
+    for (double limit : limits)
+        for (double x = std::nextafter(std::nextafter(limit, -INFINITY), -INFINITY);
+             x <= std::nextafter(std::nextafter(limit, INFINITY), INFINITY); x = std::nextafter(x, INFINITY)) {
+            for (const Function& f : kFunctions)
                 differences.check(f, x);
-    // The segments of the tables: every 1 / 64 for sin and cos, every 1 / 256
-    // of a binade for log, and every multiple of ln 2 / 64 for exp, each with
-    // its neighbours.
-    for (int j = -4 * 64; j <= 4 * 64; ++j) {
-        for (double x : {j / 64.0, 1.0 + j / 1024.0, j * 0.6931471805599453 / 64})
-            for (double y : {std::nextafter(x, -INFINITY), x, std::nextafter(x, INFINITY)})
+            differences.checkExpAndSquare(x);
+            differences.checkFourthRoot(x);
+        }
+    // The segments of the tables: every 1 / 256 for sin and cos, every 1 / 256
+    // of a binade for log, and every multiple of ln 2 / 128 for exp, each with
+    // its neighbours; and the fourth roots of exact fourth powers.
+    for (int j = -4 * 256; j <= 4 * 256; ++j) {
+        for (double x : {j / 256.0, 1.0 + j / 4096.0, j * 0.6931471805599453 / 128})
+            for (double y : {std::nextafter(x, -INFINITY), x, std::nextafter(x, INFINITY)}) {
                 for (const Function& f : kFunctions)
                     differences.check(f, y);
+                differences.checkExpAndSquare(y);
+            }
+        const double root = std::ldexp(1.0 + (j + 1024) / 4096.0, j / 64);
+        const double power = root * root * root * root;  // exact: root has at most 13 significant bits
+        for (double y : {std::nextafter(power, -INFINITY), power, std::nextafter(power, INFINITY)})
+            differences.checkFourthRoot(y);
     }
     EXPECT_EQ(differences.count, 0);
 }
@@ -124,39 +163,54 @@ template <class Visit> void everyFloat(float low, float high, Visit visit)
     visit(high);
 }
 
-// The low-pass's coefficients as filter_2_pole_low_pass computes them (at the
-// engine's rate, decay -1), for every cutoff of its curve's range.
+// Sets each usual sample rate in turn, and the engine's again at the end.
+template <class Visit> void everyRate(Visit visit)
+{
+    for (float rate : {44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
+        csd_set_attr(CSD_ATTR_SAMPLING_RATE, rate);
+        visit(static_cast<double>(rate));
+    }
+    csd_set_attr(CSD_ATTR_SAMPLING_RATE, 44100.0f);
+}
+
+// The low-pass's coefficients as filter_2_pole_low_pass_set_attr computes them
+// (at resonance 1, decay -1), against the series, for every cutoff of its curve.
 TEST(PortableMathsFast, EqualsTheSeriesForEveryLowPassCutoff)
 {
+    namespace series = portable_maths_series;
     Differences differences;
-    everyFloat(500.0f, 5000.0f, [&](float cutoff) {
-        const double omega = static_cast<double>(cutoff) * 6.283185307179586 / 44100.0;
-        differences.check(kCos, omega);
-        differences.check(kExp, omega * 0.5 * -1.0);
-        differences.check(kExp, omega * -1.0);
+    filter_2_pole_low_pass p;
+    filter_2_pole_low_pass_init(&p);
+    everyRate([&](double) {
+        everyFloat(lowPassCutoffOf(0.0f), lowPassCutoffOf(1.0f), [&](float cutoff) {
+            filter_2_pole_low_pass_set_attr(&p, FILTER_ATTR_CUTOFF, cutoff);
+            const double omega = p.omega;
+            differences.check("low-pass a1", omega, p.a1, 2.0 * series::cos(omega) * series::exp(omega * 0.5 * -1.0));
+            differences.check("low-pass a2", omega, p.a2, series::exp(omega * -1.0));
+        });
     });
     EXPECT_EQ(differences.count, 0);
 }
 
-// The high-pass's frequency for every cutoff of its curve's range, as
-// filter_multimode computes it.
+// The high-pass's frequency for every cutoff of its curve, as filter_multimode
+// computes it.
 TEST(PortableMathsFast, EqualsTheSeriesForEveryHighPassCutoff)
 {
     Differences differences;
-    everyFloat(100.0f, 2000.0f, [&](float cutoff) {
-        differences.check(kSin, static_cast<double>(cutoff) * 3.141592653589793 / (44100.0 + 44100.0));
+    everyRate([&](double rate) {
+        everyFloat(highPassCutoffOf(0.0f), highPassCutoffOf(1.0f), [&](float cutoff) {
+            differences.check(kSin, static_cast<double>(cutoff) * 3.141592653589793 / (rate + rate));
+        });
     });
     EXPECT_EQ(differences.count, 0);
 }
 
-// The high-pass's damping for every resonance (0 to 9.8, q a tenth of it).
+// The high-pass's damping for every resonance of its range, q a tenth of it.
 TEST(PortableMathsFast, EqualsTheSeriesForEveryResonance)
 {
     Differences differences;
-    everyFloat(0.0f, 9.8f, [&](float resonance) {
-        const double q = static_cast<double>(resonance) * 0.1;
-        differences.check("pow", q, portable_pow(q, 0.25), portable_maths_series::pow(q, 0.25));
-    });
+    everyFloat(resonanceOf(0.0f), resonanceOf(1.0f),
+               [&](float resonance) { differences.checkFourthRoot(static_cast<double>(resonance) * 0.1); });
     EXPECT_EQ(differences.count, 0);
 }
 
