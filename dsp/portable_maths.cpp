@@ -53,19 +53,20 @@ constexpr double kLn2By128C = 0x1.d9cc01f97b57ap-86;
 //
 // Error: x.hi - k A is exact (for k other than 0, |x.hi| >= ln 2 / 256 and
 // the difference is a multiple of the smaller ulp of the two, within 2^-8);
-// x.lo - k B - k C, at most 2^-30 in size, rounds within 2^-82. Their sum as
+// x.lo - k B - k C, at most 2^-29 in size, rounds within 2^-82. Their sum as
 // a double-double is exact where the first is the larger, and within 2^-80
-// where it is not (the sum below 2^-29 then). So |r| <= ln 2 / 256 < 2^-8.5.
-// exp(r) = 1 + r + q: q from r^2 / 2 to r^6 / 6! in double by Estrin's scheme
-// (truncation below r^7 / 7! < 2^-71.5), about 2^-18 in size and within
-// 2^-68.5 of its value, with r.hi r.lo, the first term in r.lo (the next are
-// below 2^-120). With the table's T = 2^(j / 128): T exp(r) = T.hi + T.hi
-// r.hi (exact) + T.lo + T.hi (r.lo + q) + T.lo r.hi, leaving out T.lo (r.lo +
-// q) < 2^-69.5 and rounding each of the small terms' products and sums (about
-// 2^-17 in size) within 2^-70: below 2^-65.5 of the result in all. The sums
-// are ordered so that q, the last to be known, comes in last.
+// where it is not (the sum below 2^-28 then). So |r| <= ln 2 / 256 < 2^-8.5.
+// exp(r) = 1 + r.hi + r.lo (1 + r.hi) + q: q from r.hi^2 / 2 to r.hi^6 / 6! in
+// double by Estrin's scheme (truncation below r^7 / 7! < 2^-71.5), about 2^-18
+// in size and within 2^-68.5 of its value; the terms in r.lo left out are below
+// 2^-120. With the table's T = 2^(j / 128): T exp(r) = T.hi + T.hi r.hi
+// (exact) + T.lo + T.lo r.hi + T.hi (r.lo (1 + r.hi) + q), leaving out T.lo
+// (r.lo + q) < 2^-69.5 and rounding each of the small terms' products and
+// sums (about 2^-17 in size) within 2^-70: below 2^-65.5 of the result in all.
+// The sums are ordered so that q, the last to be known, comes in last; head +
+// rest is m, rest below 2^-16 head.
 struct Scaled {
-    double head, rest;  // m = head + rest, |rest| < 2^-15 head: the square of exp_and_square needs them apart
+    double head, rest;  // m = head + rest apart: portable_exp_and_square squares them so
     int e;
     dd m() const { return fast_two_sum(head, rest); }
 };
@@ -85,7 +86,7 @@ inline Scaled exp_fast(dd x)
     const dd p = two_prod(t.hi, dd{t.head, t.tail}, rh);
     const dd s = fast_two_sum(t.hi, p.hi);  // |p.hi| < 2^-7.5 t.hi
     const double known = (s.lo + (p.lo + (t.lo + t.lo * rh))) + t.hi * (r.lo + rh * r.lo);
-    return {s.hi, known + t.hi * q, ki >> 7};  // (ki - j) / 128
+    return {s.hi, known + t.hi * q, ki >> 7};  // (ki - j) / 128, the shift rounding down
 }
 
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
@@ -188,7 +189,7 @@ inline dd sin_cos_fast(dd r, bool cos)
 // of y = q^(1 / 4) relatively; one Newton step, s - (s^4 - q) / (4 s^3), leaves
 // 1.5 d^2 < 2^-104 of it. s^4 as a double-double is within 2^-103 of its
 // value, s^4.hi - q is exact (the two within a factor of 2), and the step,
-// about d s in size, is computed within 5 2^-53 of itself: below 2^-102.5 of y.
+// about d s in size, is computed within 5 2^-53 of itself: below 2^-102 of y.
 inline dd fourth_root_fast(double q)
 {
     const double s = std::sqrt(std::sqrt(q));
@@ -233,9 +234,9 @@ double portable_exp(double x)
 }
 
 // exp(2 x) = m^2 2^(2 e), m^2 = head^2 + rest (2 head + rest): head^2 exact
-// as a double-double, and the second term, about 2^-14 m^2 in size, within
-// 2^-66 of m^2. The square of the double-double doubles the relative error of
-// exp(x): within twice the bound of a single exp.
+// as a double-double, and the second term, below 2^-15 m^2 in size, within
+// 2^-67 of m^2. The square doubles the relative error of m: below 2^-64 in
+// all, so that twice the rounding test's bound keeps a factor of eight.
 void portable_exp_and_square(double x, double* exp_x, double* exp_2x)
 {
     if (!(x >= -350.0 && x <= 354.0)) {  // exp(2 x) a normal double
