@@ -182,9 +182,9 @@ template <class V> struct ChainRun {
             filters<false, false>();
         combRowsBack();
         advanceCombs();
-        const bool delayed = fx.parameterValues[kPreDelaySw] != 0.0f;
+        const bool delayed = scheduled || fx.parameterValues[kPreDelaySw] != 0.0f;
         if (delayed)
-            preDelays();
+            preDelays<scheduled>();
         outputs<adding, scheduled>(outL, outR, wetFactor, delayed);
     }
 
@@ -542,8 +542,10 @@ private:
     // of a ring at a time: each step of a delay writes its input at the write
     // position and reads at the read position, so the output i is the input
     // i - d of the run, d the distance from the read to the write position, or
-    // what the ring held before the run for i < d.
-    void preDelays()
+    // what the ring held before the run for i < d. Scheduled, each change's
+    // frames go through the delays (or past them, switched off) with the time
+    // it set at its frame.
+    template <bool scheduled> void preDelays()
     {
         alignas(32) float in[2][kRun];
         for (int q = 0; q < count; q += W) {
@@ -552,31 +554,49 @@ private:
             V::store(in[0] + q, left);
             V::store(in[1] + q, right);
         }
-        delayRun(fx.preDelayL, in[0], s.wet[0]);
-        delayRun(fx.preDelayR, in[1], s.wet[1]);
+        delay* delays[2] = {&fx.preDelayL, &fx.preDelayR};
+        if constexpr (scheduled) {
+            const Engine::ChainScratch::Schedule& schedule = s.schedule;
+            for (int k = 0; k < schedule.changes; ++k) {
+                const ChainSettings& c = schedule.settings[k];
+                const int from = schedule.changeFrame[k], to = std::min(schedule.changeFrame[k + 1], count);
+                for (int side = 0; side < 2; ++side) {
+                    if (c.preDelaySet)
+                        delay_set_attr(delays[side], DELAY_ATTR_TIME_MS, c.preDelayMs);
+                    if (c.delayed)
+                        delayRun(*delays[side], in[side] + from, s.wet[side] + from, to - from);
+                    else
+                        std::memcpy(s.wet[side] + from, in[side] + from, (to - from) * sizeof(float));
+                }
+            }
+        } else {
+            for (int side = 0; side < 2; ++side)
+                delayRun(*delays[side], in[side], s.wet[side], count);
+        }
+        // The samples past the run stay out of the peaks and the output.
+        for (int i = count; i % W != 0; ++i)
+            s.wet[0][i] = s.wet[1][i] = 0.0f;
     }
 
-    void delayRun(delay& d, const float* in, float* out)
+    // n samples through a delay.
+    static void delayRun(delay& d, const float* in, float* out, int n)
     {
         const int size = static_cast<int>(d.end_ptr - d.buffer) + 1;
         const int w = static_cast<int>(d.write_ptr - d.buffer), r = static_cast<int>(d.read_ptr - d.buffer);
         const int distance = w >= r ? w - r : w - r + size;
-        const int held = std::min(distance, count);
+        const int held = std::min(distance, n);
         ringStretches(size, r, held, [&](int position, int first, int length) {
             std::memcpy(out + first, d.buffer + position, length * sizeof(float));
         });
-        if (held < count)
-            std::memcpy(out + held, in, (count - held) * sizeof(float));
+        if (held < n)
+            std::memcpy(out + held, in, (n - held) * sizeof(float));
         // The ring keeps the run's last size inputs at most.
-        const int from = std::max(0, count - size);
-        ringStretches(size, (w + from) % size, count - from, [&](int position, int first, int length) {
+        const int from = std::max(0, n - size);
+        ringStretches(size, (w + from) % size, n - from, [&](int position, int first, int length) {
             std::memcpy(d.buffer + position, in + from + first, length * sizeof(float));
         });
-        // The samples past the run stay out of the peaks and the output.
-        for (int i = count; i % W != 0; ++i)
-            out[i] = 0.0f;
-        d.write_ptr = d.buffer + (w + count) % size;
-        d.read_ptr = d.buffer + (r + count) % size;
+        d.write_ptr = d.buffer + (w + n) % size;
+        d.read_ptr = d.buffer + (r + n) % size;
     }
 
     // The wet samples: the filters' outputs, or the pre-delays' in the wet rows.

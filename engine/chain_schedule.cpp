@@ -9,10 +9,24 @@
 ChainSettings Engine::chainSettings()
 {
     const comb::RunState c = leftCombs[0].runState();
-    return {inputGain,     tankGain,       wetFactor(),    dryGain,
-            c.feedback,    c.damp,         c.undamp,       parameterValues[kBitRotSw] != 0.0f,
-            bitRotL.ratio, false,          lpFilterL.gain, lpFilterL.a1,
-            lpFilterL.a2,  hpFilterL.freq, hpFilterL.damp};
+    return {.inputGain = inputGain,
+            .tankGain = tankGain,
+            .wetFactor = wetFactor(),
+            .dryGain = dryGain,
+            .feedback = c.feedback,
+            .damp = c.damp,
+            .undamp = c.undamp,
+            .bitRot = parameterValues[kBitRotSw] != 0.0f,
+            .bitRotRatio = bitRotL.ratio,
+            .bitRotRestarts = false,
+            .lpGain = lpFilterL.gain,
+            .lpA1 = lpFilterL.a1,
+            .lpA2 = lpFilterL.a2,
+            .hpFreq = hpFilterL.freq,
+            .hpDamp = hpFilterL.damp,
+            .delayed = parameterValues[kPreDelaySw] != 0.0f,
+            .preDelaySet = false,
+            .preDelayMs = preDelayMs(parameterValues[kPreDelay])};
 }
 
 namespace {
@@ -62,14 +76,22 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     // starts with stays, and the run restarts it at the change's frame. A
     // phase is never negative: -1 shows whether a change set it.
     const float phases[2] = {bitRotL.phase, bitRotR.phase};
+    // Setting the pre-delays' time moves their read position from where they
+    // write: the run sets it at the change's frame. A time is never
+    // negative: -1 shows whether a change set it.
+    const delay delays[2] = {preDelayL, preDelayR};
     for (; events.next != events.end; ++events.next) {
         const std::int32_t frame = frameOf(events, *events.next);
         if (frame >= start + count)
             break;
         events.reached = frame;
         bitRotL.phase = -1.0f;
+        preDelayL.time_ms = -1.0f;
         act(*events.next);
         const bool restarts = bitRotL.phase == 0.0f;
+        const bool timeSet = preDelayL.time_ms != -1.0f;
+        preDelayL = delays[0];
+        preDelayR = delays[1];
         // Events at one frame: the settings after the last of them.
         const int at = frame - start;
         const bool sameFrame = s.changeFrame[s.changes - 1] == at;
@@ -77,8 +99,10 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
             s.changeFrame[s.changes++] = at;
         ChainSettings& settings = s.settings[s.changes - 1];
         const bool restarted = sameFrame && settings.bitRotRestarts;
+        const bool wasSet = sameFrame && settings.preDelaySet;
         settings = chainSettings();
         settings.bitRotRestarts = restarts || restarted;
+        settings.preDelaySet = timeSet || wasSet;
     }
     s.changeFrame[s.changes] = kRun + 1;  // never reached
     s.bitRot = false;

@@ -74,6 +74,9 @@ struct ChainSettings {
     bool bitRotRestarts;  // a ratio was set at this frame, which starts Bit Rot's phase again
     double lpGain, lpA1, lpA2;
     double hpFreq, hpDamp;
+    bool delayed;      // through the pre-delays
+    bool preDelaySet;  // the pre-delays' time was set at this frame, to
+    float preDelayMs;  // this
 };
 
 // The events a piece's runs meet at their frames, and the frame (in the
@@ -188,14 +191,9 @@ private:
     template <bool adding>
     ChainResult runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor);
     void act(const EngineEvent& event);
-    // An event that ends a piece, to act between two: MIDI, and the
-    // pre-delay's time and switch, which set the delay's ring where they act.
-    // The chain takes every other change at its frame within its runs (the
-    // MIDI switches it does not even read).
-    static bool cutsChain(const EngineEvent& event)
-    {
-        return event.kind == EngineEvent::Kind::midi || event.index == kPreDelay || event.index == kPreDelaySw;
-    }
+    // MIDI ends a piece, to act between two; the chain takes parameter
+    // changes at their frames within its runs.
+    static bool cutsChain(const EngineEvent& event) { return event.kind == EngineEvent::Kind::midi; }
     // How a piece's events fall within the run of count frames from start:
     // at no frame, all at one (its frame in the run in at), or at several.
     enum class EventFrames { none, one, several };

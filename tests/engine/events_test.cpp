@@ -103,6 +103,9 @@ TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
          {EngineEvent::midiMessage(100, 0x90, 60, 100), EngineEvent::midiMessage(400, 0x80, 60, 0)},
          true},
         {"wheel at 511", {EngineEvent::midiMessage(511, 0xB0, 1, 127)}, false},
+        {"pre-delay shortened twice",
+         {EngineEvent::parameterChange(20, kPreDelay, 0.05f), EngineEvent::parameterChange(60, kPreDelay, 0.02f)},
+         false},
     };
     const Signal input = noiseSignal(kFrames);
     for (const Case& c : cases)
@@ -137,6 +140,12 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         const bool isSwitch = index == kBitRotSw || index == kPreDelaySw;
         turns.push_back(EngineEvent::parameterChange(frame, index, isSwitch ? (frame / 12) % 2 : sweep(frame)));
     }
+    const auto switchTurns = [](int index, std::uint32_t step) {
+        std::vector<EngineEvent> events;
+        for (std::uint32_t frame = 0; frame < kBlock; frame += step)
+            events.push_back(EngineEvent::parameterChange(frame, index, (frame / step) % 2 == 0 ? 0.0f : 1.0f));
+        return events;
+    };
     std::vector<EngineEvent> holdTurns;
     for (std::uint32_t frame = 0; frame < kBlock; frame += 50)
         holdTurns.push_back(EngineEvent::parameterChange(frame, kMode, (frame / 50) % 2 == 0 ? 1.0f : 0.0f));
@@ -160,6 +169,8 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         {"low-pass at every frame", everyFrame(kLPFilter, 1)},
         {"high-pass at every frame", everyFrame(kHPFilter, 1)},
         {"room size at every frame", everyFrame(kRoomSize, 1)},
+        {"pre-delay time at every frame", everyFrame(kPreDelay, 1)},
+        {"pre-delay switched every 5 frames", switchTurns(kPreDelaySw, 5)},
         {"hold on and off every 50 frames", holdTurns},
         {"resonance at every other frame", everyFrame(kHPReson, 2)},
         {"Bit Rot every 3 frames", everyFrame(kBitRot, 3)},
