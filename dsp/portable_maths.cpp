@@ -250,8 +250,9 @@ void portable_exp_and_square(double x, double* exp_x, double* exp_2x)
     const dd headSquared = two_prod(v.head, v.head);
     const dd square = fast_two_sum(headSquared.hi, headSquared.lo + v.rest * (v.head + v.head + v.rest));
     const double a = square.hi;  // positive
-    *exp_2x = rounds_to_hi(square, a * (2.0 * kRelativeBound)) ? a * power_of_two(v.e + v.e)
-                                                               : portable_maths_series::exp(x + x);
+    // Where the square cannot tell, exp(2 x)'s own fast path still may: it
+    // errs by half as much.
+    *exp_2x = rounds_to_hi(square, a * (2.0 * kRelativeBound)) ? a * power_of_two(v.e + v.e) : portable_exp(x + x);
 }
 
 double portable_log(double x)
@@ -274,15 +275,16 @@ double portable_log10(double x)
     return portable_maths_series::log10(x);
 }
 
-// x^y = exp(y ln x) for a normal positive x: the error of ln x, relative, grows
-// by |y ln x| in the exponential, so the rounding test allows that much more.
+// x^(1 / 4) by its own path first (the high-pass's damping), falling through
+// where its test fails. x^y = exp(y ln x) for a normal positive x: the error of
+// ln x, relative, grows by |y ln x| in the exponential, so the rounding test
+// allows that much more.
 double portable_pow(double x, double y)
 {
     if (y == 0.25 && x >= 0x1p-900 && x <= 0x1p900) {  // the low part of x's square keeps its bits
         const dd v = fourth_root_fast(x);
         if (rounds_to_hi(v, v.hi * kFourthRootBound))
             return v.hi;
-        return portable_maths_series::pow(x, y);
     }
     if (log_fast_range(x) && x != 1.0 && y - y == 0.0 && y != 0.0 && y <= 0x1p64 && y >= -0x1p64) {
         const dd z = mul(log_fast(x), y);
