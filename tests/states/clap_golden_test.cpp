@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "clap/abi/params.h"
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
@@ -19,22 +18,6 @@ namespace {
 
 using namespace claptest;
 using states::StateCase;
-
-std::vector<std::uint8_t> save(Instance& instance)
-{
-    OutStream out;
-    EXPECT_TRUE(instance.extension<clap_plugin_state>(kClapExtState)->save(instance.plugin(), out.stream()));
-    return out.bytes;
-}
-
-std::vector<double> values(Instance& instance)
-{
-    const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
-    std::vector<double> all(kNumParams);
-    for (int index = 0; index < kNumParams; ++index)
-        params->get_value(instance.plugin(), index, &all[index]);
-    return all;
-}
 
 // The case through the host's calls: the program as a preset, the edits as
 // parameter events in a block of silence.
@@ -71,10 +54,10 @@ TEST(ClapGoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
             setUp(fresh, c);
 
             const std::vector<float> expected = states::valuesOf(c);
-            EXPECT_EQ(values(loaded), std::vector<double>(expected.begin(), expected.end()));
-            EXPECT_EQ(values(loaded), values(fresh));
+            EXPECT_EQ(loaded.paramValues(), std::vector<double>(expected.begin(), expected.end()));
+            EXPECT_EQ(loaded.paramValues(), fresh.paramValues());
             // What it holds comes back in its next save.
-            const std::vector<std::uint8_t> saved = save(loaded);
+            const std::vector<std::uint8_t> saved = loaded.saveState();
             EngineState held;
             ASSERT_TRUE(readState(saved.data(), saved.size(), held));
             EXPECT_EQ(held.program, states::programOf(c));

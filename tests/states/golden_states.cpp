@@ -52,13 +52,6 @@ std::vector<std::uint8_t> renamed(const std::vector<std::uint8_t>& state, const 
     return engine.saveState();
 }
 
-std::vector<std::uint8_t> clapSave(claptest::Instance& instance)
-{
-    claptest::OutStream out;
-    const auto* state = instance.extension<clap_plugin_state>(kClapExtState);
-    return state->save(instance.plugin(), out.stream()) ? out.bytes : std::vector<std::uint8_t>{};
-}
-
 std::vector<std::uint8_t> clapState(const claptest::ClapLibrary& library, claptest::TestHost& host, const StateCase& c)
 {
     claptest::Instance instance(library, host);
@@ -74,12 +67,12 @@ std::vector<std::uint8_t> clapState(const claptest::ClapLibrary& library, clapte
             events.paramValue(0, static_cast<clap_id>(index), value);
         instance.render(claptest::Stereo(64), {64}, {{0, events}});
     }
-    std::vector<std::uint8_t> bytes = clapSave(instance);
+    std::vector<std::uint8_t> bytes = instance.saveState();
     if (!c.rename.empty()) {
         claptest::InStream in(renamed(bytes, c.rename));
         if (!instance.extension<clap_plugin_state>(kClapExtState)->load(instance.plugin(), in.stream()))
             return {};
-        bytes = clapSave(instance);
+        bytes = instance.saveState();
     }
     return bytes;
 }
