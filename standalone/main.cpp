@@ -81,7 +81,7 @@ int run(int argc, char** argv)
     StandaloneOptions o;
     try {
         o = parseStandaloneOptions(argc, argv);
-    } catch (const UsageError& e) {
+    } catch (const RenderError& e) {
         say(e.what());
         return 2;
     }

@@ -90,6 +90,7 @@ TEST(RunOptions, WrongOptionsSayWhatToTypeAndWriteNothing)
         {"--program", "darkk"},
         {"--program", "99"},
         {"--name"},
+        {"--name", "a", "--name", "b"},
     };
     for (const auto& c : cases) {
         testhost::TempFolder config;
@@ -100,8 +101,10 @@ TEST(RunOptions, WrongOptionsSayWhatToTypeAndWriteNothing)
         EXPECT_EQ(output.rfind("tarnwell: ", 0), 0u) << output;
         EXPECT_TRUE(filesIn(config.path()).empty());
     }
-    // The renderer's words: a near name is offered.
+    // The renderer's words: a near name is offered, a repeated option named.
     EXPECT_NE(runTarnwell({"--program", "darkk"}).second.find("did you mean 'Dark & Long'"), std::string::npos);
+    EXPECT_EQ(runTarnwell({"-p", "1", "-p", "2"}).second,
+              "tarnwell: --program takes one value: give it once (see --help)\n");
 }
 
 TEST(RunOptions, HelpAndVersion)
