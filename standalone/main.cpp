@@ -128,6 +128,7 @@ int run(int argc, char** argv)
     }
 
     std::string why;
+    removeUnfinishedSave(statePath);
     const StateLoad loaded = readStateFile(statePath, *engine, why);
     Settings settings;
     try {

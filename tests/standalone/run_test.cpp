@@ -1,11 +1,14 @@
 // tarnwell as a user meets it: its command line, its settings kept from one run
 // to the next (whole even when a save is cut short, set aside when damaged),
 // and its ends: a signal, the JACK server going away, no server at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,7 +45,26 @@ std::vector<std::string> filesIn(const std::string& folder)
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// A child process that saves the engine's state to the file again and again until killed.
+pid_t savingForever(const std::string& path, const Engine& engine)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string why;
+        for (;;)
+            writeStateFile(path, engine, why);
+    }
+    return child;
+}
+
+void stop(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 class RunTest : public testing::Test {
@@ -213,6 +235,22 @@ TEST_F(RunTest, TheStateOfOneRunIsTheNextRunsStart)
     EXPECT_EQ(saved.values[kPreDelay], 0.25f);
 }
 
+// A save killed midway leaves its file beside the state; the next run starts
+// from the state, and the file is gone.
+TEST_F(RunTest, AnUnfinishedSaveIsRemovedAtStart)
+{
+    writeBytes(state, editedState());
+    writeBytes(folder.file("state.saving"), {'T', 'R', 'N'});
+    const std::string name = "run-unfinished-" + id;
+    Tarnwell t(args(name));
+    ASSERT_TRUE(waitUntilActive(jackServer(), name)) << t.output();
+    EXPECT_FALSE(fs::exists(folder.file("state.saving")));
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.wait(), 0) << t.output();
+    EXPECT_EQ(readBytes(state), editedState());
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"state"});
+}
+
 TEST_F(RunTest, ADamagedStateIsSetAsideAndTheFactoryProgramsStart)
 {
     const std::vector<std::uint8_t> damaged = {'T', 'R', 'N', 'W', 9, 9, 9};
@@ -236,18 +274,55 @@ TEST(StateFile, ASaveKilledMidwayLeavesAWholeState)
     Engine edited;
     edited.loadState(editedState().data(), editedState().size());
     for (int attempt = 0; attempt < 40; ++attempt) {
-        const pid_t child = fork();
-        if (child == 0) {
-            std::string why;
-            for (;;)
-                writeStateFile(path, edited, why);
-        }
+        const pid_t child = savingForever(path, edited);
         usleep(static_cast<useconds_t>(200 + 97 * attempt));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        stop(child);
         const std::vector<std::uint8_t> bytes = readBytes(path);
         EXPECT_TRUE(bytes == factoryState() || bytes == editedState()) << "attempt " << attempt;
     }
+    // What the last one left beside it goes at the next start.
+    removeUnfinishedSave(path);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"state"});
+}
+
+// Two tarnwells on one state: their saves take turns, each whole.
+TEST(StateFile, TwoSavesAtOnceLeaveOneOrTheOtherWhole)
+{
+    testhost::TempFolder folder;
+    const std::string path = folder.file("state");
+    writeBytes(path, factoryState());
+    Engine edited;
+    edited.loadState(editedState().data(), editedState().size());
+    const pid_t savers[] = {savingForever(path, Engine()), savingForever(path, edited)};
+    for (int look = 0; look < 200; ++look) {
+        usleep(1000);
+        const std::vector<std::uint8_t> bytes = readBytes(path);
+        EXPECT_TRUE(bytes == factoryState() || bytes == editedState()) << "look " << look;
+    }
+    for (pid_t saver : savers)
+        stop(saver);
+}
+
+// Only the file of a save that ended unfinished goes: not a save under way
+// (another tarnwell's, which holds it locked), not files of other names.
+TEST(StateFile, OnlyAnUnfinishedSaveIsRemoved)
+{
+    testhost::TempFolder folder;
+    const std::string path = folder.file("state");
+    const std::string saving = folder.file("state.saving");
+    std::vector<std::string> kept = {"other.saving", "state", "state.backup", "state.damaged", "state.saving-2"};
+    for (const std::string& name : kept)
+        writeBytes(folder.file(name), {1});
+    writeBytes(saving, {2});
+    removeUnfinishedSave(path);
+    EXPECT_EQ(filesIn(folder.path()), kept);
+
+    writeBytes(saving, {2});
+    const int underWay = open(saving.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(underWay, LOCK_EX), 0);
+    removeUnfinishedSave(path);
+    EXPECT_EQ(readBytes(saving), std::vector<std::uint8_t>{2});
+    close(underWay);
 }
 
 TEST(StateFile, ASaveThatCannotBeWrittenSaysWhy)
