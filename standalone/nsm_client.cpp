@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -107,9 +108,12 @@ int NsmClient::onHide(const char*, const char*, lo_arg**, int, lo_message, void*
     return 0;
 }
 
-// The session refused the announce: said once, and the program goes on on its own.
-int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void*)
+// The session refused a message: said once; refused the announce, the program
+// goes on on its own.
+int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void* data)
 {
     std::fprintf(stderr, "tarnwell: the session manager refused %s: %s\n", text(argv[0]), text(argv[2]));
+    if (std::strcmp(text(argv[0]), "/nsm/server/announce") == 0)
+        static_cast<NsmClient*>(data)->leave();
     return 0;
 }
