@@ -265,20 +265,35 @@ TEST_F(RunTest, ADamagedStateIsSetAsideAndTheFactoryProgramsStart)
     }
 }
 
-// A save cut short at any moment leaves the old state or the new one, whole.
-TEST(StateFile, ASaveKilledMidwayLeavesAWholeState)
-{
+// A state file holding the factory's state, in a folder of its own, and an
+// engine holding the edited one.
+class StateFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeBytes(path, factoryState());
+        edited.loadState(editedState().data(), editedState().size());
+    }
+    // The file holds the factory's state or the edited one, whole.
+    bool whole() const
+    {
+        const std::vector<std::uint8_t> bytes = readBytes(path);
+        return bytes == factoryState() || bytes == editedState();
+    }
+
     testhost::TempFolder folder;
     const std::string path = folder.file("state");
-    writeBytes(path, factoryState());
     Engine edited;
-    edited.loadState(editedState().data(), editedState().size());
+};
+
+// A save cut short at any moment leaves the old state or the new one, whole.
+TEST_F(StateFile, ASaveKilledMidwayLeavesAWholeState)
+{
     for (int attempt = 0; attempt < 40; ++attempt) {
         const pid_t child = savingForever(path, edited);
         usleep(static_cast<useconds_t>(200 + 97 * attempt));
         stop(child);
-        const std::vector<std::uint8_t> bytes = readBytes(path);
-        EXPECT_TRUE(bytes == factoryState() || bytes == editedState()) << "attempt " << attempt;
+        EXPECT_TRUE(whole()) << "attempt " << attempt;
     }
     // What the last one left beside it goes at the next start.
     removeUnfinishedSave(path);
@@ -286,18 +301,12 @@ TEST(StateFile, ASaveKilledMidwayLeavesAWholeState)
 }
 
 // Two tarnwells on one state: their saves take turns, each whole.
-TEST(StateFile, TwoSavesAtOnceLeaveOneOrTheOtherWhole)
+TEST_F(StateFile, TwoSavesAtOnceLeaveOneOrTheOtherWhole)
 {
-    testhost::TempFolder folder;
-    const std::string path = folder.file("state");
-    writeBytes(path, factoryState());
-    Engine edited;
-    edited.loadState(editedState().data(), editedState().size());
     const pid_t savers[] = {savingForever(path, Engine()), savingForever(path, edited)};
     for (int look = 0; look < 200; ++look) {
         usleep(1000);
-        const std::vector<std::uint8_t> bytes = readBytes(path);
-        EXPECT_TRUE(bytes == factoryState() || bytes == editedState()) << "look " << look;
+        EXPECT_TRUE(whole()) << "look " << look;
     }
     for (pid_t saver : savers)
         stop(saver);
@@ -305,12 +314,10 @@ TEST(StateFile, TwoSavesAtOnceLeaveOneOrTheOtherWhole)
 
 // Only the file of a save that ended unfinished goes: not a save under way
 // (another tarnwell's, which holds it locked), not files of other names.
-TEST(StateFile, OnlyAnUnfinishedSaveIsRemoved)
+TEST_F(StateFile, OnlyAnUnfinishedSaveIsRemoved)
 {
-    testhost::TempFolder folder;
-    const std::string path = folder.file("state");
     const std::string saving = folder.file("state.saving");
-    std::vector<std::string> kept = {"other.saving", "state", "state.backup", "state.damaged", "state.saving-2"};
+    const std::vector<std::string> kept = {"other.saving", "state", "state.backup", "state.damaged", "state.saving-2"};
     for (const std::string& name : kept)
         writeBytes(folder.file(name), {1});
     writeBytes(saving, {2});
@@ -325,14 +332,12 @@ TEST(StateFile, OnlyAnUnfinishedSaveIsRemoved)
     close(underWay);
 }
 
-TEST(StateFile, ASaveThatCannotBeWrittenSaysWhy)
+TEST_F(StateFile, ASaveThatCannotBeWrittenSaysWhy)
 {
-    testhost::TempFolder folder;
     // The state's folder is a file.
     writeBytes(folder.file("config"), {1});
-    Engine engine;
     std::string why;
-    EXPECT_FALSE(writeStateFile(folder.file("config/tarnwell/state"), engine, why));
+    EXPECT_FALSE(writeStateFile(folder.file("config/tarnwell/state"), edited, why));
     EXPECT_NE(why.find("cannot make the folder"), std::string::npos) << why;
     EXPECT_EQ(readBytes(folder.file("config")), std::vector<std::uint8_t>{1});
 }
