@@ -3,8 +3,6 @@
 // instance set up the same way through the host's calls.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
@@ -40,34 +38,28 @@ TEST(ClapGoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
     ASSERT_TRUE(library.ok()) << library.error();
     TestHost host;
     const Stereo input = burst(20000);
-    int checked = 0;
-    for (const std::string& release : states::releases()) {
-        for (const StateCase& c : states::stateCases(false)) {
-            const std::string path = release + "/clap/" + c.name + ".state";
-            if (!std::filesystem::exists(path))
-                continue;
-            SCOPED_TRACE(path);
-            Instance loaded(library, host), fresh(library, host);
-            InStream in(states::readFile(path));
-            ASSERT_TRUE(loaded.extension<clap_plugin_state>(kClapExtState)->load(loaded.plugin(), in.stream()));
-            loaded.render(Stereo(64), {64});
-            setUp(fresh, c);
+    const std::vector<states::SavedCase> kept = states::savedCases("clap", ".state", false);
+    EXPECT_GE(kept.size(), 12u);
+    for (const auto& [path, c] : kept) {
+        SCOPED_TRACE(path);
+        Instance loaded(library, host), fresh(library, host);
+        InStream in(states::readFile(path + ".state"));
+        ASSERT_TRUE(loaded.extension<clap_plugin_state>(kClapExtState)->load(loaded.plugin(), in.stream()));
+        loaded.render(Stereo(64), {64});
+        setUp(fresh, c);
 
-            const std::vector<float> expected = states::valuesOf(c);
-            EXPECT_EQ(loaded.paramValues(), std::vector<double>(expected.begin(), expected.end()));
-            EXPECT_EQ(loaded.paramValues(), fresh.paramValues());
-            // What it holds comes back in its next save.
-            const std::vector<std::uint8_t> saved = loaded.saveState();
-            EngineState held;
-            ASSERT_TRUE(readState(saved.data(), saved.size(), held));
-            EXPECT_EQ(held.program, states::programOf(c));
-            for (int p = 0; p < kNumPrograms; ++p)
-                EXPECT_EQ(held.programs[p].name, states::namesOf(c)[p]) << p;
-            EXPECT_EQ(loaded.render(input, {512}), fresh.render(input, {512}));
-            ++checked;
-        }
+        const std::vector<float> expected = states::valuesOf(c);
+        EXPECT_EQ(loaded.paramValues(), std::vector<double>(expected.begin(), expected.end()));
+        EXPECT_EQ(loaded.paramValues(), fresh.paramValues());
+        // What it holds comes back in its next save.
+        const std::vector<std::uint8_t> saved = loaded.saveState();
+        EngineState held;
+        ASSERT_TRUE(readState(saved.data(), saved.size(), held));
+        EXPECT_EQ(held.program, states::programOf(c));
+        for (int p = 0; p < kNumPrograms; ++p)
+            EXPECT_EQ(held.programs[p].name, states::namesOf(c)[p]) << p;
+        EXPECT_EQ(loaded.render(input, {512}), fresh.render(input, {512}));
     }
-    EXPECT_GE(checked, 12);
     EXPECT_EQ(host.violations(), std::vector<std::string>{});
 }
 

@@ -6,7 +6,6 @@
 #include <lilv/lilv.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "engine/parameters.h"
@@ -77,26 +76,20 @@ TEST(Lv2GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
     input[0] = 0.9f;
     for (std::size_t i = 1; i < 4000; ++i)
         input[i] = 0.5f * static_cast<float>((i * 7919) % 2003) / 2003.0f - 0.25f;
-    int checked = 0;
-    for (const std::string& release : states::releases()) {
-        for (const StateCase& c : states::stateCases(false)) {
-            const std::string bundle = release + "/lv2/" + c.name + ".preset.lv2";
-            if (!std::filesystem::exists(bundle))
-                continue;
-            SCOPED_TRACE(bundle);
-            Ports saved;
-            std::string label;
-            presets.loadBundle(bundle);
-            ASSERT_TRUE(read(presets.preset("urn:tarnwell:saved:" + c.name), saved, label));
-            EXPECT_EQ(label, c.rename);
-            const Ports expected = expectedPorts(presets, c);
-            EXPECT_EQ(saved, expected);
-            ASSERT_EQ(saved.size(), static_cast<std::size_t>(kNumParams));
-            EXPECT_EQ(render(saved, input), render(expected, input));
-            ++checked;
-        }
+    const std::vector<states::SavedCase> kept = states::savedCases("lv2", ".preset.lv2", false);
+    EXPECT_GE(kept.size(), 12u);
+    for (const auto& [path, c] : kept) {
+        SCOPED_TRACE(path);
+        Ports saved;
+        std::string label;
+        presets.loadBundle(path + ".preset.lv2");
+        ASSERT_TRUE(read(presets.preset("urn:tarnwell:saved:" + c.name), saved, label));
+        EXPECT_EQ(label, c.rename);
+        const Ports expected = expectedPorts(presets, c);
+        EXPECT_EQ(saved, expected);
+        ASSERT_EQ(saved.size(), static_cast<std::size_t>(kNumParams));
+        EXPECT_EQ(render(saved, input), render(expected, input));
     }
-    EXPECT_GE(checked, 12);
 }
 
 }  // namespace
