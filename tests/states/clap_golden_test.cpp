@@ -3,34 +3,18 @@
 // instance set up the same way through the host's calls.
 #include <gtest/gtest.h>
 
-#include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
 #include "engine/state.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
+#include "tests/states/clap_setup.h"
 #include "tests/states/state_cases.h"
 
 namespace {
 
 using namespace claptest;
-using states::StateCase;
-
-// The case through the host's calls: the program as a preset, the edits as
-// parameter events in a block of silence.
-void setUp(Instance& instance, const StateCase& c)
-{
-    if (c.program >= 0) {
-        const auto* load = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
-        ASSERT_TRUE(load->from_location(instance.plugin(), kClapPresetLocationPlugin, nullptr,
-                                        std::to_string(c.program).c_str()));
-    }
-    EventList events;
-    for (const auto& [index, value] : c.edits)
-        events.paramValue(0, static_cast<clap_id>(index), value);
-    instance.render(Stereo(64), {64}, {{0, events}});
-}
 
 TEST(ClapGoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
 {
@@ -46,7 +30,7 @@ TEST(ClapGoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
         InStream in(states::readFile(path + ".state"));
         ASSERT_TRUE(loaded.extension<clap_plugin_state>(kClapExtState)->load(loaded.plugin(), in.stream()));
         loaded.render(Stereo(64), {64});
-        setUp(fresh, c);
+        ASSERT_TRUE(states::setUpClap(fresh, c));
 
         const std::vector<float> expected = states::valuesOf(c);
         EXPECT_EQ(loaded.paramValues(), std::vector<double>(expected.begin(), expected.end()));

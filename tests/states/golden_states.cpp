@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/engine.h"
 #include "lv2/ports.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/lv2/preset_world.h"
+#include "tests/states/clap_setup.h"
 #include "tests/states/state_cases.h"
+#include "tests/states/vst3_setup.h"
 #include "tests/vst3/instance.h"
 #include "vst3/parameter_ids.h"
 
@@ -55,18 +56,8 @@ std::vector<std::uint8_t> renamed(const std::vector<std::uint8_t>& state, const 
 std::vector<std::uint8_t> clapState(const claptest::ClapLibrary& library, claptest::TestHost& host, const StateCase& c)
 {
     claptest::Instance instance(library, host);
-    if (c.program >= 0) {
-        const auto* load = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
-        if (!load->from_location(instance.plugin(), kClapPresetLocationPlugin, nullptr,
-                                 std::to_string(c.program).c_str()))
-            return {};
-    }
-    if (!c.edits.empty()) {
-        claptest::EventList events;
-        for (const auto& [index, value] : c.edits)
-            events.paramValue(0, static_cast<clap_id>(index), value);
-        instance.render(claptest::Stereo(64), {64}, {{0, events}});
-    }
+    if (!states::setUpClap(instance, c))
+        return {};
     std::vector<std::uint8_t> bytes = instance.saveState();
     if (!c.rename.empty()) {
         claptest::InStream in(renamed(bytes, c.rename));
@@ -77,16 +68,6 @@ std::vector<std::uint8_t> clapState(const claptest::ClapLibrary& library, clapte
     return bytes;
 }
 
-// Parameter changes as a host sends them: in a processing call of no frames.
-void flush(vst3test::Instance& plugin)
-{
-    vst3::ProcessData data{};
-    data.symbolicSampleSize = vst3::kSample32;
-    data.inputParameterChanges = &plugin.changes;
-    plugin.processor->process(data);
-    plugin.changes.clear();
-}
-
 struct Vst3Files {
     std::vector<std::uint8_t> component, controller;
 };
@@ -94,15 +75,8 @@ struct Vst3Files {
 Vst3Files vst3State(vst3test::Module& module, const StateCase& c)
 {
     vst3test::Instance plugin(module);
-    if (c.program >= 0) {
-        plugin.changes.add(vst3::kProgramId, 0, c.program / static_cast<double>(vst3::kProgramSteps));
-        flush(plugin);
-    }
-    for (const auto& [index, value] : c.edits)
-        plugin.changes.add(static_cast<vst3::ParamID>(index), 0, value);
-    if (c.bypass)
-        plugin.changes.add(vst3::kBypassId, 0, 1.0);
-    flush(plugin);
+    if (!states::setUpVst3(plugin, c))
+        return {};
     vst3test::MemoryStream component;
     plugin.component->getState(&component);
     if (!c.rename.empty()) {

@@ -6,40 +6,16 @@
 
 #include "engine/parameters.h"
 #include "tests/states/state_cases.h"
+#include "tests/states/vst3_setup.h"
 #include "tests/vst3/instance.h"
 #include "vst3/parameter_ids.h"
 
 namespace {
 
 using namespace vst3;
-using states::StateCase;
 using vst3test::Instance;
 using vst3test::MemoryStream;
 using vst3test::Stereo;
-
-// Parameter changes as a host sends them: in a processing call of no frames.
-void flush(Instance& plugin)
-{
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.inputParameterChanges = &plugin.changes;
-    EXPECT_EQ(plugin.processor->process(data), kResultOk);
-    plugin.changes.clear();
-}
-
-// The case through the host's calls: the program, then the edits and bypass.
-void setUp(Instance& plugin, const StateCase& c)
-{
-    if (c.program >= 0) {
-        plugin.changes.add(kProgramId, 0, c.program / static_cast<double>(kProgramSteps));
-        flush(plugin);
-    }
-    for (const auto& [index, value] : c.edits)
-        plugin.changes.add(static_cast<ParamID>(index), 0, value);
-    if (c.bypass)
-        plugin.changes.add(kBypassId, 0, 1.0);
-    flush(plugin);
-}
 
 TEST(Vst3GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
 {
@@ -58,7 +34,7 @@ TEST(Vst3GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
         ASSERT_EQ(loaded.controller->setComponentState(&component), kResultOk);
         MemoryStream controller(states::readFile(path + ".controller"));
         ASSERT_EQ(loaded.controller->setState(&controller), kResultOk);
-        setUp(fresh, c);
+        ASSERT_TRUE(states::setUpVst3(fresh, c));
 
         const std::vector<float> values = states::valuesOf(c);
         for (int index = 0; index < kNumParams; ++index)
