@@ -23,7 +23,7 @@
 #include "lv2/ports.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
-#include "tests/lv2/preset_world.h"
+#include "tests/lv2/lv2_world.h"
 #include "tests/states/clap_setup.h"
 #include "tests/states/state_cases.h"
 #include "tests/states/vst3_setup.h"
@@ -166,7 +166,7 @@ private:
         return &saver->controls[index];
     }
 
-    lv2test::PresetWorld presets;
+    lv2test::Lv2World presets;
     LilvInstance* instance = nullptr;
     float controls[kNumParams] = {};
 };

@@ -11,7 +11,7 @@
 #include "engine/parameters.h"
 #include "lv2/ports.h"
 #include "tests/lv2/lilv_host.h"
-#include "tests/lv2/preset_world.h"
+#include "tests/lv2/lv2_world.h"
 #include "tests/states/state_cases.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool read(LilvState* state, Ports& ports, std::string& label)
 
 // The ports of a new instance set up as the case says: the factory preset's
 // values where a program was chosen, then the edits in real units.
-Ports expectedPorts(lv2test::PresetWorld& presets, const StateCase& c)
+Ports expectedPorts(lv2test::Lv2World& presets, const StateCase& c)
 {
     Ports ports;
     if (c.program >= 0) {
@@ -71,7 +71,7 @@ std::vector<float> render(const Ports& ports, const std::vector<float>& input)
 
 TEST(Lv2GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
 {
-    lv2test::PresetWorld presets;
+    lv2test::Lv2World presets;
     std::vector<float> input(20000);
     input[0] = 0.9f;
     for (std::size_t i = 1; i < 4000; ++i)

@@ -1,6 +1,6 @@
 // Tarnwell.lv2 as a host finds it through lilv: a world with the build's
-// bundle loaded, urid:map and unmap, and presets read as hosts read them,
-// the factory's and those saved in bundles of their own.
+// bundle loaded, the plug-in, urid:map and unmap, and presets read as hosts
+// read them, the factory's and those saved in bundles of their own.
 #pragma once
 
 #include <lilv/lilv.h>
@@ -11,12 +11,12 @@
 
 namespace lv2test {
 
-class PresetWorld {
+class Lv2World {
 public:
-    PresetWorld();
-    ~PresetWorld();
-    PresetWorld(const PresetWorld&) = delete;
-    PresetWorld& operator=(const PresetWorld&) = delete;
+    Lv2World();
+    ~Lv2World();
+    Lv2World(const Lv2World&) = delete;
+    Lv2World& operator=(const Lv2World&) = delete;
 
     LilvWorld* world() const { return lilvWorld; }
     // Null when the bundle holds no Tarnwell.
