@@ -11,6 +11,7 @@
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
 #include "engine/state.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
@@ -19,12 +20,7 @@
 namespace claptest {
 namespace {
 
-struct ClapState : ::testing::Test {
-    ClapLibrary library{pluginPath()};
-    TestHost host;
-    void SetUp() override { ASSERT_TRUE(library.ok()) << library.error(); }
-    void TearDown() override { EXPECT_EQ(host.violations(), std::vector<std::string>{}); }
-};
+using ClapState = HostFixture;
 
 TEST_F(ClapState, RoundTripThroughTricklingStreams)
 {
