@@ -31,8 +31,8 @@ NsmClient::NsmClient(const char* url, const char* executable, Hooks h) : hooks(s
         return;
     lo_server_add_method(server, "/nsm/client/open", "sss", onOpen, this);
     lo_server_add_method(server, "/nsm/client/save", "", onSave, this);
-    lo_server_add_method(server, "/nsm/client/show_optional_gui", "", onShow, this);
-    lo_server_add_method(server, "/nsm/client/hide_optional_gui", "", onHide, this);
+    lo_server_add_method(server, "/nsm/client/show_optional_gui", "", onShowPanel<true>, this);
+    lo_server_add_method(server, "/nsm/client/hide_optional_gui", "", onShowPanel<false>, this);
     lo_server_add_method(server, "/error", "sis", onError, this);
     const char* capabilities = hooks.showPanel ? ":optional-gui:" : "";
     lo_send_from(address, server, LO_TT_IMMEDIATE, "/nsm/server/announce", "sssiii", "Tarnwell", capabilities,
@@ -92,19 +92,11 @@ int NsmClient::onSave(const char*, const char*, lo_arg**, int, lo_message, void*
     return 0;
 }
 
-int NsmClient::onShow(const char*, const char*, lo_arg**, int, lo_message, void* data)
+template <bool shown> int NsmClient::onShowPanel(const char*, const char*, lo_arg**, int, lo_message, void* data)
 {
     auto& self = *static_cast<NsmClient*>(data);
     if (self.hooks.showPanel)
-        self.hooks.showPanel(true);
-    return 0;
-}
-
-int NsmClient::onHide(const char*, const char*, lo_arg**, int, lo_message, void* data)
-{
-    auto& self = *static_cast<NsmClient*>(data);
-    if (self.hooks.showPanel)
-        self.hooks.showPanel(false);
+        self.hooks.showPanel(shown);
     return 0;
 }
 

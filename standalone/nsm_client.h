@@ -39,8 +39,7 @@ public:
 private:
     static int onOpen(const char*, const char*, lo_arg**, int, lo_message, void*);
     static int onSave(const char*, const char*, lo_arg**, int, lo_message, void*);
-    static int onShow(const char*, const char*, lo_arg**, int, lo_message, void*);
-    static int onHide(const char*, const char*, lo_arg**, int, lo_message, void*);
+    template <bool shown> static int onShowPanel(const char*, const char*, lo_arg**, int, lo_message, void*);
     static int onError(const char*, const char*, lo_arg**, int, lo_message, void*);
     void reply(const char* path, const char* message);
 
