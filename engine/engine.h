@@ -153,6 +153,9 @@ private:
     // stopped.
     void applyPendingChanges();
     void applyParameter(int index, float value);
+    // setParameter's storing, where every thread reads the value back: false,
+    // and nothing stored, for a non-finite value or an unknown index.
+    bool storeParameter(int index, float value);
     template <bool adding> ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
     // Pieces shorter than this run a sample at a time: the chain's setting up
     // of a run costs more than it saves on a few frames.
@@ -160,6 +163,13 @@ private:
     template <bool adding>
     ChainResult runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor);
     void act(const EngineEvent& event);
+    // An event the chain must meet at its frame: MIDI, and a change of what
+    // the chain reads. The MIDI switches act only when MIDI comes, so a piece
+    // runs on through their changes.
+    static bool cutsChain(const EngineEvent& event)
+    {
+        return event.kind == EngineEvent::Kind::midi || (event.index != kMHoldSw && event.index != kMSizeSw);
+    }
 
     // Tank control.
     float tankGain = 0.0f;

@@ -9,7 +9,7 @@
 
 #include "engine/engine.h"
 
-bool Engine::setParameter(int index, float value)
+bool Engine::storeParameter(int index, float value)
 {
     // A non-finite value would poison the gains or the filters for good.
     if (!std::isfinite(value) || !isParameter(index))
@@ -20,6 +20,13 @@ bool Engine::setParameter(int index, float value)
         shownRoomSize = roomSizeFactor(value);
     if (index == kMode)
         shownMode = value;
+    return true;
+}
+
+bool Engine::setParameter(int index, float value)
+{
+    if (!storeParameter(index, value))
+        return false;
     // A full queue drops the change, and another thread may have stored and
     // queued its own value of the parameter between this store and this
     // push: either way the audio thread would end on a value that is not the

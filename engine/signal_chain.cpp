@@ -65,9 +65,10 @@ void Engine::process(const float* const* inputs, float* const* outputs, std::int
     std::int32_t done = 0;
     for (int i = 0; events && i < eventCount; ++i) {
         const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(events[i].frame, done, frames));
-        if (at > done)
+        if (at > done && cutsChain(events[i])) {
             piece(done, at);
-        done = at;
+            done = at;
+        }
         act(events[i]);
     }
     if (done < frames)
@@ -85,8 +86,15 @@ void Engine::act(const EngineEvent& event)
     if (event.kind == EngineEvent::Kind::midi) {
         wake();
         handleMidi(event.midi, 3);
-    } else if (setParameter(event.index, event.value)) {
+    } else if (storeParameter(event.index, event.value)) {
+        // The audio thread's own change needs no queue; changes queued
+        // before it go first.
         applyPendingChanges();
+        applyParameter(event.index, event.value);
+        // Another thread stored its value of the parameter meanwhile: the
+        // stored value is the one to end on.
+        if (std::bit_cast<std::uint32_t>(storedValues[event.index].load()) != std::bit_cast<std::uint32_t>(event.value))
+            unsettled.store(true, std::memory_order_release);
     }
 }
 

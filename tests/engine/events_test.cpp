@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::size_t kBlock = 512;
+// The events' block, one before and four after: the tank returns what a
+// change did to it only after its combs' lengths, up to about 1,640 frames.
+constexpr std::size_t kFrames = 6 * kBlock;
 
 struct Case {
     const char* what;
@@ -27,7 +30,7 @@ void actBetween(Engine& engine, const EngineEvent& event)
 
 // One call of kBlock frames with the events, after a block without, against
 // the same call cut at the events' frames with each made between the pieces;
-// a block without events after both. Both sound and end alike.
+// blocks without events after both. Both sound and end alike.
 template <typename SetUp>
 void expectActsAsCutCall(const Signal& input, const char* what, const std::vector<EngineEvent>& events, SetUp setUp)
 {
@@ -46,8 +49,10 @@ void expectActsAsCutCall(const Signal& input, const char* what, const std::vecto
         actBetween(*cut, event);
     }
     processRange(*cut, input, b, done, 2 * kBlock);
-    processRange(*atFrames, input, a, 2 * kBlock, 3 * kBlock);
-    processRange(*cut, input, b, 2 * kBlock, 3 * kBlock);
+    for (std::size_t at = 2 * kBlock; at < input.frames(); at += kBlock) {
+        processRange(*atFrames, input, a, at, at + kBlock);
+        processRange(*cut, input, b, at, at + kBlock);
+    }
     EXPECT_TRUE(sameSignal(a, b)) << what;
     EXPECT_EQ(atFrames->saveState(), cut->saveState()) << what;
 }
@@ -67,7 +72,7 @@ TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
          true},
         {"wheel at 511", {EngineEvent::midiMessage(511, 0xB0, 1, 127)}, false},
     };
-    const Signal input = noiseSignal(3 * kBlock);
+    const Signal input = noiseSignal(kFrames);
     for (const Case& c : cases)
         expectActsAsCutCall(input, c.what, c.events, [&](Engine& e) {
             e.selectProgram(1);
@@ -100,6 +105,19 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         const bool isSwitch = index == kBitRotSw || index == kPreDelaySw;
         turns.push_back(EngineEvent::parameterChange(frame, index, isSwitch ? (frame / 12) % 2 : sweep(frame)));
     }
+    // The MIDI switches turning while notes and the wheel come: they act when MIDI does.
+    std::vector<EngineEvent> midiSwitches;
+    for (std::uint32_t frame = 0; frame < kBlock; ++frame) {
+        midiSwitches.push_back(EngineEvent::parameterChange(frame, kMHoldSw, (frame / 5) % 2));
+        midiSwitches.push_back(EngineEvent::parameterChange(frame, kMSizeSw, (frame / 3) % 2));
+        // Hold is on at 105 to 109 and 305, size at 201.
+        if (frame == 105 || frame == 107)
+            midiSwitches.push_back(EngineEvent::midiMessage(frame, 0x90, 60, 100));
+        if (frame == 305)
+            midiSwitches.push_back(EngineEvent::midiMessage(frame, 0x80, 60, 0));
+        if (frame == 201)
+            midiSwitches.push_back(EngineEvent::midiMessage(frame, 0xB0, 1, 90));
+    }
     const struct {
         const char* what;
         std::vector<EngineEvent> events;
@@ -111,8 +129,9 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         {"wet level every 7 frames", everyFrame(kWetLevel, 7)},
         {"bursts at one frame", bursts},
         {"parameters taking turns at every frame", turns},
+        {"MIDI switches at every frame, notes among them", midiSwitches},
     };
-    const Signal input = noiseSignal(3 * kBlock, 5);
+    const Signal input = noiseSignal(kFrames, 5);
     for (const auto& c : cases)
         expectActsAsCutCall(input, c.what, c.events, [](Engine& e) {
             e.selectProgram(6);

@@ -152,9 +152,11 @@ TEST(EngineState, NamesAreSavedUpToTheirEnd)
     auto engine = std::make_unique<Engine>();
     engine->renameProgram("A long name to be cut, twenty-three at most");
     engine->renameProgram("Short");
-    for (const states::Record& record : states::recordsOf(engine->saveState()))
-        if (record.tag == "PNAM" && record.payload[0] == 0)
+    for (const states::Record& record : states::recordsOf(engine->saveState())) {
+        if (record.tag == "PNAM" && record.payload[0] == 0) {
             EXPECT_EQ(std::string(record.payload.begin() + 4, record.payload.end()), "Short");
+        }
+    }
 }
 
 }  // namespace
