@@ -70,7 +70,7 @@ bool chainAvx2Supported()
 }
 
 ChainResult runChainAvx2(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
-                         float wetFactor, bool adding)
+                         float wetFactor, bool adding, PieceEvents* events)
 {
-    return ChainRun<Avx2>::run(effect, inputs, outputs, frames, wetFactor, adding);
+    return ChainRun<Avx2>::run(effect, inputs, outputs, frames, wetFactor, adding, events);
 }

@@ -6,9 +6,10 @@
 
 class Engine;
 struct ChainResult;
+struct PieceEvents;
 
 bool chainAvx2Supported();
 
-// One processing call's frames.
+// One piece's frames, with the events within it (or null).
 ChainResult runChainAvx2(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
-                         float wetFactor, bool adding);
+                         float wetFactor, bool adding, PieceEvents* events);

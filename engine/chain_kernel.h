@@ -15,7 +15,9 @@
 // - the left and right low-pass and high-pass filters are the two lanes of one
 //   double-precision vector, and the comb states step in the same loop, so the
 //   processor overlaps the filters' long dependency chain with the combs'.
-// Gains and switches are read once per run.
+// Gains and switches are read once per run, unless the run's parameter events
+// change them: then the gains and comb settings come frame by frame from the
+// run's schedule, and the wet filters take new coefficients at their frames.
 #pragma once
 
 #include <emmintrin.h>
@@ -50,7 +52,8 @@ inline int ringAdvance(int index, int count, int size)
 // The left and right Bit Rot, low-pass and high-pass filters as lanes 0 and 1
 // of one vector, for one sample after another: the dependency chain that sets
 // the chain's floor. The engine's multimode filters run their high-pass response.
-template <bool bitRot> struct WetFilters {
+// Scheduled, Bit Rot may be switched on and off between steps.
+template <bool bitRot, bool scheduled = false> struct WetFilters {
     explicit WetFilters(Engine& fx)
         : ratio(lanes(fx.bitRotL.ratio, fx.bitRotR.ratio)), phase(lanes(fx.bitRotL.phase, fx.bitRotR.phase)),
           held(lanes(fx.bitRotL.held, fx.bitRotR.held)), gain(lanes(fx.lpFilterL.gain, fx.lpFilterR.gain)),
@@ -66,7 +69,7 @@ template <bool bitRot> struct WetFilters {
     __attribute__((always_inline)) void step(const float* left, const float* right, float* out)
     {
         __m128 x = _mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right));
-        if constexpr (bitRot) {
+        if (bitRot && (!scheduled || bitRotOn)) {
             phase = _mm_add_ps(phase, ratio);
             const __m128 due = _mm_cmpge_ps(phase, one);
             held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
@@ -90,6 +93,20 @@ template <bool bitRot> struct WetFilters {
         }
         hpOut = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, taps[0]), _mm_mul_pd(half, taps[1])));
         _mm_storel_pi(reinterpret_cast<__m64*>(out), hpOut);
+    }
+
+    // The coefficients in force from the next step on.
+    void set(const ChainSettings& s)
+    {
+        if (s.bitRotRestarts)
+            phase = _mm_setzero_ps();
+        bitRotOn = s.bitRot;
+        ratio = lanes(s.bitRotRatio, s.bitRotRatio);
+        gain = lanes(s.lpGain, s.lpGain);
+        a1 = lanes(s.lpA1, s.lpA1);
+        a2 = lanes(s.lpA2, s.lpA2);
+        freq = lanes(s.hpFreq, s.hpFreq);
+        hpDamp = lanes(s.hpDamp, s.hpDamp);
     }
 
     // The states back into the module records.
@@ -126,12 +143,13 @@ template <bool bitRot> struct WetFilters {
     }
 
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 ratio;
+    bool bitRotOn = bitRot;
+    __m128 ratio;
     __m128 phase, held;
-    const __m128d gain, a1, a2;
+    __m128d gain, a1, a2;
     __m128d y1, y2;
     __m128 lpOut = _mm_setzero_ps();
-    const __m128d freq, hpDamp;
+    __m128d freq, hpDamp;
     const __m128d half = _mm_set1_pd(0.5);
     __m128d low, high, band, notch;
     __m128 hpOut = _mm_setzero_ps();
@@ -147,23 +165,27 @@ template <class V> struct ChainRun {
 
     explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) { }
 
-    template <bool adding>
+    template <bool adding, bool scheduled>
     void step(const float* inL, const float* inR, float* outL, float* outR, int n, float wetFactor)
     {
         count = n;
-        inputs(inL, inR);
+        inputs<scheduled>(inL, inR);
         combRows();
         tank();
-        if (fx.parameterValues[kBitRotSw] != 0.0f)
-            filters<true>();
+        if (scheduled && s.schedule.bitRot)
+            filters<true, true>();
+        else if (scheduled)
+            filters<false, true>();
+        else if (fx.parameterValues[kBitRotSw] != 0.0f)
+            filters<true, false>();
         else
-            filters<false>();
+            filters<false, false>();
         combRowsBack();
         advanceCombs();
-        const bool delayed = fx.parameterValues[kPreDelaySw] != 0.0f;
+        const bool delayed = scheduled || fx.parameterValues[kPreDelaySw] != 0.0f;
         if (delayed)
-            preDelays();
-        outputs<adding>(outL, outR, wetFactor, delayed);
+            preDelays<scheduled>();
+        outputs<adding, scheduled>(outL, outR, wetFactor, delayed);
     }
 
     // What the call met, and its peaks. A peak is the largest
@@ -187,20 +209,46 @@ template <class V> struct ChainRun {
                  maxLane(peakWet[1])}};
     }
 
-    // One processing call's frames, a run at a time.
+    // One piece's frames, a run at a time, with the events within it.
     static ChainResult run(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
-                           float wetFactor, bool adding)
+                           float wetFactor, bool adding, PieceEvents* events)
     {
         ChainRun chain(effect);
         // 64 bits: the last start plus a run would overflow 32 near the largest count.
         for (std::int64_t start = 0; start < frames; start += kRun) {
             const int n = static_cast<int>(std::min<std::int64_t>(kRun, frames - start));
-            if (adding)
-                chain.step<true>(inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, n,
-                                 wetFactor);
-            else
-                chain.step<false>(inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, n,
-                                  wetFactor);
+            const float* inL = inputs[0] + start;
+            const float* inR = inputs[1] + start;
+            float* outL = outputs[0] + start;
+            float* outR = outputs[1] + start;
+            const auto steps = [&]<bool scheduled>(int from, int to) {
+                if (from == to)
+                    return;
+                if (adding)
+                    chain.step<true, scheduled>(inL + from, inR + from, outL + from, outR + from, to - from, wetFactor);
+                else
+                    chain.step<false, scheduled>(inL + from, inR + from, outL + from, outR + from, to - from,
+                                                 wetFactor);
+            };
+            const auto first = static_cast<std::int32_t>(start);
+            int at = 0;
+            switch (events ? effect.eventFramesWithin(*events, first, n, at) : Engine::EventFrames::none) {
+            case Engine::EventFrames::none:
+                steps.template operator()<false>(0, n);
+                break;
+            case Engine::EventFrames::one:
+                // Events at one frame: cut there, which costs less than a schedule.
+                steps.template operator()<false>(0, at);
+                effect.actUntil(*events, first + at);
+                wetFactor = effect.wetFactor();
+                steps.template operator()<false>(at, n);
+                break;
+            case Engine::EventFrames::several:
+                effect.scheduleRun(*events, first, n);
+                steps.template operator()<true>(0, n);
+                wetFactor = effect.wetFactor();
+                break;
+            }
         }
         return chain.finish();
     }
@@ -256,11 +304,16 @@ private:
     }
 
     // Scaled inputs, the tank feed and the input peaks; lanes past the run hold 0.
-    void inputs(const float* inL, const float* inR)
+    template <bool scheduled> void inputs(const float* inL, const float* inR)
     {
-        const F inputGain = V::set1(fx.inputGain);
-        const F tankGain = V::set1(fx.tankGain);
+        const Engine::ChainScratch::Schedule& schedule = s.schedule;
+        F inputGain = V::set1(fx.inputGain);
+        F tankGain = V::set1(fx.tankGain);
         for (int q = 0; q < count; q += W) {
+            if constexpr (scheduled) {
+                inputGain = V::load(schedule.inputGain + q);
+                tankGain = V::load(schedule.tankGain + q);
+            }
             const int lanes = std::min(W, count - q);
             const F valid = mask(lanes);
             const F rawL = loadUpTo(inL + q, lanes), rawR = loadUpTo(inR + q, lanes);
@@ -371,9 +424,12 @@ private:
     // on, and what each comb writes back where it read: its feed plus its
     // state times its feedback. The state kept is the one after sample
     // q + steps - 1.
+    // Scheduled, the damping and feedback are the schedule's at each sample.
+    template <bool scheduled>
     __attribute__((always_inline)) void combStates(int g, int q, int steps, F& state, F damp, F undamp,
                                                    const F* feedback, const F feed)
     {
+        const Engine::ChainScratch::Schedule& schedule = s.schedule;
         float* const* row = rows + W * g;
         F r[W];
 #pragma GCC unroll 8
@@ -383,6 +439,10 @@ private:
         F st = state;
 #pragma GCC unroll 8
         for (int k = 0; k < W; ++k) {
+            if constexpr (scheduled) {
+                undamp = V::set1(schedule.undamp[q + k]);
+                damp = V::set1(schedule.damp[q + k]);
+            }
             st = flush(V::add(V::mul(r[k], undamp), V::mul(st, damp)));
             r[k] = st;
             if (k == steps - 1)
@@ -391,13 +451,14 @@ private:
         V::transpose(r);
 #pragma GCC unroll 8
         for (int k = 0; k < W; ++k)
-            storeUpTo(row[k] + q, steps, V::add(feed, V::mul(r[k], feedback[k])));
+            storeUpTo(row[k] + q, steps,
+                      V::add(feed, V::mul(r[k], scheduled ? V::load(schedule.feedback + q) : feedback[k])));
     }
 
     // Per sample: the comb damping states, and the left and right Bit Rot,
     // low-pass and high-pass as lanes 0 and 1 of one vector. Past the end of
     // the run the comb states run on and are not kept.
-    template <bool bitRot> void filters()
+    template <bool bitRot, bool scheduled> void filters()
     {
         // A local reference: the stores below cannot move it, so its address
         // stays in a register.
@@ -418,9 +479,15 @@ private:
             undamp[g] = V::load(lanes[2]);
         }
 
-        WetFilters<bitRot> wetFilters(fx);
+        WetFilters<bitRot, scheduled> wetFilters(fx);
+        // Scheduled: the coefficients of each change from its frame on.
+        int change = 0;
         const auto filterStep = [&](int i) __attribute__((always_inline))
         {
+            if constexpr (scheduled) {
+                if (i == sc.schedule.changeFrame[change])
+                    wetFilters.set(sc.schedule.settings[change++]);
+            }
             wetFilters.step(sc.wet[0] + i, sc.wet[1] + i, sc.filtered[i]);
         };
 
@@ -432,7 +499,7 @@ private:
                 const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 4
                 for (int g = 0; g < kGroups; ++g) {
-                    combStates(g, q, W, state[g], damp[g], undamp[g], feedback + W * g, feed);
+                    combStates<scheduled>(g, q, W, state[g], damp[g], undamp[g], feedback + W * g, feed);
 #pragma GCC unroll 4
                     for (int k = 0; k < kStepsPerGroup; ++k)
                         filterStep(q + kStepsPerGroup * g + k);
@@ -440,7 +507,7 @@ private:
             } else {
                 const F feed = V::load(sc.feed + q);
                 for (int g = 0; g < kGroups; ++g)
-                    combStates(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g, feed);
+                    combStates<scheduled>(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g, feed);
                 for (int i = q; i < count; ++i)
                     filterStep(i);
             }
@@ -475,8 +542,10 @@ private:
     // of a ring at a time: each step of a delay writes its input at the write
     // position and reads at the read position, so the output i is the input
     // i - d of the run, d the distance from the read to the write position, or
-    // what the ring held before the run for i < d.
-    void preDelays()
+    // what the ring held before the run for i < d. Scheduled, each change's
+    // frames go through the delays (or past them, switched off) with the time
+    // it set at its frame.
+    template <bool scheduled> void preDelays()
     {
         alignas(32) float in[2][kRun];
         for (int q = 0; q < count; q += W) {
@@ -485,39 +554,62 @@ private:
             V::store(in[0] + q, left);
             V::store(in[1] + q, right);
         }
-        delayRun(fx.preDelayL, in[0], s.wet[0]);
-        delayRun(fx.preDelayR, in[1], s.wet[1]);
+        delay* delays[2] = {&fx.preDelayL, &fx.preDelayR};
+        if constexpr (scheduled) {
+            const Engine::ChainScratch::Schedule& schedule = s.schedule;
+            for (int k = 0; k < schedule.changes; ++k) {
+                const ChainSettings& c = schedule.settings[k];
+                const int from = schedule.changeFrame[k], to = std::min(schedule.changeFrame[k + 1], count);
+                for (int side = 0; side < 2; ++side) {
+                    if (c.preDelaySet)
+                        delay_set_attr(delays[side], DELAY_ATTR_TIME_MS, c.preDelayMs);
+                    if (c.delayed)
+                        delayRun(*delays[side], in[side] + from, s.wet[side] + from, to - from);
+                    else
+                        std::memcpy(s.wet[side] + from, in[side] + from, (to - from) * sizeof(float));
+                }
+            }
+        } else {
+            for (int side = 0; side < 2; ++side)
+                delayRun(*delays[side], in[side], s.wet[side], count);
+        }
+        // The samples past the run stay out of the peaks and the output.
+        for (int i = count; i % W != 0; ++i)
+            s.wet[0][i] = s.wet[1][i] = 0.0f;
     }
 
-    void delayRun(delay& d, const float* in, float* out)
+    // n samples through a delay.
+    static void delayRun(delay& d, const float* in, float* out, int n)
     {
         const int size = static_cast<int>(d.end_ptr - d.buffer) + 1;
         const int w = static_cast<int>(d.write_ptr - d.buffer), r = static_cast<int>(d.read_ptr - d.buffer);
         const int distance = w >= r ? w - r : w - r + size;
-        const int held = std::min(distance, count);
+        const int held = std::min(distance, n);
         ringStretches(size, r, held, [&](int position, int first, int length) {
             std::memcpy(out + first, d.buffer + position, length * sizeof(float));
         });
-        if (held < count)
-            std::memcpy(out + held, in, (count - held) * sizeof(float));
+        if (held < n)
+            std::memcpy(out + held, in, (n - held) * sizeof(float));
         // The ring keeps the run's last size inputs at most.
-        const int from = std::max(0, count - size);
-        ringStretches(size, (w + from) % size, count - from, [&](int position, int first, int length) {
+        const int from = std::max(0, n - size);
+        ringStretches(size, (w + from) % size, n - from, [&](int position, int first, int length) {
             std::memcpy(d.buffer + position, in + from + first, length * sizeof(float));
         });
-        // The samples past the run stay out of the peaks and the output.
-        for (int i = count; i % W != 0; ++i)
-            out[i] = 0.0f;
-        d.write_ptr = d.buffer + (w + count) % size;
-        d.read_ptr = d.buffer + (r + count) % size;
+        d.write_ptr = d.buffer + (w + n) % size;
+        d.read_ptr = d.buffer + (r + n) % size;
     }
 
     // The wet samples: the filters' outputs, or the pre-delays' in the wet rows.
-    template <bool adding> void outputs(float* outL, float* outR, float wetFactor, bool delayed)
+    template <bool adding, bool scheduled> void outputs(float* outL, float* outR, float wetFactor, bool delayed)
     {
-        const F wetGain = V::set1(wetFactor);
-        const F dryGain = V::set1(fx.dryGain);
+        const Engine::ChainScratch::Schedule& schedule = s.schedule;
+        F wetGain = V::set1(wetFactor);
+        F dryGain = V::set1(fx.dryGain);
         for (int q = 0; q < count; q += W) {
+            if constexpr (scheduled) {
+                wetGain = V::load(schedule.wetFactor + q);
+                dryGain = V::load(schedule.dryGain + q);
+            }
             const int lanes = std::min(W, count - q);
             F wet[2];
             if (delayed) {

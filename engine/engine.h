@@ -63,6 +63,32 @@ struct ChainResult {
 
 struct EngineState;
 
+// What the chain reads of the settings, as they stand from a frame on: the
+// parameter events within a run change them between its frames. The left and
+// right modules always hold the same settings.
+struct ChainSettings {
+    float inputGain, tankGain, wetFactor, dryGain;
+    float feedback, damp, undamp;  // every comb's
+    bool bitRot;
+    float bitRotRatio;
+    bool bitRotRestarts;  // a ratio was set at this frame, which starts Bit Rot's phase again
+    double lpGain, lpA1, lpA2;
+    double hpFreq, hpDamp;
+    bool delayed;      // through the pre-delays
+    bool preDelaySet;  // the pre-delays' time was set at this frame, to
+    float preDelayMs;  // this
+};
+
+// The events a piece's runs meet at their frames, and the frame (in the
+// piece) the last one acted at: a later event acts no earlier.
+struct PieceEvents {
+    const EngineEvent* next;
+    const EngineEvent* end;
+    std::int32_t pieceStart;  // the piece's first frame in the call
+    std::int32_t pieceFrames;
+    std::int32_t reached;
+};
+
 class Engine {
 public:
     Engine();
@@ -156,20 +182,30 @@ private:
     // setParameter's storing, where every thread reads the value back: false,
     // and nothing stored, for a non-finite value or an unknown index.
     bool storeParameter(int index, float value);
-    template <bool adding> ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames);
+    template <bool adding>
+    ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                         PieceEvents* events = nullptr);
     // Pieces shorter than this run a sample at a time: the chain's setting up
     // of a run costs more than it saves on a few frames.
     static constexpr int kFewFrames = 8;
     template <bool adding>
     ChainResult runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor);
     void act(const EngineEvent& event);
-    // An event the chain must meet at its frame: MIDI, and a change of what
-    // the chain reads. The MIDI switches act only when MIDI comes, so a piece
-    // runs on through their changes.
-    static bool cutsChain(const EngineEvent& event)
-    {
-        return event.kind == EngineEvent::Kind::midi || (event.index != kMHoldSw && event.index != kMSizeSw);
-    }
+    // MIDI ends a piece, to act between two; the chain takes parameter
+    // changes at their frames within its runs.
+    static bool cutsChain(const EngineEvent& event) { return event.kind == EngineEvent::Kind::midi; }
+    // How a piece's events fall within the run of count frames from start:
+    // at no frame, all at one (its frame in the run in at), or at several.
+    enum class EventFrames { none, one, several };
+    EventFrames eventFramesWithin(const PieceEvents& events, std::int32_t start, int count, int& at) const;
+    // Applies the events that act at the piece's frame or before.
+    void actUntil(PieceEvents& events, std::int32_t frame);
+    // Applies the events within the run, with the settings from each event's
+    // frame on in the scratch's schedule.
+    void scheduleRun(PieceEvents& events, std::int32_t start, int count);
+    ChainSettings chainSettings();
+    // The wet gain in force, with the MIDI level where it applies.
+    float wetFactor() const;
 
     // Tank control.
     float tankGain = 0.0f;
@@ -272,11 +308,22 @@ private:
         float allpassCopies[2 * kNumAllpasses][kRun];  // the same for the all-passes
         float wet[2][kRun];                            // comb sums, all-pass outputs, then pre-delay outputs
         float filtered[kRun][2];                       // after the filters, left and right
+        // A run's settings where events change them: the gains and comb
+        // settings frame by frame, and the wet filters' from changeFrame[k]
+        // on to changeFrame[k + 1] (past the run after the last).
+        struct Schedule {
+            float inputGain[kRun], tankGain[kRun], wetFactor[kRun], dryGain[kRun];
+            float feedback[kRun], damp[kRun], undamp[kRun];
+            int changes;
+            bool bitRot;  // on, or its phase started again, from some change on
+            int changeFrame[kRun + 1];
+            ChainSettings settings[kRun];
+        } schedule;
     };
     ChainScratch scratch{};
     template <class> friend struct ChainRun;
     friend struct EngineProbe;  // the tests' view of the inner state
-    template <bool> friend struct WetFilters;
+    template <bool, bool> friend struct WetFilters;
 
     bool storageReady = false;
 

@@ -51,28 +51,67 @@ void Engine::process(const float* const* inputs, float* const* outputs, std::int
     applyPendingChanges();
     if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
         frames = 0;
+    if (!events)
+        eventCount = 0;
 
     // The call's peaks are the largest of its pieces'; a call of no frames shows 0.
     float peaks[6] = {};
-    const auto piece = [&](std::int32_t from, std::int32_t to) {
+    const auto run = [&](std::int32_t from, std::int32_t to, PieceEvents* within) {
+        if (to == from)
+            return;
         const float* in[2] = {inputs[0] + from, inputs[1] + from};
         float* out[2] = {outputs[0] + from, outputs[1] + from};
-        const ChainResult result = adding ? runPiece<true>(in, out, to - from) : runPiece<false>(in, out, to - from);
+        const ChainResult result =
+            adding ? runPiece<true>(in, out, to - from, within) : runPiece<false>(in, out, to - from, within);
         for (int i = 0; i < 6; ++i)
             peaks[i] = std::max(peaks[i], result.peaks[i]);
     };
-    // Each event acts before the frames from its own on.
-    std::int32_t done = 0;
-    for (int i = 0; events && i < eventCount; ++i) {
-        const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(events[i].frame, done, frames));
-        if (at > done && cutsChain(events[i])) {
-            piece(done, at);
-            done = at;
+    // The frames from..to with the events first..last within them. A piece
+    // of a few frames is cut at each of its events and runs a sample at a
+    // time; a longer one takes its events at their frames within its runs.
+    // Either way it sounds as the call cut at every event, for every finite
+    // signal. (A non-finite value restarts the wet path at the end of the
+    // piece, which may come after the events' frames.)
+    const auto piece = [&](std::int32_t from, std::int32_t to, const EngineEvent* first, const EngineEvent* last) {
+        if (first == last) {
+            run(from, to, nullptr);
+        } else if (to - from < kFewFrames) {
+            std::int32_t done = from;
+            for (; first != last; ++first) {
+                const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(first->frame, done, to));
+                if (at > done)
+                    run(done, at, nullptr);
+                done = at;
+                act(*first);
+            }
+            if (done < to)
+                run(done, to, nullptr);
+        } else {
+            // A sleeping chain wakes where it is: the events apply within its runs.
+            wake();
+            PieceEvents within{first, last, from, to - from, 0};
+            run(from, to, &within);
+            // Events at the piece's end act after its frames.
+            for (; within.next != last; ++within.next)
+                act(*within.next);
         }
+    };
+    // Each event acts before the frames from its own on; out of order or
+    // beyond the call, as soon as reached.
+    std::int32_t done = 0;
+    std::int32_t reached = 0;  // the frame the last event acted at
+    const EngineEvent* pieceFirst = events;
+    for (int i = 0; i < eventCount; ++i) {
+        const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(events[i].frame, reached, frames));
+        reached = at;
+        if (!cutsChain(events[i]))
+            continue;
+        piece(done, at, pieceFirst, events + i);
+        done = at;
         act(events[i]);
+        pieceFirst = events + i + 1;
     }
-    if (done < frames)
-        piece(done, frames);
+    piece(done, frames, pieceFirst, events + eventCount);
     inputPeakL = peaks[0];
     inputPeakR = peaks[1];
     dryPeakL = peaks[2];
@@ -98,8 +137,14 @@ void Engine::act(const EngineEvent& event)
     }
 }
 
+float Engine::wetFactor() const
+{
+    return parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
+}
+
 template <bool adding>
-ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames)
+ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                             PieceEvents* events)
 {
     // Counted down only while positive, so hours of blocks cannot overflow it;
     // the read-out shows the same either way.
@@ -109,10 +154,10 @@ ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, 
     if (sleep.stage == Sleep::asleep && sleepThrough(inputs, outputs, frames, adding))
         return {false, true, {}};
 
-    const float wetFactor = parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
-    const ChainResult result = frames < kFewFrames ? runSamples<adding>(inputs, outputs, frames, wetFactor)
-                               : wideChain         ? runChainAvx2(*this, inputs, outputs, frames, wetFactor, adding)
-                                           : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wetFactor, adding);
+    const float wet = wetFactor();
+    const ChainResult result = frames < kFewFrames ? runSamples<adding>(inputs, outputs, frames, wet)
+                               : wideChain         ? runChainAvx2(*this, inputs, outputs, frames, wet, adding, events)
+                                           : ChainRun<Sse2>::run(*this, inputs, outputs, frames, wet, adding, events);
     noteQuiet(result.quiet && !result.nonFinite, frames);
     if (result.nonFinite) {
         recoverFromNonFinite();

@@ -43,12 +43,12 @@ inline Signal noiseSignal(std::size_t frames, std::uint32_t seed = 1)
 // Frames from..to of the input through the engine, with the events given
 // (frames counted from `from`), into the same frames of the output.
 inline void processRange(Engine& engine, const Signal& in, Signal& out, std::size_t from, std::size_t to,
-                         const std::vector<EngineEvent>& events = {})
+                         const std::vector<EngineEvent>& events = {}, bool adding = false)
 {
     const float* inputs[2] = {in.left.data() + from, in.right.data() + from};
     float* outputs[2] = {out.left.data() + from, out.right.data() + from};
     engine.process(inputs, outputs, static_cast<std::int32_t>(to - from), events.data(),
-                   static_cast<int>(events.size()));
+                   static_cast<int>(events.size()), adding);
 }
 
 // The whole input in blocks of the size given.

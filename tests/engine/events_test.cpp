@@ -2,16 +2,23 @@
 // as the call cut at n with the change made between the two halves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
+#include "engine/chain_avx2.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/engine_probe.h"
 
 namespace {
 
 constexpr std::size_t kBlock = 512;
-// The events' block, one before and four after: the tank returns what a
+// The events' block comes after four without, so that the combs have come
+// round and their feedback acts, and four follow: the tank returns what a
 // change did to it only after its combs' lengths, up to about 1,640 frames.
-constexpr std::size_t kFrames = 6 * kBlock;
+constexpr std::size_t kEventsAt = 4 * kBlock;
+constexpr std::size_t kFrames = kEventsAt + 5 * kBlock;
 
 struct Case {
     const char* what;
@@ -28,33 +35,58 @@ void actBetween(Engine& engine, const EngineEvent& event)
         engine.midi(event.midi, 3);
 }
 
-// One call of kBlock frames with the events, after a block without, against
+// The chains a call may run: SSE2, and AVX2 where the processor has it;
+// writing the output or adding to it.
+struct Chain {
+    const char* name;
+    bool wide;
+    bool adding;
+};
+
+std::vector<Chain> chains()
+{
+    std::vector<Chain> all = {{"SSE2", false, false}, {"SSE2, adding", false, true}};
+    if (chainAvx2Supported()) {
+        all.push_back({"AVX2", true, false});
+        all.push_back({"AVX2, adding", true, true});
+    }
+    return all;
+}
+
+// One call of kBlock frames with the events, after blocks without, against
 // the same call cut at the events' frames with each made between the pieces;
-// blocks without events after both. Both sound and end alike.
+// blocks without events after both. Both sound and end alike, in every chain.
 template <typename SetUp>
 void expectActsAsCutCall(const Signal& input, const char* what, const std::vector<EngineEvent>& events, SetUp setUp)
 {
-    auto atFrames = std::make_unique<Engine>();
-    auto cut = std::make_unique<Engine>();
-    for (Engine* e : {atFrames.get(), cut.get()})
-        setUp(*e);
-    Signal a(input.frames()), b(input.frames());
-    processRange(*atFrames, input, a, 0, kBlock);
-    processRange(*cut, input, b, 0, kBlock);
-    processRange(*atFrames, input, a, kBlock, 2 * kBlock, events);
-    std::size_t done = kBlock;
-    for (const EngineEvent& event : events) {
-        processRange(*cut, input, b, done, kBlock + event.frame);
-        done = kBlock + event.frame;
-        actBetween(*cut, event);
+    for (const Chain& chain : chains()) {
+        auto atFrames = std::make_unique<Engine>();
+        auto cut = std::make_unique<Engine>();
+        for (Engine* e : {atFrames.get(), cut.get()}) {
+            EngineProbe(*e).wideChain = chain.wide;
+            setUp(*e);
+        }
+        // Added to what the outputs hold already.
+        Signal a(input.frames(), 0.25f), b(input.frames(), 0.25f);
+        const auto both = [&](std::size_t from, std::size_t to) {
+            processRange(*atFrames, input, a, from, to, {}, chain.adding);
+            processRange(*cut, input, b, from, to, {}, chain.adding);
+        };
+        for (std::size_t at = 0; at < kEventsAt; at += kBlock)
+            both(at, at + kBlock);
+        processRange(*atFrames, input, a, kEventsAt, kEventsAt + kBlock, events, chain.adding);
+        std::size_t done = kEventsAt;
+        for (const EngineEvent& event : events) {
+            processRange(*cut, input, b, done, kEventsAt + event.frame, {}, chain.adding);
+            done = kEventsAt + event.frame;
+            actBetween(*cut, event);
+        }
+        processRange(*cut, input, b, done, kEventsAt + kBlock, {}, chain.adding);
+        for (std::size_t at = kEventsAt + kBlock; at < input.frames(); at += kBlock)
+            both(at, at + kBlock);
+        EXPECT_TRUE(sameSignal(a, b)) << what << ", " << chain.name;
+        EXPECT_EQ(atFrames->saveState(), cut->saveState()) << what << ", " << chain.name;
     }
-    processRange(*cut, input, b, done, 2 * kBlock);
-    for (std::size_t at = 2 * kBlock; at < input.frames(); at += kBlock) {
-        processRange(*atFrames, input, a, at, at + kBlock);
-        processRange(*cut, input, b, at, at + kBlock);
-    }
-    EXPECT_TRUE(sameSignal(a, b)) << what;
-    EXPECT_EQ(atFrames->saveState(), cut->saveState()) << what;
 }
 
 TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
@@ -71,6 +103,9 @@ TEST(EngineEvents, ActAtTheirFramesAsACutCallDoes)
          {EngineEvent::midiMessage(100, 0x90, 60, 100), EngineEvent::midiMessage(400, 0x80, 60, 0)},
          true},
         {"wheel at 511", {EngineEvent::midiMessage(511, 0xB0, 1, 127)}, false},
+        {"pre-delay shortened twice",
+         {EngineEvent::parameterChange(20, kPreDelay, 0.05f), EngineEvent::parameterChange(60, kPreDelay, 0.02f)},
+         false},
     };
     const Signal input = noiseSignal(kFrames);
     for (const Case& c : cases)
@@ -105,6 +140,15 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         const bool isSwitch = index == kBitRotSw || index == kPreDelaySw;
         turns.push_back(EngineEvent::parameterChange(frame, index, isSwitch ? (frame / 12) % 2 : sweep(frame)));
     }
+    const auto switchTurns = [](int index, std::uint32_t step) {
+        std::vector<EngineEvent> events;
+        for (std::uint32_t frame = 0; frame < kBlock; frame += step)
+            events.push_back(EngineEvent::parameterChange(frame, index, (frame / step) % 2 == 0 ? 0.0f : 1.0f));
+        return events;
+    };
+    std::vector<EngineEvent> holdTurns;
+    for (std::uint32_t frame = 0; frame < kBlock; frame += 50)
+        holdTurns.push_back(EngineEvent::parameterChange(frame, kMode, (frame / 50) % 2 == 0 ? 1.0f : 0.0f));
     // The MIDI switches turning while notes and the wheel come: they act when MIDI does.
     std::vector<EngineEvent> midiSwitches;
     for (std::uint32_t frame = 0; frame < kBlock; ++frame) {
@@ -124,6 +168,10 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
     } cases[] = {
         {"low-pass at every frame", everyFrame(kLPFilter, 1)},
         {"high-pass at every frame", everyFrame(kHPFilter, 1)},
+        {"room size at every frame", everyFrame(kRoomSize, 1)},
+        {"pre-delay time at every frame", everyFrame(kPreDelay, 1)},
+        {"pre-delay switched every 5 frames", switchTurns(kPreDelaySw, 5)},
+        {"hold on and off every 50 frames", holdTurns},
         {"resonance at every other frame", everyFrame(kHPReson, 2)},
         {"Bit Rot every 3 frames", everyFrame(kBitRot, 3)},
         {"wet level every 7 frames", everyFrame(kWetLevel, 7)},
@@ -192,6 +240,31 @@ TEST(EngineEvents, BadParameterEventsChangeNothing)
     processRange(*b, input, outB, 0, kBlock);
     EXPECT_TRUE(sameSignal(outA, outB));
     EXPECT_EQ(a->saveState(), b->saveState());
+}
+
+// A non-finite input among events at every frame: not one non-finite sample
+// reaches the host, and the wet path sounds again once the tank has come
+// round from the silence it restarts from.
+TEST(EngineEvents, NonFiniteInputAmongEventsIsRecoveredFrom)
+{
+    std::vector<EngineEvent> events;
+    for (std::uint32_t frame = 0; frame < kBlock; ++frame)
+        events.push_back(EngineEvent::parameterChange(frame, kWetLevel, 0.5f + 0.1f * static_cast<float>(frame % 2)));
+    const auto finite = [](const std::vector<float>& v) {
+        return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+    };
+    for (const Chain& chain : chains()) {
+        auto engine = std::make_unique<Engine>();
+        EngineProbe(*engine).wideChain = chain.wide;
+        Signal input = noiseSignal(kFrames, 7), out(kFrames);
+        input.left[kBlock + 100] = std::numeric_limits<float>::quiet_NaN();
+        processRange(*engine, input, out, 0, kBlock);
+        processRange(*engine, input, out, kBlock, 2 * kBlock, events, chain.adding);
+        for (std::size_t at = 2 * kBlock; at < kFrames; at += kBlock)
+            processRange(*engine, input, out, at, at + kBlock);
+        EXPECT_TRUE(finite(out.left) && finite(out.right)) << chain.name;
+        EXPECT_GT(engine->readout().wetPeak[0], 0.0f) << chain.name;
+    }
 }
 
 // The read-out's peaks are the largest of the call's, wherever an event cut it.

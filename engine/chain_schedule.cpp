@@ -1,0 +1,126 @@
+// Parameter events within a run of the chain: each is applied as the run's
+// schedule is built, and the settings from its frame on are kept, so that the
+// chain takes every change at its frame without being cut there.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/engine.h"
+
+ChainSettings Engine::chainSettings()
+{
+    const comb::RunState c = leftCombs[0].runState();
+    return {.inputGain = inputGain,
+            .tankGain = tankGain,
+            .wetFactor = wetFactor(),
+            .dryGain = dryGain,
+            .feedback = c.feedback,
+            .damp = c.damp,
+            .undamp = c.undamp,
+            .bitRot = parameterValues[kBitRotSw] != 0.0f,
+            .bitRotRatio = bitRotL.ratio,
+            .bitRotRestarts = false,
+            .lpGain = lpFilterL.gain,
+            .lpA1 = lpFilterL.a1,
+            .lpA2 = lpFilterL.a2,
+            .hpFreq = hpFilterL.freq,
+            .hpDamp = hpFilterL.damp,
+            .delayed = parameterValues[kPreDelaySw] != 0.0f,
+            .preDelaySet = false,
+            .preDelayMs = preDelayMs(parameterValues[kPreDelay])};
+}
+
+namespace {
+
+// The frame in the piece an event acts at: not before the one before it,
+// and not after the piece (then after its last frame).
+std::int32_t frameOf(const PieceEvents& events, const EngineEvent& event)
+{
+    const std::int64_t frame = static_cast<std::int64_t>(event.frame) - events.pieceStart;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame, events.reached, events.pieceFrames));
+}
+
+}  // namespace
+
+Engine::EventFrames Engine::eventFramesWithin(const PieceEvents& events, std::int32_t start, int count, int& at) const
+{
+    if (events.next == events.end || frameOf(events, *events.next) >= start + count)
+        return EventFrames::none;
+    const std::int32_t first = frameOf(events, *events.next);
+    at = first - start;
+    for (const EngineEvent* event = events.next; event != events.end; ++event) {
+        // Later events act no earlier than the first.
+        const std::int64_t frame = static_cast<std::int64_t>(event->frame) - events.pieceStart;
+        if (frame >= start + count)
+            break;
+        if (frame > first)
+            return EventFrames::several;
+    }
+    return EventFrames::one;
+}
+
+void Engine::actUntil(PieceEvents& events, std::int32_t frame)
+{
+    for (; events.next != events.end && frameOf(events, *events.next) <= frame; ++events.next) {
+        events.reached = frameOf(events, *events.next);
+        act(*events.next);
+    }
+}
+
+void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
+{
+    ChainScratch::Schedule& s = scratch.schedule;
+    s.changeFrame[0] = 0;
+    s.settings[0] = chainSettings();
+    s.changes = 1;
+    // Setting Bit Rot's ratio sets its phase to 0 at once; the phase the run
+    // starts with stays, and the run restarts it at the change's frame. A
+    // phase is never negative: -1 shows whether a change set it.
+    const float phases[2] = {bitRotL.phase, bitRotR.phase};
+    // Setting the pre-delays' time moves their read position from where they
+    // write: the run sets it at the change's frame. A time is never
+    // negative: -1 shows whether a change set it.
+    const delay delays[2] = {preDelayL, preDelayR};
+    for (; events.next != events.end; ++events.next) {
+        const std::int32_t frame = frameOf(events, *events.next);
+        if (frame >= start + count)
+            break;
+        events.reached = frame;
+        bitRotL.phase = -1.0f;
+        preDelayL.time_ms = -1.0f;
+        act(*events.next);
+        const bool restarts = bitRotL.phase == 0.0f;
+        const bool timeSet = preDelayL.time_ms != -1.0f;
+        preDelayL = delays[0];
+        preDelayR = delays[1];
+        // Events at one frame: the settings after the last of them.
+        const int at = frame - start;
+        const bool sameFrame = s.changeFrame[s.changes - 1] == at;
+        if (!sameFrame)
+            s.changeFrame[s.changes++] = at;
+        ChainSettings& settings = s.settings[s.changes - 1];
+        const bool restarted = sameFrame && settings.bitRotRestarts;
+        const bool wasSet = sameFrame && settings.preDelaySet;
+        settings = chainSettings();
+        settings.bitRotRestarts = restarts || restarted;
+        settings.preDelaySet = timeSet || wasSet;
+    }
+    s.changeFrame[s.changes] = kRun + 1;  // never reached
+    s.bitRot = false;
+    for (int k = 0; k < s.changes; ++k)
+        s.bitRot = s.bitRot || s.settings[k].bitRot || s.settings[k].bitRotRestarts;
+    bitRotL.phase = phases[0];
+    bitRotR.phase = phases[1];
+
+    // Every frame of the rows, also past the run, where vectors read.
+    for (int k = 0; k < s.changes; ++k) {
+        const ChainSettings& c = s.settings[k];
+        const int from = s.changeFrame[k], to = std::min(s.changeFrame[k + 1], kRun);
+        std::fill(s.inputGain + from, s.inputGain + to, c.inputGain);
+        std::fill(s.tankGain + from, s.tankGain + to, c.tankGain);
+        std::fill(s.wetFactor + from, s.wetFactor + to, c.wetFactor);
+        std::fill(s.dryGain + from, s.dryGain + to, c.dryGain);
+        std::fill(s.feedback + from, s.feedback + to, c.feedback);
+        std::fill(s.damp + from, s.damp + to, c.damp);
+        std::fill(s.undamp + from, s.undamp + to, c.undamp);
+    }
+}
