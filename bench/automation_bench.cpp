@@ -15,10 +15,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "bench/measure.h"
 #include "effect/tarnwell.h"
 #include "engine/engine.h"
 #include "engine/parameters.h"
@@ -28,29 +28,6 @@ namespace {
 
 constexpr int kBlock = 512;
 constexpr int kTurnFrames = 8192;
-
-double monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::vector<float> noise(std::size_t frames, std::uint32_t seed)
-{
-    std::vector<float> v(frames);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-    }
-    return v;
-}
 
 // The value of a parameter's n-th change.
 float changeValue(int index, int n)
@@ -63,18 +40,18 @@ float changeValue(int index, int n)
 // A turn of kTurnFrames in blocks, timed: nanoseconds per frame.
 template <class Block> double turn(int block, Block processBlock)
 {
-    const double start = monotonicNs();
+    const double start = measure::monotonicNs();
     for (int at = 0; at < kTurnFrames; at += block)
         processBlock(at);
-    return (monotonicNs() - start) / kTurnFrames;
+    return (measure::monotonicNs() - start) / kTurnFrames;
 }
 
 void report(benchmark::State& state, const char* ratioName, const std::vector<double>& still,
             const std::vector<double>& moving)
 {
-    state.counters["still_ns_per_frame"] = median(still);
-    state.counters["moving_ns_per_frame"] = median(moving);
-    state.counters[ratioName] = median(moving) / median(still);
+    state.counters["still_ns_per_frame"] = measure::median(still);
+    state.counters["moving_ns_per_frame"] = measure::median(moving);
+    state.counters[ratioName] = measure::median(moving) / measure::median(still);
 }
 
 // Arguments: parameter, changes per block.
@@ -83,7 +60,7 @@ void BM_AutomationEvents(benchmark::State& state)
     const int index = static_cast<int>(state.range(0));
     const int density = static_cast<int>(state.range(1));
     auto still = std::make_unique<Engine>(), moving = std::make_unique<Engine>();
-    const std::vector<float> inL = noise(kTurnFrames, 1), inR = noise(kTurnFrames, 2);
+    const std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
     std::vector<float> outL(kBlock), outR(kBlock);
     float* out[2] = {outL.data(), outR.data()};
     std::vector<EngineEvent> events(density);
@@ -115,7 +92,7 @@ void BM_AutomationVst2(benchmark::State& state)
     const int index = static_cast<int>(state.range(0));
     const int block = static_cast<int>(state.range(1));
     Tarnwell still(nullptr), moving(nullptr);
-    std::vector<float> inL = noise(kTurnFrames, 1), inR = noise(kTurnFrames, 2);
+    std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
     std::vector<float> outL(block), outR(block);
     float* out[2] = {outL.data(), outR.data()};
     int n = 0;
@@ -163,7 +140,7 @@ void BM_AutomationClap(benchmark::State& state)
         lists.push_back(list);
     }
     const claptest::EventList none;
-    const std::vector<float> inL = noise(kTurnFrames, 1), inR = noise(kTurnFrames, 2);
+    const std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
     std::vector<float> outL(kBlock), outR(kBlock);
     float* out[2] = {outL.data(), outR.data()};
     std::size_t n = 0;
@@ -201,16 +178,16 @@ void BM_AutomationChange(benchmark::State& state)
         for (int repeat = 0; repeat < kRepeats; ++repeat) {
             auto engine = std::make_unique<Engine>();
             for (int n = 0; n < kChanges; ++n) {
-                const double start = monotonicNs();
+                const double start = measure::monotonicNs();
                 engine->setParameter(index, changeValue(index, n));
                 engine->process(in, out, 0);
-                const double ns = monotonicNs() - start;
+                const double ns = measure::monotonicNs() - start;
                 all.push_back(ns);
                 fastest[n] = std::min(fastest[n], ns);
             }
         }
     }
-    state.counters["change_median_ns"] = median(all);
+    state.counters["change_median_ns"] = measure::median(all);
     state.counters["change_worst_ns"] = *std::max_element(fastest.begin(), fastest.end());
     state.counters["change_worst_once_ns"] = *std::max_element(all.begin(), all.end());
 }

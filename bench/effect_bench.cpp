@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "effect/tarnwell.h"
 #include "engine/chain_kernel.h"
 #include "engine/float_mode.h"
@@ -28,23 +29,13 @@ namespace {
 
 constexpr int kRate = 44100;
 
-std::vector<float> noiseChannel(size_t frames, std::uint32_t seed)
-{
-    std::vector<float> v(frames);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-    }
-    return v;
-}
-
 template <class Effect> void BM_ProcessReplacing(benchmark::State& state)
 {
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     const VstInt32 block = static_cast<VstInt32>(state.range(1));
     Effect effect(nullptr);
     effect.dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = noiseChannel(block, 1), inR = noiseChannel(block, 2);
+    std::vector<float> inL = measure::noise(block, 1), inR = measure::noise(block, 2);
     std::vector<float> outL(block), outR(block);
     float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
@@ -62,19 +53,6 @@ template <class Effect> void BM_ProcessReplacing(benchmark::State& state)
 BENCHMARK(BM_ProcessReplacing<Tarnwell>)->ArgsProduct({{0, 6}, {32, 64, 512}});
 BENCHMARK(BM_ProcessReplacing<TarnwellOracle>)->ArgsProduct({{0, 6}, {32, 512}});
 
-double monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The plug-in's chain against the oracle on the same input, taking turns in
 // short stretches so that both meet the same load on a shared machine:
 // speedup is the oracle's median stretch over the chain's. Arguments: program,
@@ -91,26 +69,26 @@ void BM_SpeedupOverOracle(benchmark::State& state)
     TarnwellOracle oracle(nullptr);
     for (Tarnwell* e : {static_cast<Tarnwell*>(&fast), static_cast<Tarnwell*>(&oracle)})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = noiseChannel(block, 1), inR = noiseChannel(block, 2);
+    std::vector<float> inL = measure::noise(block, 1), inR = measure::noise(block, 2);
     std::vector<float> outL(block), outR(block);
     float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
     const auto turn = [&](Tarnwell& e) {
-        const double start = monotonicNs();
+        const double start = measure::monotonicNs();
         for (int frames = 0; frames < kStretch; frames += block) {
             e.processReplacing(in, out, block);
             benchmark::DoNotOptimize(outL.data());
         }
-        return (monotonicNs() - start) / (kStretch / block * block);
+        return (measure::monotonicNs() - start) / (kStretch / block * block);
     };
     std::vector<double> fastNs, oracleNs;
     for (auto _ : state) {
         fastNs.push_back(turn(fast));
         oracleNs.push_back(turn(oracle));
     }
-    state.counters["chain_ns_per_frame"] = median(fastNs);
-    state.counters["oracle_ns_per_frame"] = median(oracleNs);
-    state.counters["speedup"] = median(oracleNs) / median(fastNs);
+    state.counters["chain_ns_per_frame"] = measure::median(fastNs);
+    state.counters["oracle_ns_per_frame"] = measure::median(oracleNs);
+    state.counters["speedup"] = measure::median(oracleNs) / measure::median(fastNs);
 }
 BENCHMARK(BM_SpeedupOverOracle)->ArgsProduct({{0, 6}, {32, 512}, {1, 0}})->Iterations(300);
 
@@ -124,7 +102,7 @@ void BM_WorstBlock(benchmark::State& state)
     constexpr VstInt32 kBlock = 512;
     constexpr int kBlocks = 10000;
     constexpr int kRepeats = 5;
-    std::vector<float> inL = noiseChannel(kBlock, 5), inR = noiseChannel(kBlock, 6);
+    std::vector<float> inL = measure::noise(kBlock, 5), inR = measure::noise(kBlock, 6);
     std::vector<float> outL(kBlock), outR(kBlock);
     float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
@@ -184,7 +162,7 @@ void BM_SilentTail(benchmark::State& state)
 {
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     constexpr VstInt32 kBlock = 512;
-    const std::vector<float> noiseL = noiseChannel(2 * kRate, 3), noiseR = noiseChannel(2 * kRate, 4);
+    const std::vector<float> noiseL = measure::noise(2 * kRate, 3), noiseR = measure::noise(2 * kRate, 4);
     const std::vector<float> silence(kBlock * 64, 0.0f);
     // The cheapest of the runs of each: the least disturbed by other work.
     double underNoise = 1e9, inTail = 1e9;
@@ -209,13 +187,13 @@ double floorTurn(TarnwellProbe& effect, const std::vector<float>& left, const st
                  std::vector<float>& out)
 {
     const DenormalsOff denormalsOff;
-    const double start = monotonicNs();
+    const double start = measure::monotonicNs();
     WetFilters<bitRot> filters(effect.getEngine());
     for (size_t i = 0; i < left.size(); ++i)
         filters.step(&left[i], &right[i], &out[2 * (i % 64)]);
     filters.store(effect.getEngine());
     benchmark::DoNotOptimize(out.data());
-    return (monotonicNs() - start) / static_cast<double>(left.size());
+    return (measure::monotonicNs() - start) / static_cast<double>(left.size());
 }
 
 void BM_FilterFloor(benchmark::State& state)
@@ -229,23 +207,23 @@ void BM_FilterFloor(benchmark::State& state)
     for (Tarnwell* e : {static_cast<Tarnwell*>(&chain), static_cast<Tarnwell*>(&floor)})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
     const bool bitRot = kFactoryPrograms[program].values[kBitRotSw] != 0.0f;
-    std::vector<float> inL = noiseChannel(kStretch, 1), inR = noiseChannel(kStretch, 2);
+    std::vector<float> inL = measure::noise(kStretch, 1), inR = measure::noise(kStretch, 2);
     std::vector<float> outL(kStretch), outR(kStretch), rows(128);
     std::vector<double> chainNs, floorNs;
     for (auto _ : state) {
-        const double start = monotonicNs();
+        const double start = measure::monotonicNs();
         for (int at = 0; at < kStretch; at += kBlock) {
             float* in[2] = {inL.data() + at, inR.data() + at};
             float* out[2] = {outL.data() + at, outR.data() + at};
             chain.processReplacing(in, out, kBlock);
         }
         benchmark::DoNotOptimize(outL.data());
-        chainNs.push_back((monotonicNs() - start) / kStretch);
+        chainNs.push_back((measure::monotonicNs() - start) / kStretch);
         floorNs.push_back(bitRot ? floorTurn<true>(floor, inL, inR, rows) : floorTurn<false>(floor, inL, inR, rows));
     }
-    state.counters["chain_ns_per_frame"] = median(chainNs);
-    state.counters["floor_ns_per_frame"] = median(floorNs);
-    state.counters["floor_ratio"] = median(chainNs) / median(floorNs);
+    state.counters["chain_ns_per_frame"] = measure::median(chainNs);
+    state.counters["floor_ns_per_frame"] = measure::median(floorNs);
+    state.counters["floor_ratio"] = measure::median(chainNs) / measure::median(floorNs);
 }
 BENCHMARK(BM_FilterFloor)->ArgsProduct({{0, 6}, {1, 0}})->Iterations(300);
 
@@ -260,7 +238,7 @@ void BM_Asleep(benchmark::State& state)
     TarnwellProbe sleeper(nullptr), worker(nullptr);
     for (Tarnwell* e : {static_cast<Tarnwell*>(&sleeper), static_cast<Tarnwell*>(&worker)})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = noiseChannel(kBlock, 1), inR = noiseChannel(kBlock, 2);
+    std::vector<float> inL = measure::noise(kBlock, 1), inR = measure::noise(kBlock, 2);
     std::vector<float> silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
     float* noisy[2] = {inL.data(), inR.data()};
     float* silent[2] = {silence.data(), silence.data()};
@@ -273,12 +251,12 @@ void BM_Asleep(benchmark::State& state)
         silentFrames += kBlock;
     }
     const auto turn = [&](Tarnwell& e, float** in) {
-        const double start = monotonicNs();
+        const double start = measure::monotonicNs();
         for (int i = 0; i < kTurn; ++i) {
             e.processReplacing(in, out, kBlock);
             benchmark::DoNotOptimize(outL.data());
         }
-        return (monotonicNs() - start) / (kTurn * kBlock);
+        return (measure::monotonicNs() - start) / (kTurn * kBlock);
     };
     std::vector<double> asleepNs, noiseNs;
     for (auto _ : state) {
@@ -288,9 +266,9 @@ void BM_Asleep(benchmark::State& state)
     if (sleeper.sleep.stage != TarnwellProbe::Sleep::asleep)
         state.SkipWithError("never fell asleep");
     state.counters["seconds_to_sleep"] = static_cast<double>(silentFrames) / kRate;
-    state.counters["asleep_ns_per_frame"] = median(asleepNs);
-    state.counters["noise_ns_per_frame"] = median(noiseNs);
-    state.counters["asleep_ratio"] = median(asleepNs) / median(noiseNs);
+    state.counters["asleep_ns_per_frame"] = measure::median(asleepNs);
+    state.counters["noise_ns_per_frame"] = measure::median(noiseNs);
+    state.counters["asleep_ratio"] = measure::median(asleepNs) / measure::median(noiseNs);
 }
 BENCHMARK(BM_Asleep)->DenseRange(0, kNumPrograms - 1)->Iterations(300);
 
@@ -414,26 +392,26 @@ void BM_Peer(benchmark::State& state)
     }
     Tarnwell chain(nullptr);
     chain.dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = noiseChannel(kTurn * kBlock, 1), inR = noiseChannel(kTurn * kBlock, 2);
+    std::vector<float> inL = measure::noise(kTurn * kBlock, 1), inR = measure::noise(kTurn * kBlock, 2);
     std::vector<float> outL(kBlock), outR(kBlock);
     float* out[2] = {outL.data(), outR.data()};
     const auto turn = [&](auto processBlock) {
-        const double start = monotonicNs();
+        const double start = measure::monotonicNs();
         for (int i = 0; i < kTurn; ++i) {
             float* in[2] = {inL.data() + i * kBlock, inR.data() + i * kBlock};
             processBlock(in, out);
             benchmark::DoNotOptimize(outL.data());
         }
-        return (monotonicNs() - start) / (kTurn * kBlock);
+        return (measure::monotonicNs() - start) / (kTurn * kBlock);
     };
     std::vector<double> chainNs, peerNs;
     for (auto _ : state) {
         chainNs.push_back(turn([&](float** in, float** o) { chain.processReplacing(in, o, kBlock); }));
         peerNs.push_back(turn([&](float** in, float** o) { peer.run(in, o, kBlock); }));
     }
-    state.counters["chain_ns_per_frame"] = median(chainNs);
-    state.counters["peer_ns_per_frame"] = median(peerNs);
-    state.counters["peer_ratio"] = median(chainNs) / median(peerNs);
+    state.counters["chain_ns_per_frame"] = measure::median(chainNs);
+    state.counters["peer_ns_per_frame"] = measure::median(peerNs);
+    state.counters["peer_ratio"] = measure::median(chainNs) / measure::median(peerNs);
 }
 BENCHMARK(BM_Peer)->Arg(0)->Arg(6)->Iterations(300);
 

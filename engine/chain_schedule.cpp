@@ -6,27 +6,28 @@
 
 #include "engine/engine.h"
 
-ChainSettings Engine::chainSettings()
+// Written in place: a copy of the whole would wait on its parts' stores.
+void Engine::settingsInForce(ChainSettings& settings)
 {
     const comb::RunState c = leftCombs[0].runState();
-    return {.inputGain = inputGain,
-            .tankGain = tankGain,
-            .wetFactor = wetFactor(),
-            .dryGain = dryGain,
-            .feedback = c.feedback,
-            .damp = c.damp,
-            .undamp = c.undamp,
-            .bitRot = parameterValues[kBitRotSw] != 0.0f,
-            .bitRotRatio = bitRotL.ratio,
-            .bitRotRestarts = false,
-            .lpGain = lpFilterL.gain,
-            .lpA1 = lpFilterL.a1,
-            .lpA2 = lpFilterL.a2,
-            .hpFreq = hpFilterL.freq,
-            .hpDamp = hpFilterL.damp,
-            .delayed = parameterValues[kPreDelaySw] != 0.0f,
-            .preDelaySet = false,
-            .preDelayMs = preDelayMs(parameterValues[kPreDelay])};
+    settings = {.inputGain = inputGain,
+                .tankGain = tankGain,
+                .wetFactor = wetFactor(),
+                .dryGain = dryGain,
+                .feedback = c.feedback,
+                .damp = c.damp,
+                .undamp = c.undamp,
+                .bitRot = parameterValues[kBitRotSw] != 0.0f,
+                .bitRotRatio = bitRotL.ratio,
+                .bitRotRestarts = false,
+                .lpGain = lpFilterL.gain,
+                .lpA1 = lpFilterL.a1,
+                .lpA2 = lpFilterL.a2,
+                .hpFreq = hpFilterL.freq,
+                .hpDamp = hpFilterL.damp,
+                .delayed = parameterValues[kPreDelaySw] != 0.0f,
+                .preDelaySet = false,
+                .preDelayMs = preDelayMs(parameterValues[kPreDelay])};
 }
 
 namespace {
@@ -70,7 +71,7 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
 {
     ChainScratch::Schedule& s = scratch.schedule;
     s.changeFrame[0] = 0;
-    s.settings[0] = chainSettings();
+    settingsInForce(s.settings[0]);
     s.changes = 1;
     // Setting Bit Rot's ratio sets its phase to 0 at once; the phase the run
     // starts with stays, and the run restarts it at the change's frame. A
@@ -90,8 +91,12 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         act(*events.next);
         const bool restarts = bitRotL.phase == 0.0f;
         const bool timeSet = preDelayL.time_ms != -1.0f;
-        preDelayL = delays[0];
-        preDelayR = delays[1];
+        if (timeSet) {
+            preDelayL = delays[0];
+            preDelayR = delays[1];
+        } else {
+            preDelayL.time_ms = delays[0].time_ms;
+        }
         // Events at one frame: the settings after the last of them.
         const int at = frame - start;
         const bool sameFrame = s.changeFrame[s.changes - 1] == at;
@@ -100,7 +105,7 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         ChainSettings& settings = s.settings[s.changes - 1];
         const bool restarted = sameFrame && settings.bitRotRestarts;
         const bool wasSet = sameFrame && settings.preDelaySet;
-        settings = chainSettings();
+        settingsInForce(settings);
         settings.bitRotRestarts = restarts || restarted;
         settings.preDelaySet = timeSet || wasSet;
     }
@@ -114,13 +119,14 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     // Every frame of the rows, also past the run, where vectors read.
     for (int k = 0; k < s.changes; ++k) {
         const ChainSettings& c = s.settings[k];
-        const int from = s.changeFrame[k], to = std::min(s.changeFrame[k + 1], kRun);
-        std::fill(s.inputGain + from, s.inputGain + to, c.inputGain);
-        std::fill(s.tankGain + from, s.tankGain + to, c.tankGain);
-        std::fill(s.wetFactor + from, s.wetFactor + to, c.wetFactor);
-        std::fill(s.dryGain + from, s.dryGain + to, c.dryGain);
-        std::fill(s.feedback + from, s.feedback + to, c.feedback);
-        std::fill(s.damp + from, s.damp + to, c.damp);
-        std::fill(s.undamp + from, s.undamp + to, c.undamp);
+        for (int frame = s.changeFrame[k], to = std::min(s.changeFrame[k + 1], kRun); frame < to; ++frame) {
+            s.inputGain[frame] = c.inputGain;
+            s.tankGain[frame] = c.tankGain;
+            s.wetFactor[frame] = c.wetFactor;
+            s.dryGain[frame] = c.dryGain;
+            s.feedback[frame] = c.feedback;
+            s.damp[frame] = c.damp;
+            s.undamp[frame] = c.undamp;
+        }
     }
 }

@@ -203,7 +203,7 @@ private:
     // Applies the events within the run, with the settings from each event's
     // frame on in the scratch's schedule.
     void scheduleRun(PieceEvents& events, std::int32_t start, int count);
-    ChainSettings chainSettings();
+    void settingsInForce(ChainSettings& settings);
     // The wet gain in force, with the MIDI level where it applies.
     float wetFactor() const;
 

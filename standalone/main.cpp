@@ -3,6 +3,7 @@
 // ends it, and keeps the settings for the next run.
 #include <signal.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,8 @@ namespace {
 constexpr double kTunedRate = 44100.0;
 // The main loop's period: the panel's idle, the session's messages, the flags.
 constexpr int kIdleMs = 33;
+// How long a session manager has to answer the announce with `open`.
+constexpr std::chrono::seconds kSessionWait{5};
 
 volatile std::sig_atomic_t quitSignal = 0;
 
@@ -81,7 +84,7 @@ int run(int argc, char** argv)
     StandaloneOptions o;
     try {
         o = parseStandaloneOptions(argc, argv);
-    } catch (const UsageError& e) {
+    } catch (const RenderError& e) {
         say(e.what());
         return 2;
     }
@@ -114,20 +117,30 @@ int run(int argc, char** argv)
                 panel = PanelWindow::open(*engine);
             session->panelShown(panel != nullptr);
         };
-    NsmClient nsm(std::getenv("NSM_URL"), baseName(argv[0]).c_str(), hooks);
+    const char* sessionUrl = std::getenv("NSM_URL");
+    NsmClient nsm(sessionUrl, baseName(argv[0]).c_str(), hooks);
     session = &nsm;
     std::string clientName = o.clientName;
     if (nsm.connected()) {
-        // Under a session, the session names the client and the state's file.
-        while (!nsm.opened() && !quitSignal)
+        // Under a session, the session names the client and the state's file;
+        // one that does not answer is left, and tarnwell runs as without one.
+        const auto giveUp = std::chrono::steady_clock::now() + kSessionWait;
+        while (nsm.connected() && !nsm.opened() && !quitSignal && std::chrono::steady_clock::now() < giveUp)
             nsm.poll(kIdleMs);
         if (quitSignal)
             return 0;
-        statePath = nsm.statePath();
-        clientName = nsm.client();
+        if (nsm.opened()) {
+            statePath = nsm.statePath();
+            clientName = nsm.client();
+        } else if (nsm.connected()) {
+            nsm.leave();
+            say("the session manager at " + std::string(sessionUrl) + " did not answer in " +
+                std::to_string(kSessionWait.count()) + " s: running without it");
+        }
     }
 
     std::string why;
+    removeUnfinishedSave(statePath);
     const StateLoad loaded = readStateFile(statePath, *engine, why);
     Settings settings;
     try {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -30,8 +31,8 @@ NsmClient::NsmClient(const char* url, const char* executable, Hooks h) : hooks(s
         return;
     lo_server_add_method(server, "/nsm/client/open", "sss", onOpen, this);
     lo_server_add_method(server, "/nsm/client/save", "", onSave, this);
-    lo_server_add_method(server, "/nsm/client/show_optional_gui", "", onShow, this);
-    lo_server_add_method(server, "/nsm/client/hide_optional_gui", "", onHide, this);
+    lo_server_add_method(server, "/nsm/client/show_optional_gui", "", onShowPanel<true>, this);
+    lo_server_add_method(server, "/nsm/client/hide_optional_gui", "", onShowPanel<false>, this);
     lo_server_add_method(server, "/error", "sis", onError, this);
     const char* capabilities = hooks.showPanel ? ":optional-gui:" : "";
     lo_send_from(address, server, LO_TT_IMMEDIATE, "/nsm/server/announce", "sssiii", "Tarnwell", capabilities,
@@ -91,25 +92,20 @@ int NsmClient::onSave(const char*, const char*, lo_arg**, int, lo_message, void*
     return 0;
 }
 
-int NsmClient::onShow(const char*, const char*, lo_arg**, int, lo_message, void* data)
+template <bool shown> int NsmClient::onShowPanel(const char*, const char*, lo_arg**, int, lo_message, void* data)
 {
     auto& self = *static_cast<NsmClient*>(data);
     if (self.hooks.showPanel)
-        self.hooks.showPanel(true);
+        self.hooks.showPanel(shown);
     return 0;
 }
 
-int NsmClient::onHide(const char*, const char*, lo_arg**, int, lo_message, void* data)
-{
-    auto& self = *static_cast<NsmClient*>(data);
-    if (self.hooks.showPanel)
-        self.hooks.showPanel(false);
-    return 0;
-}
-
-// The session refused the announce: said once, and the program goes on on its own.
-int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void*)
+// The session refused a message: said once; refused the announce, the program
+// goes on on its own.
+int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void* data)
 {
     std::fprintf(stderr, "tarnwell: the session manager refused %s: %s\n", text(argv[0]), text(argv[2]));
+    if (std::strcmp(text(argv[0]), "/nsm/server/announce") == 0)
+        static_cast<NsmClient*>(data)->leave();
     return 0;
 }

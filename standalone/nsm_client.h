@@ -17,13 +17,16 @@ public:
         std::function<void(bool shown)> showPanel;   // null: no panel to offer
     };
 
-    // Null-like (connected() false) without NSM_URL or with one liblo cannot reach.
+    // Null-like (connected() false) without NSM_URL, with one liblo cannot
+    // reach, and once the session refused the announce or was left.
     NsmClient(const char* url, const char* executable, Hooks hooks);
     ~NsmClient();
     NsmClient(const NsmClient&) = delete;
     NsmClient& operator=(const NsmClient&) = delete;
 
-    bool connected() const { return server && address; }
+    bool connected() const { return server && address && !gone; }
+    // Leaves a session manager that did not answer: what it sends later goes unheard.
+    void leave() { gone = true; }
     // Handles the messages that have come, waiting at most `timeoutMs`.
     void poll(int timeoutMs);
     // After `open`: the session's client name and the state file's path.
@@ -36,8 +39,7 @@ public:
 private:
     static int onOpen(const char*, const char*, lo_arg**, int, lo_message, void*);
     static int onSave(const char*, const char*, lo_arg**, int, lo_message, void*);
-    static int onShow(const char*, const char*, lo_arg**, int, lo_message, void*);
-    static int onHide(const char*, const char*, lo_arg**, int, lo_message, void*);
+    template <bool shown> static int onShowPanel(const char*, const char*, lo_arg**, int, lo_message, void*);
     static int onError(const char*, const char*, lo_arg**, int, lo_message, void*);
     void reply(const char* path, const char* message);
 
@@ -45,4 +47,5 @@ private:
     lo_address address = nullptr;
     Hooks hooks;
     std::string clientId, statePathName;
+    bool gone = false;
 };

@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/render/command_line.h"
+#include "tools/render/render_error.h"
+
 namespace {
 
 // In the GNU form, from which help2man makes the manual page's synopsis.
@@ -44,7 +47,7 @@ std::pair<std::string, std::string> splitSetting(const std::string& text)
 {
     const auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0)
-        throw UsageError("--param expects NAME=VALUE, got '" + text + "' (see --help)");
+        throw RenderError("--param expects NAME=VALUE, got '" + text + "' (see --help)");
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
@@ -56,27 +59,21 @@ StandaloneOptions parseStandaloneOptions(int argc, char** argv)
     Typed t;
     CLI::App app("", "tarnwell");
     describe(app, o, t);
-    app.allow_extras();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        throw UsageError(std::string(e.what()) + " (see --help)");
-    }
-    for (const auto& arg : app.remaining())
-        throw UsageError("unknown option or argument '" + arg + "' (see --help)");
+    for (const auto& arg : parseCommandLine(app, argc, argv))
+        throw RenderError("unknown option or argument '" + arg + "' (see --help)");
     if (o.help || o.version)
         return o;
     if (app.count("--program")) {
         if (t.program.empty())
-            throw UsageError("--program needs a name or number (see --help)");
+            throw RenderError("--program needs a name or number (see --help)");
         o.program = t.program;
     }
     for (const auto& p : t.params)
         o.params.push_back(splitSetting(p));
     if (o.clientName.empty())
-        throw UsageError("--name needs a client name (see --help)");
+        throw RenderError("--name needs a client name (see --help)");
     if (app.count("--state") && o.stateFile.empty())
-        throw UsageError("--state needs a file name (see --help)");
+        throw RenderError("--state needs a file name (see --help)");
     return o;
 }
 

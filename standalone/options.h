@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,12 +17,8 @@ struct StandaloneOptions {
     bool version = false;
 };
 
-// A command line the program cannot run with: one line saying what to type.
-struct UsageError : std::runtime_error {
-    explicit UsageError(const std::string& message) : std::runtime_error(message) { }
-};
-
-// Parses argv; throws UsageError naming the first problem.
+// Parses argv; a command line the program cannot run with throws RenderError,
+// one line saying what to type.
 StandaloneOptions parseStandaloneOptions(int argc, char** argv);
 
 // The text of --help.

@@ -1,6 +1,7 @@
 #include "standalone/state_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,37 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The one name a save writes under before it renames the file into place, so
+// that what a save killed midway leaves is known for ours at the next start.
+std::string temporaryPath(const std::string& path)
+{
+    return path + ".saving";
+}
+
+// Whether the open file is still the one of that name.
+bool stillNamed(int fd, const std::string& path)
+{
+    struct stat opened { };
+    struct stat named { };
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// The temporary file, open and locked: two saves of one state (two tarnwells
+// sharing it) take turns, and the clean-up at start passes a save under way by.
+// While this save waited, the one before may have renamed the file into place:
+// it is the state then, and the save makes a new one.
+int openTemporary(const std::string& temporary)
+{
+    for (;;) {
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // A file system without locks: saves cannot take turns there.
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || stillNamed(fd, temporary))
+            return fd;
+        close(fd);
+    }
 }
 
 }  // namespace
@@ -127,22 +159,23 @@ bool writeStateFile(const std::string& path, const Engine& engine, std::string& 
         why = "cannot make the folder " + folder + ": " + errorText(errno);
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    const std::string temporary = temporaryPath(path);
+    const int fd = openTemporary(temporary);
     if (fd < 0) {
         why = errorText(errno);
         return false;
     }
-    // Whole on disk before it takes the old file's name.
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    const int error = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0) != 0 ||
-        rename(temporary.c_str(), path.c_str()) != 0) {
-        why = errorText(written && closed ? errno : error);
+    // Whole on disk before it takes the old file's name; closed (and so
+    // unlocked) only once renamed.
+    const bool written =
+        ftruncate(fd, 0) == 0 && writeAll(fd, bytes.data(), bytes.size()) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        why = errorText(errno);
         unlink(temporary.c_str());
+        close(fd);
         return false;
     }
+    close(fd);
     // The rename itself made lasting.
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -150,4 +183,16 @@ bool writeStateFile(const std::string& path, const Engine& engine, std::string& 
         close(dir);
     }
     return true;
+}
+
+void removeUnfinishedSave(const std::string& path)
+{
+    const std::string temporary = temporaryPath(path);
+    const int fd = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st { };
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stillNamed(fd, temporary))
+        unlink(temporary.c_str());
+    close(fd);
 }

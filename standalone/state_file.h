@@ -22,5 +22,9 @@ StateLoad readStateFile(const std::string& path, Engine& engine, std::string& wh
 std::string setAside(const std::string& path, std::string& why);
 
 // Saves the engine's state; false, with `why`, when the file could not be
-// written (the old file is then as it was).
+// written (the old file is then as it was). It writes PATH.saving first.
 bool writeStateFile(const std::string& path, const Engine& engine, std::string& why);
+
+// Removes the PATH.saving a save killed midway left, unless a save under way
+// (another tarnwell's on the same state) holds it.
+void removeUnfinishedSave(const std::string& path);

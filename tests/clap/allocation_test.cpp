@@ -4,6 +4,7 @@
 
 #include "clap/abi/params.h"
 #include "engine/parameters.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/vst_reference.h"
 #include "tests/host/allocation_trap.h"
@@ -11,13 +12,12 @@
 namespace claptest {
 namespace {
 
-TEST(ClapAllocation, TheAudioThreadAllocatesNothing)
+using ClapAllocation = HostFixture;
+
+TEST_F(ClapAllocation, TheAudioThreadAllocatesNothing)
 {
     if (!allocation_trap::available())
         GTEST_SKIP() << "the sanitizers own the allocator";
-    ClapLibrary library(pluginPath());
-    ASSERT_TRUE(library.ok()) << library.error();
-    TestHost host;
     Instance instance(library, host);
     ASSERT_TRUE(instance.ok());
     ASSERT_TRUE(instance.activate(44100.0, 1, 4096));
@@ -47,7 +47,6 @@ TEST(ClapAllocation, TheAudioThreadAllocatesNothing)
         instance.plugin()->reset(instance.plugin());
     });
     EXPECT_EQ(allocation_trap::allocations() - before, 0);
-    EXPECT_EQ(host.violations(), std::vector<std::string>{});
 }
 
 }  // namespace

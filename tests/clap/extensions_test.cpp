@@ -13,17 +13,13 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 
 namespace claptest {
 namespace {
 
-struct ClapExtensions : ::testing::Test {
-    ClapLibrary library{pluginPath()};
-    TestHost host;
-    void SetUp() override { ASSERT_TRUE(library.ok()) << library.error(); }
-    void TearDown() override { EXPECT_EQ(host.violations(), std::vector<std::string>{}); }
-};
+using ClapExtensions = HostFixture;
 
 TEST_F(ClapExtensions, LifecycleRepeatsAndRefusesWhatCannotBe)
 {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "clap/abi/params.h"
+#include "clap/abi/state.h"
 #include "clap/descriptor.h"
+#include "engine/parameters.h"
+#include "tests/clap/stream.h"
 
 namespace claptest {
 
@@ -36,6 +40,24 @@ Instance::~Instance()
         host.setStage(Stage::destroyed);
     }
     host.removeAudioThread(audioThread.id());
+}
+
+std::vector<double> Instance::paramValues() const
+{
+    const auto* params = extension<clap_plugin_params>(kClapExtParams);
+    std::vector<double> all(kNumParams);
+    for (int index = 0; index < kNumParams; ++index)
+        params->get_value(instance, static_cast<clap_id>(index), &all[index]);
+    return all;
+}
+
+std::vector<std::uint8_t> Instance::saveState(std::size_t step) const
+{
+    const auto* state = extension<clap_plugin_state>(kClapExtState);
+    OutStream out(step);
+    if (!state || !state->save(instance, out.stream()))
+        return {};
+    return out.bytes;
 }
 
 bool Instance::activate(double rate, std::uint32_t minFrames, std::uint32_t maxFrames)

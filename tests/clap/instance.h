@@ -39,6 +39,11 @@ public:
     {
         return static_cast<const T*>(instance->get_extension(instance, id));
     }
+    // Every parameter's value, by the engine's index, as the host reads them.
+    std::vector<double> paramValues() const;
+    // The state as the host saves it, through a stream that takes at most `step`
+    // bytes per write; empty when the plug-in refuses.
+    std::vector<std::uint8_t> saveState(std::size_t step = SIZE_MAX) const;
 
     bool activate(double rate = 44100.0, std::uint32_t minFrames = 1, std::uint32_t maxFrames = 4096);
     void deactivate();

@@ -7,26 +7,24 @@
 
 #include "clap/abi/params.h"
 #include "engine/parameters.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 
 namespace claptest {
 namespace {
 
-struct ClapParamText : ::testing::Test {
-    ClapLibrary library{pluginPath()};
-    TestHost host;
+struct ClapParamText : HostFixture {
     std::unique_ptr<Instance> instance;
     const clap_plugin_params* params = nullptr;
 
     void SetUp() override
     {
-        ASSERT_TRUE(library.ok()) << library.error();
+        ASSERT_NO_FATAL_FAILURE(HostFixture::SetUp());
         instance = std::make_unique<Instance>(library, host);
         ASSERT_TRUE(instance->ok());
         params = instance->extension<clap_plugin_params>(kClapExtParams);
         ASSERT_NE(params, nullptr);
     }
-    void TearDown() override { EXPECT_EQ(host.violations(), std::vector<std::string>{}); }
 
     std::string text(clap_id id, double value)
     {

@@ -7,10 +7,13 @@
 #include "clap/abi/params.h"
 #include "clap/abi/presets.h"
 #include "engine/program.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 
 namespace claptest {
 namespace {
+
+using ClapPresets = HostFixture;
 
 // An indexer and metadata receiver that keep what they are told.
 struct Indexer {
@@ -66,10 +69,8 @@ struct Indexer {
         [](const clap_preset_discovery_metadata_receiver*, const char*, const char*) {}};
 };
 
-TEST(ClapPresets, DiscoveryListsTheTenProgramsInsideThePlugin)
+TEST_F(ClapPresets, DiscoveryListsTheTenProgramsInsideThePlugin)
 {
-    ClapLibrary library(pluginPath());
-    ASSERT_TRUE(library.ok()) << library.error();
     const auto* factory =
         static_cast<const clap_preset_discovery_factory*>(library.factory(kClapPresetDiscoveryFactoryId));
     ASSERT_NE(factory, nullptr);
@@ -109,23 +110,17 @@ TEST(ClapPresets, DiscoveryListsTheTenProgramsInsideThePlugin)
     provider->destroy(provider);
 }
 
-TEST(ClapPresets, LoadingOneSetsItsValuesAndTellsTheHost)
+TEST_F(ClapPresets, LoadingOneSetsItsValuesAndTellsTheHost)
 {
-    ClapLibrary library(pluginPath());
-    ASSERT_TRUE(library.ok()) << library.error();
-    TestHost host;
     Instance instance(library, host);
     ASSERT_TRUE(instance.ok());
     const auto* load = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
-    const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
     ASSERT_NE(load, nullptr);
 
     ASSERT_TRUE(load->from_location(instance.plugin(), kClapPresetLocationPlugin, nullptr, "8"));
-    for (int index = 0; index < kNumParams; ++index) {
-        double value = -1.0;
-        params->get_value(instance.plugin(), index, &value);
-        EXPECT_EQ(value, static_cast<double>(kFactoryPrograms[8].values[index])) << index;
-    }
+    const std::vector<double> values = instance.paramValues();
+    for (int index = 0; index < kNumParams; ++index)
+        EXPECT_EQ(values[index], static_cast<double>(kFactoryPrograms[8].values[index])) << index;
     EXPECT_EQ(host.presetsLoaded(), std::vector<std::string>{"8"});
     EXPECT_EQ(host.lastParamsRescan(), kClapParamRescanValues);
 
@@ -141,7 +136,6 @@ TEST(ClapPresets, LoadingOneSetsItsValuesAndTellsTheHost)
         EXPECT_FALSE(load->from_location(instance.plugin(), bad.kind, bad.location, bad.key));
     EXPECT_EQ(host.count(HostCall::presetError), 6);
     EXPECT_EQ(host.presetsLoaded().size(), 1u);
-    EXPECT_EQ(host.violations(), std::vector<std::string>{});
 }
 
 }  // namespace

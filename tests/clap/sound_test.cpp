@@ -9,6 +9,7 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/program.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/vst_reference.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 constexpr std::size_t kFrames = 44100;
 
-struct Fixture : ::testing::Test {
-    ClapLibrary library{pluginPath()};
-    TestHost host;
-    void SetUp() override { ASSERT_TRUE(library.ok()) << library.error(); }
-    void TearDown() override { EXPECT_EQ(host.violations(), std::vector<std::string>{}); }
-};
-
-using ClapSound = Fixture;
+using ClapSound = HostFixture;
 
 // The first frame where the two differ, or -1.
 long firstDifference(const Stereo& a, const Stereo& b)

@@ -11,6 +11,7 @@
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
 #include "engine/state.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
@@ -19,30 +20,7 @@
 namespace claptest {
 namespace {
 
-struct ClapState : ::testing::Test {
-    ClapLibrary library{pluginPath()};
-    TestHost host;
-    void SetUp() override { ASSERT_TRUE(library.ok()) << library.error(); }
-    void TearDown() override { EXPECT_EQ(host.violations(), std::vector<std::string>{}); }
-};
-
-std::vector<std::uint8_t> save(Instance& instance, std::size_t step = SIZE_MAX)
-{
-    const auto* state = instance.extension<clap_plugin_state>(kClapExtState);
-    OutStream out(step);
-    if (!state || !state->save(instance.plugin(), out.stream()))
-        return {};
-    return out.bytes;
-}
-
-std::vector<double> values(Instance& instance)
-{
-    const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
-    std::vector<double> all(kNumParams);
-    for (int index = 0; index < kNumParams; ++index)
-        params->get_value(instance.plugin(), index, &all[index]);
-    return all;
-}
+using ClapState = HostFixture;
 
 TEST_F(ClapState, RoundTripThroughTricklingStreams)
 {
@@ -51,9 +29,9 @@ TEST_F(ClapState, RoundTripThroughTricklingStreams)
     const auto* load = original.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
     ASSERT_TRUE(load->from_location(original.plugin(), kClapPresetLocationPlugin, nullptr, "4"));
     original.render(Stereo(512), {512}, {{0, EventList().paramValue(0, kRoomSize, 0.3).paramValue(0, kBitRot, 0.6)}});
-    const std::vector<std::uint8_t> whole = save(original);
+    const std::vector<std::uint8_t> whole = original.saveState();
     ASSERT_FALSE(whole.empty());
-    EXPECT_EQ(save(original, 3), whole);
+    EXPECT_EQ(original.saveState(3), whole);
     // A new instance that loads the state sounds as the one that saved it.
     const Stereo sound = original.render(burst(8192), {512});
 
@@ -64,8 +42,8 @@ TEST_F(ClapState, RoundTripThroughTricklingStreams)
         const auto* state = copy.extension<clap_plugin_state>(kClapExtState);
         InStream in(whole, step);
         ASSERT_TRUE(state->load(copy.plugin(), in.stream())) << step;
-        EXPECT_EQ(values(copy), values(original)) << step;
-        EXPECT_EQ(save(copy), whole) << step;
+        EXPECT_EQ(copy.paramValues(), original.paramValues()) << step;
+        EXPECT_EQ(copy.saveState(), whole) << step;
         copy.render(Stereo(512), {512});  // the same silence the original heard
         EXPECT_EQ(copy.render(burst(8192), {512}), sound) << step;
         // The host hears that the values changed.
@@ -81,9 +59,9 @@ TEST_F(ClapState, ValuesBeyondTheRangeSaveAsTheirEnds)
     ASSERT_TRUE(original.ok());
     original.render(Stereo(512), {512},
                     {{0, EventList().paramValue(0, kRoomSize, 1.5).paramValue(0, kWetLevel, -2.0)}});
-    EXPECT_EQ(values(original)[kRoomSize], 1.0);
-    EXPECT_EQ(values(original)[kWetLevel], 0.0);
-    const std::vector<std::uint8_t> whole = save(original);
+    EXPECT_EQ(original.paramValues()[kRoomSize], 1.0);
+    EXPECT_EQ(original.paramValues()[kWetLevel], 0.0);
+    const std::vector<std::uint8_t> whole = original.saveState();
     Instance copy(library, host);
     ASSERT_TRUE(copy.ok());
     InStream in(whole, SIZE_MAX);
@@ -95,9 +73,9 @@ TEST_F(ClapState, ASaveWhileProcessingEqualsOneWhileStopped)
     Instance instance(library, host);
     ASSERT_TRUE(instance.ok());
     instance.render(burst(2048), {512}, {{0, EventList().paramValue(0, kWetLevel, 0.4)}});
-    const std::vector<std::uint8_t> processing = save(instance);
+    const std::vector<std::uint8_t> processing = instance.saveState();
     instance.deactivate();
-    EXPECT_EQ(save(instance), processing);
+    EXPECT_EQ(instance.saveState(), processing);
 }
 
 TEST_F(ClapState, DamagedStreamsAreRefusedAndChangeNothing)
@@ -106,7 +84,7 @@ TEST_F(ClapState, DamagedStreamsAreRefusedAndChangeNothing)
     ASSERT_TRUE(source.ok());
     const auto* load = source.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
     ASSERT_TRUE(load->from_location(source.plugin(), kClapPresetLocationPlugin, nullptr, "4"));
-    const std::vector<std::uint8_t> whole = save(source);
+    const std::vector<std::uint8_t> whole = source.saveState();
     EngineState read;
     ASSERT_TRUE(readState(whole.data(), whole.size(), read));
 
@@ -122,13 +100,13 @@ TEST_F(ClapState, DamagedStreamsAreRefusedAndChangeNothing)
     Instance target(library, host);
     ASSERT_TRUE(target.ok());
     ASSERT_TRUE(load->from_location(target.plugin(), kClapPresetLocationPlugin, nullptr, "7"));
-    const std::vector<std::uint8_t> before = save(target);
+    const std::vector<std::uint8_t> before = target.saveState();
     const auto* state = target.extension<clap_plugin_state>(kClapExtState);
     for (const Case& c : cases) {
         for (std::size_t step : {std::size_t{5}, SIZE_MAX}) {
             InStream in(c.bytes, step, c.failAt);
             EXPECT_FALSE(state->load(target.plugin(), in.stream())) << c.what << " step " << step;
-            EXPECT_EQ(save(target), before) << c.what;
+            EXPECT_EQ(target.saveState(), before) << c.what;
         }
     }
     EXPECT_FALSE(state->load(target.plugin(), nullptr));

@@ -11,6 +11,7 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
+#include "tests/clap/host_fixture.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
@@ -18,11 +19,11 @@
 namespace claptest {
 namespace {
 
-TEST(ClapThreads, MainThreadCallsDuringProcessing)
+using ClapThreads = HostFixture;
+using ClapThreadsDeathTest = HostFixture;
+
+TEST_F(ClapThreads, MainThreadCallsDuringProcessing)
 {
-    ClapLibrary library(pluginPath());
-    ASSERT_TRUE(library.ok()) << library.error();
-    TestHost host;
     Instance instance(library, host);
     ASSERT_TRUE(instance.ok());
     ASSERT_TRUE(instance.activate(44100.0, 1, 512));
@@ -69,20 +70,16 @@ TEST(ClapThreads, MainThreadCallsDuringProcessing)
     }
     driver.join();
     instance.deactivate();
-    EXPECT_EQ(host.violations(), std::vector<std::string>{});
 }
 
 // A debug build stops at once, naming the function, when the host calls one
 // off the thread the format gives it.
-TEST(ClapThreadsDeathTest, AFunctionCalledOffItsThreadStopsADebugBuild)
+TEST_F(ClapThreadsDeathTest, AFunctionCalledOffItsThreadStopsADebugBuild)
 {
 #if !defined(TARNWELL_CHECK_THREADS)
     GTEST_SKIP() << "only debug builds check the host's threads";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ClapLibrary library(pluginPath());
-    ASSERT_TRUE(library.ok()) << library.error();
-    TestHost host;
     Instance instance(library, host);
     ASSERT_TRUE(instance.ok());
     ASSERT_TRUE(instance.activate(44100.0, 1, 512));
@@ -102,7 +99,6 @@ TEST(ClapThreadsDeathTest, AFunctionCalledOffItsThreadStopsADebugBuild)
     EXPECT_TRUE(instance.startProcessing());
     instance.stopProcessing();
     instance.deactivate();
-    EXPECT_EQ(host.violations(), std::vector<std::string>{});
 #endif
 }
 

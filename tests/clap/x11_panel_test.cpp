@@ -153,6 +153,19 @@ protected:
     }
     void moveTo(int x, int y) { x11test::movePointer(display, window->window, x, y); }
     void button(bool down) { x11test::pressButton(display, down); }
+    // The Pre-Delay knob dragged 40 pixels up at a user's pace, the loop running.
+    void dragPreDelayUp()
+    {
+        moveTo(130, 60);
+        button(true);
+        loop.runFor(100, 3);
+        for (int y = 55; y >= 20; y -= 5) {
+            moveTo(130, y);
+            loop.runFor(33);
+        }
+        button(false);
+        loop.runFor(100, 3);
+    }
     double value(int index) const
     {
         double v = -1.0;
@@ -325,15 +338,7 @@ TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
     EXPECT_EQ(threadCount(), threadsBefore) << "the panel started a thread";
 
     const double knobBefore = value(kPreDelay);
-    moveTo(130, 60);
-    button(true);
-    loop.runFor(100, 3);
-    for (int y = 55; y >= 20; y -= 5) {
-        moveTo(130, y);
-        loop.runFor(33);
-    }
-    button(false);
-    loop.runFor(100, 3);
+    dragPreDelayUp();
     EXPECT_NEAR(value(kPreDelay), knobBefore + 0.2, 1e-5);
     EXPECT_GT(loop.fdCalls(), 0) << "the X connection was never reported";
 
@@ -407,15 +412,7 @@ TEST_F(ClapPanel, WorkedDuringProcessing)
         });
     });
     const double before = value(kPreDelay);
-    moveTo(130, 60);
-    button(true);
-    loop.runFor(100, 3);
-    for (int y = 55; y >= 20; y -= 5) {
-        moveTo(130, y);
-        loop.runFor(33);
-    }
-    button(false);
-    loop.runFor(100, 3);
+    dragPreDelayUp();
     stop = true;
     driver.join();
 

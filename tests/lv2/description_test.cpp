@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 
-#include "lv2/ports.h"
+#include "tarnwell_identity.h"
+#include "tests/lv2/lv2_world.h"
 
 namespace {
 
@@ -19,17 +20,10 @@ int versionPart(LilvWorld* world, const LilvPlugin* plugin, const char* predicat
 
 TEST(LilvDescription, VersionIsTheProducts)
 {
-    LilvWorld* world = lilv_world_new();
-    LilvNode* bundle = lilv_new_file_uri(world, nullptr, TARNWELL_LV2_PATH "/Tarnwell.lv2/");
-    lilv_world_load_bundle(world, bundle);
-    LilvNode* uri = lilv_new_uri(world, kPluginUri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    ASSERT_NE(plugin, nullptr);
-    EXPECT_EQ(versionPart(world, plugin, LILV_NS_LV2 "minorVersion"), TARNWELL_VERSION_MINOR);
-    EXPECT_EQ(versionPart(world, plugin, LILV_NS_LV2 "microVersion"), TARNWELL_VERSION_PATCH);
-    lilv_node_free(uri);
-    lilv_node_free(bundle);
-    lilv_world_free(world);
+    lv2test::Lv2World lv2;
+    ASSERT_NE(lv2.plugin(), nullptr);
+    EXPECT_EQ(versionPart(lv2.world(), lv2.plugin(), LILV_NS_LV2 "minorVersion"), TARNWELL_VERSION_MINOR);
+    EXPECT_EQ(versionPart(lv2.world(), lv2.plugin(), LILV_NS_LV2 "microVersion"), TARNWELL_VERSION_PATCH);
 }
 
 }  // namespace

@@ -2,31 +2,19 @@
 
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
-#include <lv2/urid/urid.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace lv2test {
 
 LilvHost::LilvHost()
 {
-    world = lilv_world_new();
-    LilvNode* bundle = lilv_new_file_uri(world, nullptr, TARNWELL_LV2_PATH "/Tarnwell.lv2/");
-    lilv_world_load_bundle(world, bundle);
-    lilv_node_free(bundle);
-    LilvNode* uri = lilv_new_uri(world, kPluginUri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    lilv_node_free(uri);
+    const LilvPlugin* plugin = world.plugin();
     if (!plugin)
         return;
-
-    LV2_URID_Map mapFeature = {this, &LilvHost::map};
-    const LV2_Feature mapping = {LV2_URID__map, &mapFeature};
-    const LV2_Feature* features[] = {&mapping, nullptr};
-    midiEvent = map(this, LV2_MIDI__MidiEvent);
-    atomSequence = map(this, LV2_ATOM__Sequence);
-    instance = lilv_plugin_instantiate(plugin, 44100.0, features);
+    midiEvent = world.urid(LV2_MIDI__MidiEvent);
+    atomSequence = world.urid(LV2_ATOM__Sequence);
+    instance = lilv_plugin_instantiate(plugin, 44100.0, world.features());
     if (!instance)
         return;
 
@@ -49,17 +37,6 @@ LilvHost::~LilvHost()
         lilv_instance_deactivate(instance);
         lilv_instance_free(instance);
     }
-    lilv_world_free(world);
-}
-
-std::uint32_t LilvHost::map(void* handle, const char* uri)
-{
-    auto& uris = static_cast<LilvHost*>(handle)->uris;
-    const auto found = std::find(uris.begin(), uris.end(), uri);
-    if (found != uris.end())
-        return static_cast<std::uint32_t>(found - uris.begin()) + 1;
-    uris.emplace_back(uri);
-    return static_cast<std::uint32_t>(uris.size());
 }
 
 void LilvHost::run(const float* inL, const float* inR, float* outL, float* outR, std::uint32_t frames,

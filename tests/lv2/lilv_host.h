@@ -6,10 +6,10 @@
 #include <lilv/lilv.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "lv2/ports.h"
+#include "tests/lv2/lv2_world.h"
 
 namespace lv2test {
 
@@ -34,11 +34,8 @@ public:
              const std::vector<MidiAt>& events = {});
 
 private:
-    static std::uint32_t map(void* handle, const char* uri);
-
-    LilvWorld* world = nullptr;
+    Lv2World world;
     LilvInstance* instance = nullptr;
-    std::vector<std::string> uris;
     float controls[kNumPorts] = {};
     alignas(8) std::uint8_t sequence[4096] = {};
     std::uint32_t midiEvent = 0, atomSequence = 0;

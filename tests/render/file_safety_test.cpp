@@ -142,8 +142,7 @@ class RenderRuns : public RenderFolder {
 protected:
     void reset()
     {
-        for (const auto& f : files())
-            std::filesystem::remove_all(path(f));
+        emptyFolder();
         for (const char* folder : {"src", "takes", "takes/sub"})
             mkdir(path(folder).c_str(), 0755);
         int n = 100;

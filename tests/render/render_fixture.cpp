@@ -143,6 +143,12 @@ void RenderFolder::TearDown()
     std::filesystem::remove_all(dir, ignored);
 }
 
+void RenderFolder::emptyFolder() const
+{
+    for (const auto& f : files())
+        std::filesystem::remove_all(path(f));
+}
+
 std::map<std::string, std::string> checksums(const std::string& dir)
 {
     namespace fs = std::filesystem;

@@ -56,6 +56,8 @@ protected:
     std::string path(const std::string& name) const { return dir + "/" + name; }
     // The names in the folder, sorted.
     std::vector<std::string> files() const;
+    // Removes everything in the folder, for a table's next row.
+    void emptyFolder() const;
     // checksums(dir).
     std::map<std::string, std::string> tree() const { return checksums(dir); }
     std::string dir;

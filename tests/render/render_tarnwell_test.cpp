@@ -496,8 +496,7 @@ class RenderTarnwellRuns : public RenderFolder {
 protected:
     void reset()
     {
-        for (const auto& f : files())
-            unlink(path(f).c_str());
+        emptyFolder();
         // A click train 40 dB down.
         std::vector<float> clicks(44100);
         for (size_t i = 0; i < clicks.size(); i += 4410)
@@ -550,8 +549,7 @@ class RenderTarnwellRows : public RenderFolder {
 protected:
     void reset()
     {
-        for (const auto& f : files())
-            unlink(path(f).c_str());
+        emptyFolder();
         writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
     }
     void run(const std::vector<CommandCase>& cases)
@@ -727,9 +725,7 @@ class RenderNewUser : public RenderFolder {
 protected:
     void reset()
     {
-        std::filesystem::remove_all(path("wet"));
-        for (const auto& f : files())
-            std::filesystem::remove_all(path(f));
+        emptyFolder();
         writeSound(path("in.wav"), 44100, 2, testSignal(4410, 2));
         writeSound(path("a48.wav"), 48000, 1, testSignal(4800, 1));
         writeSound(path("b48.wav"), 48000, 1, testSignal(2400, 1));
@@ -931,8 +927,7 @@ TEST_F(RenderTarnwell, TheDocumentedExamplesRunAsWritten)
 
     const std::string bin = std::filesystem::path(renderExecutable()).parent_path().string();
     for (const auto& command : commands) {
-        for (const auto& f : files())
-            std::filesystem::remove_all(path(f));
+        emptyFolder();
         writeSound(path("vocal.wav"), 44100, 1, testSignal(22050, 1));
         writeSound(path("in.wav"), 44100, 2, testSignal(44100, 2));
         writeSound(path("drums.aiff"), 44100, 2, testSignal(22050, 2), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);

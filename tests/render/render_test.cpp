@@ -513,8 +513,7 @@ class RenderLevels : public RenderFolder {
 protected:
     void reset()
     {
-        for (const auto& f : files())
-            unlink(path(f).c_str());
+        emptyFolder();
         writeSound(path("in.wav"), 44100, 2, testSignal(1000, 2));
         // Quiet noise, two seconds near -75 LUFS and one near -65: at the gain that brings the
         // loud part to -23 LUFS the quiet part passes the loudness gate and lowers the loudness.
@@ -623,8 +622,7 @@ class RenderFormats : public RenderFolder {
 protected:
     void reset()
     {
-        for (const auto& f : files())
-            unlink(path(f).c_str());
+        emptyFolder();
         writeSound(path("in.wav"), 44100, 2, testSignal(1000, 2));
         writeSound(path("hi.wav"), 192000, 1, testSignal(100, 1), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         writeSound(path("in48.wav"), 48000, 1, testSignal(4800, 1));

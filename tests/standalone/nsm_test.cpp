@@ -148,6 +148,44 @@ TEST(Nsm, AnnounceOpenSaveQuitAndReload)
     }
 }
 
+// A session manager that never answers, or refuses the announce, is left:
+// tarnwell plays under its own name and keeps its own state, says so in one
+// line, and a late `open` goes unheard.
+TEST(Nsm, WithoutASessionThatAnswersTarnwellRunsOnItsOwn)
+{
+    if (jackServer().empty())
+        GTEST_SKIP() << "no JACK server at JACK_DEFAULT_SERVER (scripts/test starts one)";
+    struct Case {
+        const char* what;
+        bool refuse;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"never answers", false, "did not answer in 5 s: running without it"},
+        {"refuses", true, "the session manager refused /nsm/server/announce: no session open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testhost::TempFolder folder;
+        const std::string state = folder.file("state");
+        const std::string name = "nsm-alone-" + std::to_string(getpid()) + (c.refuse ? "-refused" : "-silent");
+        NsmServer nsm;
+        Tarnwell t({"--no-panel", "--name", name, "--state", state}, {"NSM_URL=" + nsm.url});
+        NsmServer::Message m;
+        ASSERT_TRUE(nsm.await("/nsm/server/announce", m)) << t.output();
+        if (c.refuse)
+            nsm.send("/error", "sis", "/nsm/server/announce", -1, "no session open");
+        EXPECT_TRUE(waitUntilActive(jackServer(), name, 15000)) << t.output();
+        nsm.send("/nsm/client/open", "sss", folder.file("late").c_str(), "Tarnwell", "nLate");
+        EXPECT_FALSE(nsm.await("/reply", m, "/nsm/client/open", 500));
+        t.signal(SIGTERM);
+        EXPECT_EQ(t.wait(), 0) << t.output();
+        ASSERT_EQ(lines(t.output()).size(), 1u) << t.output();
+        EXPECT_NE(t.output().find(c.said), std::string::npos) << t.output();
+        EXPECT_EQ(readBytes(state), Engine().saveState());
+    }
+}
+
 // With its panel, tarnwell offers the optional GUI: the session shows and hides it.
 TEST(Nsm, TheSessionShowsAndHidesThePanel)
 {

@@ -1,11 +1,14 @@
 // tarnwell as a user meets it: its command line, its settings kept from one run
 // to the next (whole even when a save is cut short, set aside when damaged),
 // and its ends: a signal, the JACK server going away, no server at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,7 +45,26 @@ std::vector<std::string> filesIn(const std::string& folder)
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// A child process that saves the engine's state to the file again and again until killed.
+pid_t savingForever(const std::string& path, const Engine& engine)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string why;
+        for (;;)
+            writeStateFile(path, engine, why);
+    }
+    return child;
+}
+
+void stop(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 class RunTest : public testing::Test {
@@ -90,6 +112,7 @@ TEST(RunOptions, WrongOptionsSayWhatToTypeAndWriteNothing)
         {"--program", "darkk"},
         {"--program", "99"},
         {"--name"},
+        {"--name", "a", "--name", "b"},
     };
     for (const auto& c : cases) {
         testhost::TempFolder config;
@@ -100,8 +123,10 @@ TEST(RunOptions, WrongOptionsSayWhatToTypeAndWriteNothing)
         EXPECT_EQ(output.rfind("tarnwell: ", 0), 0u) << output;
         EXPECT_TRUE(filesIn(config.path()).empty());
     }
-    // The renderer's words: a near name is offered.
+    // The renderer's words: a near name is offered, a repeated option named.
     EXPECT_NE(runTarnwell({"--program", "darkk"}).second.find("did you mean 'Dark & Long'"), std::string::npos);
+    EXPECT_EQ(runTarnwell({"-p", "1", "-p", "2"}).second,
+              "tarnwell: --program takes one value: give it once (see --help)\n");
 }
 
 TEST(RunOptions, HelpAndVersion)
@@ -210,6 +235,22 @@ TEST_F(RunTest, TheStateOfOneRunIsTheNextRunsStart)
     EXPECT_EQ(saved.values[kPreDelay], 0.25f);
 }
 
+// A save killed midway leaves its file beside the state; the next run starts
+// from the state, and the file is gone.
+TEST_F(RunTest, AnUnfinishedSaveIsRemovedAtStart)
+{
+    writeBytes(state, editedState());
+    writeBytes(folder.file("state.saving"), {'T', 'R', 'N'});
+    const std::string name = "run-unfinished-" + id;
+    Tarnwell t(args(name));
+    ASSERT_TRUE(waitUntilActive(jackServer(), name)) << t.output();
+    EXPECT_FALSE(fs::exists(folder.file("state.saving")));
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.wait(), 0) << t.output();
+    EXPECT_EQ(readBytes(state), editedState());
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"state"});
+}
+
 TEST_F(RunTest, ADamagedStateIsSetAsideAndTheFactoryProgramsStart)
 {
     const std::vector<std::uint8_t> damaged = {'T', 'R', 'N', 'W', 9, 9, 9};
@@ -224,37 +265,79 @@ TEST_F(RunTest, ADamagedStateIsSetAsideAndTheFactoryProgramsStart)
     }
 }
 
-// A save cut short at any moment leaves the old state or the new one, whole.
-TEST(StateFile, ASaveKilledMidwayLeavesAWholeState)
-{
+// A state file holding the factory's state, in a folder of its own, and an
+// engine holding the edited one.
+class StateFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeBytes(path, factoryState());
+        edited.loadState(editedState().data(), editedState().size());
+    }
+    // The file holds the factory's state or the edited one, whole.
+    bool whole() const
+    {
+        const std::vector<std::uint8_t> bytes = readBytes(path);
+        return bytes == factoryState() || bytes == editedState();
+    }
+
     testhost::TempFolder folder;
     const std::string path = folder.file("state");
-    writeBytes(path, factoryState());
     Engine edited;
-    edited.loadState(editedState().data(), editedState().size());
+};
+
+// A save cut short at any moment leaves the old state or the new one, whole.
+TEST_F(StateFile, ASaveKilledMidwayLeavesAWholeState)
+{
     for (int attempt = 0; attempt < 40; ++attempt) {
-        const pid_t child = fork();
-        if (child == 0) {
-            std::string why;
-            for (;;)
-                writeStateFile(path, edited, why);
-        }
+        const pid_t child = savingForever(path, edited);
         usleep(static_cast<useconds_t>(200 + 97 * attempt));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        const std::vector<std::uint8_t> bytes = readBytes(path);
-        EXPECT_TRUE(bytes == factoryState() || bytes == editedState()) << "attempt " << attempt;
+        stop(child);
+        EXPECT_TRUE(whole()) << "attempt " << attempt;
     }
+    // What the last one left beside it goes at the next start.
+    removeUnfinishedSave(path);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"state"});
 }
 
-TEST(StateFile, ASaveThatCannotBeWrittenSaysWhy)
+// Two tarnwells on one state: their saves take turns, each whole.
+TEST_F(StateFile, TwoSavesAtOnceLeaveOneOrTheOtherWhole)
 {
-    testhost::TempFolder folder;
+    const pid_t savers[] = {savingForever(path, Engine()), savingForever(path, edited)};
+    for (int look = 0; look < 200; ++look) {
+        usleep(1000);
+        EXPECT_TRUE(whole()) << "look " << look;
+    }
+    for (pid_t saver : savers)
+        stop(saver);
+}
+
+// Only the file of a save that ended unfinished goes: not a save under way
+// (another tarnwell's, which holds it locked), not files of other names.
+TEST_F(StateFile, OnlyAnUnfinishedSaveIsRemoved)
+{
+    const std::string saving = folder.file("state.saving");
+    const std::vector<std::string> kept = {"other.saving", "state", "state.backup", "state.damaged", "state.saving-2"};
+    for (const std::string& name : kept)
+        writeBytes(folder.file(name), {1});
+    writeBytes(saving, {2});
+    removeUnfinishedSave(path);
+    EXPECT_EQ(filesIn(folder.path()), kept);
+
+    writeBytes(saving, {2});
+    const int underWay = open(saving.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(underWay, LOCK_EX), 0);
+    removeUnfinishedSave(path);
+    EXPECT_EQ(readBytes(saving), std::vector<std::uint8_t>{2});
+    close(underWay);
+}
+
+TEST_F(StateFile, ASaveThatCannotBeWrittenSaysWhy)
+{
     // The state's folder is a file.
     writeBytes(folder.file("config"), {1});
-    Engine engine;
     std::string why;
-    EXPECT_FALSE(writeStateFile(folder.file("config/tarnwell/state"), engine, why));
+    EXPECT_FALSE(writeStateFile(folder.file("config/tarnwell/state"), edited, why));
     EXPECT_NE(why.find("cannot make the folder"), std::string::npos) << why;
     EXPECT_EQ(readBytes(folder.file("config")), std::vector<std::uint8_t>{1});
 }

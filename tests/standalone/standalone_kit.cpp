@@ -144,10 +144,11 @@ bool waitForPort(jack_client_t* client, const std::string& port, int timeoutMs)
 bool waitUntilActiveOnPrivate(const std::string& server, const std::string& name)
 {
     // tarnwell's output to its own input: JACK connects active clients only.
+    // A try bounded: on a busy machine jack_connect has hung for minutes.
     const std::string ports = " -s " + server + " " + name + ":out_1 " + name + ":in_1";
     for (int tries = 0; tries < 2000; ++tries) {
-        if (testhost::runCommand("jack_connect" + ports).status == 0)
-            return testhost::runCommand("jack_disconnect" + ports).status == 0;
+        if (testhost::runCommand("timeout 5 jack_connect" + ports).status == 0)
+            return testhost::runCommand("timeout 5 jack_disconnect" + ports).status == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

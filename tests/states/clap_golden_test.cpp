@@ -3,53 +3,18 @@
 // instance set up the same way through the host's calls.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "clap/abi/params.h"
-#include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
 #include "engine/state.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
+#include "tests/states/clap_setup.h"
 #include "tests/states/state_cases.h"
 
 namespace {
 
 using namespace claptest;
-using states::StateCase;
-
-std::vector<std::uint8_t> save(Instance& instance)
-{
-    OutStream out;
-    EXPECT_TRUE(instance.extension<clap_plugin_state>(kClapExtState)->save(instance.plugin(), out.stream()));
-    return out.bytes;
-}
-
-std::vector<double> values(Instance& instance)
-{
-    const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
-    std::vector<double> all(kNumParams);
-    for (int index = 0; index < kNumParams; ++index)
-        params->get_value(instance.plugin(), index, &all[index]);
-    return all;
-}
-
-// The case through the host's calls: the program as a preset, the edits as
-// parameter events in a block of silence.
-void setUp(Instance& instance, const StateCase& c)
-{
-    if (c.program >= 0) {
-        const auto* load = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
-        ASSERT_TRUE(load->from_location(instance.plugin(), kClapPresetLocationPlugin, nullptr,
-                                        std::to_string(c.program).c_str()));
-    }
-    EventList events;
-    for (const auto& [index, value] : c.edits)
-        events.paramValue(0, static_cast<clap_id>(index), value);
-    instance.render(Stereo(64), {64}, {{0, events}});
-}
 
 TEST(ClapGoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
 {
@@ -57,34 +22,28 @@ TEST(ClapGoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
     ASSERT_TRUE(library.ok()) << library.error();
     TestHost host;
     const Stereo input = burst(20000);
-    int checked = 0;
-    for (const std::string& release : states::releases()) {
-        for (const StateCase& c : states::stateCases(false)) {
-            const std::string path = release + "/clap/" + c.name + ".state";
-            if (!std::filesystem::exists(path))
-                continue;
-            SCOPED_TRACE(path);
-            Instance loaded(library, host), fresh(library, host);
-            InStream in(states::readFile(path));
-            ASSERT_TRUE(loaded.extension<clap_plugin_state>(kClapExtState)->load(loaded.plugin(), in.stream()));
-            loaded.render(Stereo(64), {64});
-            setUp(fresh, c);
+    const std::vector<states::SavedCase> kept = states::savedCases("clap", ".state", false);
+    EXPECT_GE(kept.size(), 12u);
+    for (const auto& [path, c] : kept) {
+        SCOPED_TRACE(path);
+        Instance loaded(library, host), fresh(library, host);
+        InStream in(states::readFile(path + ".state"));
+        ASSERT_TRUE(loaded.extension<clap_plugin_state>(kClapExtState)->load(loaded.plugin(), in.stream()));
+        loaded.render(Stereo(64), {64});
+        ASSERT_TRUE(states::setUpClap(fresh, c));
 
-            const std::vector<float> expected = states::valuesOf(c);
-            EXPECT_EQ(values(loaded), std::vector<double>(expected.begin(), expected.end()));
-            EXPECT_EQ(values(loaded), values(fresh));
-            // What it holds comes back in its next save.
-            const std::vector<std::uint8_t> saved = save(loaded);
-            EngineState held;
-            ASSERT_TRUE(readState(saved.data(), saved.size(), held));
-            EXPECT_EQ(held.program, states::programOf(c));
-            for (int p = 0; p < kNumPrograms; ++p)
-                EXPECT_EQ(held.programs[p].name, states::namesOf(c)[p]) << p;
-            EXPECT_EQ(loaded.render(input, {512}), fresh.render(input, {512}));
-            ++checked;
-        }
+        const std::vector<float> expected = states::valuesOf(c);
+        EXPECT_EQ(loaded.paramValues(), std::vector<double>(expected.begin(), expected.end()));
+        EXPECT_EQ(loaded.paramValues(), fresh.paramValues());
+        // What it holds comes back in its next save.
+        const std::vector<std::uint8_t> saved = loaded.saveState();
+        EngineState held;
+        ASSERT_TRUE(readState(saved.data(), saved.size(), held));
+        EXPECT_EQ(held.program, states::programOf(c));
+        for (int p = 0; p < kNumPrograms; ++p)
+            EXPECT_EQ(held.programs[p].name, states::namesOf(c)[p]) << p;
+        EXPECT_EQ(loaded.render(input, {512}), fresh.render(input, {512}));
     }
-    EXPECT_GE(checked, 12);
     EXPECT_EQ(host.violations(), std::vector<std::string>{});
 }
 

@@ -11,7 +11,6 @@
 // loaded into the plug-in and saved by it again.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
-#include <lv2/urid/urid.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,13 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/engine.h"
 #include "lv2/ports.h"
 #include "tests/clap/instance.h"
 #include "tests/clap/stream.h"
+#include "tests/lv2/lv2_world.h"
+#include "tests/states/clap_setup.h"
 #include "tests/states/state_cases.h"
+#include "tests/states/vst3_setup.h"
 #include "tests/vst3/instance.h"
 #include "vst3/parameter_ids.h"
 
@@ -52,46 +53,19 @@ std::vector<std::uint8_t> renamed(const std::vector<std::uint8_t>& state, const 
     return engine.saveState();
 }
 
-std::vector<std::uint8_t> clapSave(claptest::Instance& instance)
-{
-    claptest::OutStream out;
-    const auto* state = instance.extension<clap_plugin_state>(kClapExtState);
-    return state->save(instance.plugin(), out.stream()) ? out.bytes : std::vector<std::uint8_t>{};
-}
-
 std::vector<std::uint8_t> clapState(const claptest::ClapLibrary& library, claptest::TestHost& host, const StateCase& c)
 {
     claptest::Instance instance(library, host);
-    if (c.program >= 0) {
-        const auto* load = instance.extension<clap_plugin_preset_load>(kClapExtPresetLoad);
-        if (!load->from_location(instance.plugin(), kClapPresetLocationPlugin, nullptr,
-                                 std::to_string(c.program).c_str()))
-            return {};
-    }
-    if (!c.edits.empty()) {
-        claptest::EventList events;
-        for (const auto& [index, value] : c.edits)
-            events.paramValue(0, static_cast<clap_id>(index), value);
-        instance.render(claptest::Stereo(64), {64}, {{0, events}});
-    }
-    std::vector<std::uint8_t> bytes = clapSave(instance);
+    if (!states::setUpClap(instance, c))
+        return {};
+    std::vector<std::uint8_t> bytes = instance.saveState();
     if (!c.rename.empty()) {
         claptest::InStream in(renamed(bytes, c.rename));
         if (!instance.extension<clap_plugin_state>(kClapExtState)->load(instance.plugin(), in.stream()))
             return {};
-        bytes = clapSave(instance);
+        bytes = instance.saveState();
     }
     return bytes;
-}
-
-// Parameter changes as a host sends them: in a processing call of no frames.
-void flush(vst3test::Instance& plugin)
-{
-    vst3::ProcessData data{};
-    data.symbolicSampleSize = vst3::kSample32;
-    data.inputParameterChanges = &plugin.changes;
-    plugin.processor->process(data);
-    plugin.changes.clear();
 }
 
 struct Vst3Files {
@@ -101,15 +75,8 @@ struct Vst3Files {
 Vst3Files vst3State(vst3test::Module& module, const StateCase& c)
 {
     vst3test::Instance plugin(module);
-    if (c.program >= 0) {
-        plugin.changes.add(vst3::kProgramId, 0, c.program / static_cast<double>(vst3::kProgramSteps));
-        flush(plugin);
-    }
-    for (const auto& [index, value] : c.edits)
-        plugin.changes.add(static_cast<vst3::ParamID>(index), 0, value);
-    if (c.bypass)
-        plugin.changes.add(vst3::kBypassId, 0, 1.0);
-    flush(plugin);
+    if (!states::setUpVst3(plugin, c))
+        return {};
     vst3test::MemoryStream component;
     plugin.component->getState(&component);
     if (!c.rename.empty()) {
@@ -134,36 +101,25 @@ class Lv2Saver {
 public:
     Lv2Saver()
     {
-        world = lilv_world_new();
-        LilvNode* bundle = lilv_new_file_uri(world, nullptr, TARNWELL_LV2_PATH "/Tarnwell.lv2/");
-        lilv_world_load_bundle(world, bundle);
-        lilv_node_free(bundle);
-        LilvNode* uri = lilv_new_uri(world, kPluginUri);
-        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-        lilv_node_free(uri);
-        if (plugin)
-            instance = lilv_plugin_instantiate(plugin, 44100.0, features);
+        if (presets.plugin())
+            instance = lilv_plugin_instantiate(presets.plugin(), 44100.0, presets.features());
     }
     ~Lv2Saver()
     {
         if (instance)
             lilv_instance_free(instance);
-        lilv_world_free(world);
     }
     bool ok() const { return instance != nullptr; }
 
     bool save(const StateCase& c, const fs::path& dir)
     {
+        const LilvPlugin* plugin = presets.plugin();
         std::vector<float> defaults(lilv_plugin_get_num_ports(plugin));
         lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
         for (int index = 0; index < kNumParams; ++index)
             controls[index] = defaults[index];
         if (c.program >= 0) {
-            const std::string preset = std::string(kPluginUri) + "#program" + std::to_string(c.program);
-            LilvNode* node = lilv_new_uri(world, preset.c_str());
-            lilv_world_load_resource(world, node);
-            LilvState* state = lilv_state_new_from_world(world, &mapFeature, node);
-            lilv_node_free(node);
+            LilvState* state = presets.factoryPreset(c.program);
             if (!state)
                 return false;
             lilv_state_restore(state, instance, setValue, this, 0, nullptr);
@@ -171,34 +127,20 @@ public:
         }
         for (const auto& [index, value] : c.edits)
             controls[index] = unitsOf(index, value);
-        LilvState* state = lilv_state_new_from_instance(plugin, instance, &mapFeature, nullptr, nullptr, nullptr,
+        LilvState* state = lilv_state_new_from_instance(plugin, instance, presets.map(), nullptr, nullptr, nullptr,
                                                         nullptr, getValue, this, 0, nullptr);
         if (!c.rename.empty())
             lilv_state_set_label(state, c.rename.c_str());
         // As hosts save a user's preset: a bundle of its own with a manifest.
         const std::string uri = "urn:tarnwell:saved:" + c.name;
         const fs::path bundle = dir / (c.name + ".preset.lv2");
-        const int failed = lilv_state_save(world, &mapFeature, &unmapFeature, state, uri.c_str(), bundle.c_str(),
-                                           (c.name + ".ttl").c_str());
+        const int failed = lilv_state_save(presets.world(), presets.map(), presets.unmap(), state, uri.c_str(),
+                                           bundle.c_str(), (c.name + ".ttl").c_str());
         lilv_state_free(state);
         return failed == 0;
     }
 
 private:
-    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& uris = static_cast<Lv2Saver*>(handle)->uris;
-        for (std::size_t i = 0; i < uris.size(); ++i)
-            if (uris[i] == uri)
-                return static_cast<LV2_URID>(i + 1);
-        uris.emplace_back(uri);
-        return static_cast<LV2_URID>(uris.size());
-    }
-    static const char* unmap(LV2_URID_Unmap_Handle handle, LV2_URID urid)
-    {
-        auto& uris = static_cast<Lv2Saver*>(handle)->uris;
-        return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-    }
     static int symbolIndex(const char* symbol)
     {
         for (int index = 0; index < kNumParams; ++index)
@@ -210,7 +152,7 @@ private:
     {
         auto* saver = static_cast<Lv2Saver*>(self);
         const int index = symbolIndex(symbol);
-        if (index >= 0 && size == sizeof(float) && type == map(saver, LV2_ATOM__Float))
+        if (index >= 0 && size == sizeof(float) && type == saver->presets.urid(LV2_ATOM__Float))
             saver->controls[index] = *static_cast<const float*>(value);
     }
     static const void* getValue(const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type)
@@ -220,17 +162,11 @@ private:
         if (index < 0)
             return nullptr;
         *size = sizeof(float);
-        *type = map(saver, LV2_ATOM__Float);
+        *type = saver->presets.urid(LV2_ATOM__Float);
         return &saver->controls[index];
     }
 
-    std::vector<std::string> uris;
-    LV2_URID_Map mapFeature = {this, map};
-    LV2_URID_Unmap unmapFeature = {this, unmap};
-    const LV2_Feature mapping = {LV2_URID__map, &mapFeature};
-    const LV2_Feature* features[2] = {&mapping, nullptr};
-    LilvWorld* world = nullptr;
-    const LilvPlugin* plugin = nullptr;
+    lv2test::Lv2World presets;
     LilvInstance* instance = nullptr;
     float controls[kNumParams] = {};
 };

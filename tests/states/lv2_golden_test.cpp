@@ -4,16 +4,14 @@
 // edits in real units), and it sounds bit for bit the same.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/urid/urid.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "engine/parameters.h"
 #include "lv2/ports.h"
 #include "tests/lv2/lilv_host.h"
+#include "tests/lv2/lv2_world.h"
 #include "tests/states/state_cases.h"
 
 namespace {
@@ -21,78 +19,32 @@ namespace {
 using states::StateCase;
 using Ports = std::map<std::string, float>;
 
-class Lv2World {
-public:
-    Lv2World()
-    {
-        world = lilv_world_new();
-        LilvNode* bundle = lilv_new_file_uri(world, nullptr, TARNWELL_LV2_PATH "/Tarnwell.lv2/");
-        lilv_world_load_bundle(world, bundle);
-        lilv_node_free(bundle);
-    }
-    ~Lv2World() { lilv_world_free(world); }
-
-    // A saved preset's bundle, found as hosts find it: through its manifest.
-    bool readBundle(const std::string& bundle, const std::string& uri, Ports& ports, std::string& label)
-    {
-        LilvNode* node = lilv_new_file_uri(world, nullptr, (bundle + "/").c_str());
-        lilv_world_load_bundle(world, node);
-        lilv_node_free(node);
-        return readUri(uri, ports, label);
-    }
-    bool readPreset(int program, Ports& ports)
-    {
-        std::string label;
-        return readUri(std::string(kPluginUri) + "#program" + std::to_string(program), ports, label);
-    }
-
-private:
-    // The port values and label of a state; false when lilv cannot read it.
-    bool read(LilvState* state, Ports& ports, std::string& label)
-    {
-        if (!state)
-            return false;
-        const char* text = lilv_state_get_label(state);
-        label = text ? text : "";
-        lilv_state_emit_port_values(state, collect, &ports);
-        lilv_state_free(state);
-        return true;
-    }
-    bool readUri(const std::string& uri, Ports& ports, std::string& label)
-    {
-        LilvNode* node = lilv_new_uri(world, uri.c_str());
-        lilv_world_load_resource(world, node);
-        const bool ok = read(lilv_state_new_from_world(world, &mapFeature, node), ports, label);
-        lilv_node_free(node);
-        return ok;
-    }
-    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& uris = *static_cast<std::vector<std::string>*>(handle);
-        for (std::size_t i = 0; i < uris.size(); ++i)
-            if (uris[i] == uri)
-                return static_cast<LV2_URID>(i + 1);
-        uris.emplace_back(uri);
-        return static_cast<LV2_URID>(uris.size());
-    }
-    static void collect(const char* symbol, void* ports, const void* value, std::uint32_t size, std::uint32_t)
-    {
-        if (size == sizeof(float))
-            (*static_cast<Ports*>(ports))[symbol] = *static_cast<const float*>(value);
-    }
-
-    std::vector<std::string> uris;
-    LV2_URID_Map mapFeature = {&uris, map};
-    LilvWorld* world = nullptr;
-};
+// The port values and label of a state; false when lilv cannot read it.
+bool read(LilvState* state, Ports& ports, std::string& label)
+{
+    if (!state)
+        return false;
+    const char* text = lilv_state_get_label(state);
+    label = text ? text : "";
+    lilv_state_emit_port_values(
+        state,
+        [](const char* symbol, void* to, const void* value, std::uint32_t size, std::uint32_t) {
+            if (size == sizeof(float))
+                (*static_cast<Ports*>(to))[symbol] = *static_cast<const float*>(value);
+        },
+        &ports);
+    lilv_state_free(state);
+    return true;
+}
 
 // The ports of a new instance set up as the case says: the factory preset's
 // values where a program was chosen, then the edits in real units.
-Ports expectedPorts(Lv2World& world, const StateCase& c)
+Ports expectedPorts(lv2test::Lv2World& presets, const StateCase& c)
 {
     Ports ports;
     if (c.program >= 0) {
-        EXPECT_TRUE(world.readPreset(c.program, ports));
+        std::string label;
+        EXPECT_TRUE(read(presets.factoryPreset(c.program), ports, label));
     } else {
         for (int index = 0; index < kNumParams; ++index)
             ports[kParameters[index].symbol] = unitsOf(index, defaultValue(index));
@@ -119,30 +71,25 @@ std::vector<float> render(const Ports& ports, const std::vector<float>& input)
 
 TEST(Lv2GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
 {
-    Lv2World world;
+    lv2test::Lv2World presets;
     std::vector<float> input(20000);
     input[0] = 0.9f;
     for (std::size_t i = 1; i < 4000; ++i)
         input[i] = 0.5f * static_cast<float>((i * 7919) % 2003) / 2003.0f - 0.25f;
-    int checked = 0;
-    for (const std::string& release : states::releases()) {
-        for (const StateCase& c : states::stateCases(false)) {
-            const std::string bundle = release + "/lv2/" + c.name + ".preset.lv2";
-            if (!std::filesystem::exists(bundle))
-                continue;
-            SCOPED_TRACE(bundle);
-            Ports saved;
-            std::string label;
-            ASSERT_TRUE(world.readBundle(bundle, "urn:tarnwell:saved:" + c.name, saved, label));
-            EXPECT_EQ(label, c.rename);
-            const Ports expected = expectedPorts(world, c);
-            EXPECT_EQ(saved, expected);
-            ASSERT_EQ(saved.size(), static_cast<std::size_t>(kNumParams));
-            EXPECT_EQ(render(saved, input), render(expected, input));
-            ++checked;
-        }
+    const std::vector<states::SavedCase> kept = states::savedCases("lv2", ".preset.lv2", false);
+    EXPECT_GE(kept.size(), 12u);
+    for (const auto& [path, c] : kept) {
+        SCOPED_TRACE(path);
+        Ports saved;
+        std::string label;
+        presets.loadBundle(path + ".preset.lv2");
+        ASSERT_TRUE(read(presets.preset("urn:tarnwell:saved:" + c.name), saved, label));
+        EXPECT_EQ(label, c.rename);
+        const Ports expected = expectedPorts(presets, c);
+        EXPECT_EQ(saved, expected);
+        ASSERT_EQ(saved.size(), static_cast<std::size_t>(kNumParams));
+        EXPECT_EQ(render(saved, input), render(expected, input));
     }
-    EXPECT_GE(checked, 12);
 }
 
 }  // namespace

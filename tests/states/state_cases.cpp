@@ -57,6 +57,9 @@ std::vector<std::string> namesOf(const StateCase& c)
     return names;
 }
 
+namespace {
+
+// The release folders (named by their version), oldest first.
 std::vector<std::string> releases()
 {
     std::vector<std::string> found;
@@ -75,6 +78,20 @@ std::vector<std::string> releases()
     };
     std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return numbers(a) < numbers(b); });
     return found;
+}
+
+}  // namespace
+
+std::vector<SavedCase> savedCases(const std::string& format, const std::string& ending, bool withBypass)
+{
+    std::vector<SavedCase> saved;
+    for (const std::string& release : releases())
+        for (const StateCase& c : stateCases(withBypass)) {
+            const std::string path = release + "/" + format + "/" + c.name;
+            if (std::filesystem::exists(path + ending))
+                saved.push_back({path, c});
+        }
+    return saved;
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path)

@@ -28,8 +28,17 @@ int programOf(const StateCase& c);
 std::vector<float> valuesOf(const StateCase& c);
 std::vector<std::string> namesOf(const StateCase& c);
 
-// The release folders under tests/states (named by their version), oldest first.
-std::vector<std::string> releases();
+// A case a release kept: its file's path without the format's ending
+// (tests/states/VERSION/FORMAT/NAME), and the case.
+struct SavedCase {
+    std::string path;
+    StateCase c;
+};
+
+// The cases of stateCases(withBypass) that the releases kept in a format's
+// folder ("clap", "vst3", "lv2"), oldest release first: those whose file with
+// `ending` exists.
+std::vector<SavedCase> savedCases(const std::string& format, const std::string& ending, bool withBypass);
 // A file's bytes; empty when it cannot be read.
 std::vector<std::uint8_t> readFile(const std::string& path);
 

@@ -4,44 +4,18 @@
 // through the host's calls.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/parameters.h"
 #include "tests/states/state_cases.h"
+#include "tests/states/vst3_setup.h"
 #include "tests/vst3/instance.h"
 #include "vst3/parameter_ids.h"
 
 namespace {
 
 using namespace vst3;
-using states::StateCase;
 using vst3test::Instance;
 using vst3test::MemoryStream;
 using vst3test::Stereo;
-
-// Parameter changes as a host sends them: in a processing call of no frames.
-void flush(Instance& plugin)
-{
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.inputParameterChanges = &plugin.changes;
-    EXPECT_EQ(plugin.processor->process(data), kResultOk);
-    plugin.changes.clear();
-}
-
-// The case through the host's calls: the program, then the edits and bypass.
-void setUp(Instance& plugin, const StateCase& c)
-{
-    if (c.program >= 0) {
-        plugin.changes.add(kProgramId, 0, c.program / static_cast<double>(kProgramSteps));
-        flush(plugin);
-    }
-    for (const auto& [index, value] : c.edits)
-        plugin.changes.add(static_cast<ParamID>(index), 0, value);
-    if (c.bypass)
-        plugin.changes.add(kBypassId, 0, 1.0);
-    flush(plugin);
-}
 
 TEST(Vst3GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
 {
@@ -49,43 +23,37 @@ TEST(Vst3GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
     ASSERT_TRUE(module.ok()) << module.error();
     // A block of silence first lets a switch of bypass settle.
     const Stereo settle = vst3test::silence(4096), input = vst3test::testSignal(20000);
-    int checked = 0;
-    for (const std::string& release : states::releases()) {
-        for (const StateCase& c : states::stateCases(true)) {
-            const std::string path = release + "/vst3/" + c.name;
-            if (!std::filesystem::exists(path + ".component"))
-                continue;
-            SCOPED_TRACE(path);
-            Instance loaded(module), fresh(module);
-            MemoryStream component(states::readFile(path + ".component"));
-            ASSERT_EQ(loaded.component->setState(&component), kResultOk);
-            component.rewind();
-            ASSERT_EQ(loaded.controller->setComponentState(&component), kResultOk);
-            MemoryStream controller(states::readFile(path + ".controller"));
-            ASSERT_EQ(loaded.controller->setState(&controller), kResultOk);
-            setUp(fresh, c);
+    const std::vector<states::SavedCase> kept = states::savedCases("vst3", ".component", true);
+    EXPECT_GE(kept.size(), 13u);
+    for (const auto& [path, c] : kept) {
+        SCOPED_TRACE(path);
+        Instance loaded(module), fresh(module);
+        MemoryStream component(states::readFile(path + ".component"));
+        ASSERT_EQ(loaded.component->setState(&component), kResultOk);
+        component.rewind();
+        ASSERT_EQ(loaded.controller->setComponentState(&component), kResultOk);
+        MemoryStream controller(states::readFile(path + ".controller"));
+        ASSERT_EQ(loaded.controller->setState(&controller), kResultOk);
+        ASSERT_TRUE(states::setUpVst3(fresh, c));
 
-            const std::vector<float> values = states::valuesOf(c);
-            for (int index = 0; index < kNumParams; ++index)
-                EXPECT_EQ(loaded.controller->getParamNormalized(index), values[index]) << kParameters[index].symbol;
-            EXPECT_EQ(loaded.controller->getParamNormalized(kProgramId),
-                      states::programOf(c) / static_cast<double>(kProgramSteps));
-            EXPECT_EQ(loaded.controller->getParamNormalized(kBypassId), c.bypass ? 1.0 : 0.0);
-            auto* units = loaded.as<IUnitInfo>(loaded.controller);
-            ASSERT_NE(units, nullptr);
-            for (int p = 0; p < kNumPrograms; ++p) {
-                String128 name;
-                ASSERT_EQ(units->getProgramName(kProgramListId, p, name), kResultOk);
-                EXPECT_EQ(vst3test::utf8(name), states::namesOf(c)[p]) << p;
-            }
-
-            loaded.render(settle, 512);
-            fresh.render(settle, 512);
-            EXPECT_EQ(vst3test::firstDifference(loaded.render(input, 512), fresh.render(input, 512)), -1);
-            ++checked;
+        const std::vector<float> values = states::valuesOf(c);
+        for (int index = 0; index < kNumParams; ++index)
+            EXPECT_EQ(loaded.controller->getParamNormalized(index), values[index]) << kParameters[index].symbol;
+        EXPECT_EQ(loaded.controller->getParamNormalized(kProgramId),
+                  states::programOf(c) / static_cast<double>(kProgramSteps));
+        EXPECT_EQ(loaded.controller->getParamNormalized(kBypassId), c.bypass ? 1.0 : 0.0);
+        auto* units = loaded.as<IUnitInfo>(loaded.controller);
+        ASSERT_NE(units, nullptr);
+        for (int p = 0; p < kNumPrograms; ++p) {
+            String128 name;
+            ASSERT_EQ(units->getProgramName(kProgramListId, p, name), kResultOk);
+            EXPECT_EQ(vst3test::utf8(name), states::namesOf(c)[p]) << p;
         }
+
+        loaded.render(settle, 512);
+        fresh.render(settle, 512);
+        EXPECT_EQ(vst3test::firstDifference(loaded.render(input, 512), fresh.render(input, 512)), -1);
     }
-    EXPECT_GE(checked, 13);
 }
 
 }  // namespace

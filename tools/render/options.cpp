@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "tools/render/audio_sink.h"
+#include "tools/render/command_line.h"
 #include "tools/render/display_text.h"
 #include "tools/render/names.h"
 #include "tools/render/plot.h"
@@ -145,8 +146,6 @@ void describe(CLI::App& app, Options& o, Typed& t)
     app.add_flag("--json", o.json, "with --list: print it as JSON");
     app.add_flag("-q,--quiet", o.quiet, "print nothing but warnings and errors");
     app.add_option("files", t.files, "INPUT and OUTPUT");
-    // Unknown options are collected and answered with the nearest known ones.
-    app.allow_extras();
 }
 
 std::vector<std::string> optionNames(const CLI::App& app)
@@ -312,16 +311,7 @@ Options parseOptions(int argc, char** argv)
     Typed t;
     CLI::App app("", "tarnwell-render");
     describe(app, o, t);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const std::string what = e.what();
-        const auto colon = what.find(": At Most 1 required");
-        if (colon != std::string::npos)
-            throw RenderError(what.substr(0, colon) + " takes one value: give it once (see --help)");
-        throw RenderError(what + " (see --help)");
-    }
-    for (const auto& arg : app.remaining())
+    for (const auto& arg : parseCommandLine(app, argc, argv))
         if (arg != "--" && arg.rfind("-", 0) == 0 && arg != "-")
             unknownOption(arg, app, argc, argv, o);
     if (o.help || o.version || !o.unknownOption.empty())
