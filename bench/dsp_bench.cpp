@@ -4,9 +4,8 @@
 // And the cost of one coefficient change: the portable maths functions and the
 // filters' set_attr calls over the arguments the settings give, each beside
 // the same computation through the series alone (what decides where the fast
-// paths cannot), whose time is the baseline of its ratio:
-//   build/release/bench/tarnwell-bench --benchmark_filter=BM_Maths --benchmark_repetitions=9
-//   (with --benchmark_report_aggregates_only=true for the medians alone)
+// paths cannot), whose time is the baseline of its ratio (docs/development.md,
+// Coefficients, has the command and the figures).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
