@@ -151,20 +151,20 @@ bool Engine::sleepThrough(const float* const* inputs, float* const* outputs, std
         }
     }
     // Bit Rot's phase moves on with every sample; no closed form gives the
-    // same roundings, so it is stepped here.
+    // same roundings, so it is stepped here. The two sides, set alike, step
+    // alike: once for both.
     if (parameterValues[kBitRotSw] != 0.0f) {
-        float phaseL = bitRotL.phase, phaseR = bitRotR.phase;
-        const float ratioL = bitRotL.ratio, ratioR = bitRotR.ratio;
-        for (std::int32_t i = 0; i < frames; ++i) {
-            phaseL = phaseL + ratioL;
-            phaseR = phaseR + ratioR;
-            if (phaseL >= 1.0f)
-                phaseL = phaseL - 1.0f;
-            if (phaseR >= 1.0f)
-                phaseR = phaseR - 1.0f;
-        }
-        bitRotL.phase = phaseL;
-        bitRotR.phase = phaseR;
+        const auto stepped = [frames](float phase, float ratio) {
+            for (std::int32_t i = 0; i < frames; ++i) {
+                phase = phase + ratio;
+                if (phase >= 1.0f)
+                    phase = phase - 1.0f;
+            }
+            return phase;
+        };
+        const bool alike = bitRotL.phase == bitRotR.phase && bitRotL.ratio == bitRotR.ratio;
+        bitRotL.phase = stepped(bitRotL.phase, bitRotL.ratio);
+        bitRotR.phase = alike ? bitRotL.phase : stepped(bitRotR.phase, bitRotR.ratio);
     }
     sleep.sleptFrames += frames;
     return true;
