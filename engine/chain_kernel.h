@@ -557,9 +557,14 @@ private:
         delay* delays[2] = {&fx.preDelayL, &fx.preDelayR};
         if constexpr (scheduled) {
             const Engine::ChainScratch::Schedule& schedule = s.schedule;
-            for (int k = 0; k < schedule.changes; ++k) {
+            for (int k = 0, next = 0; k < schedule.changes; k = next) {
+                // The changes that leave the delays as they are go on in one stretch.
                 const ChainSettings& c = schedule.settings[k];
-                const int from = schedule.changeFrame[k], to = std::min(schedule.changeFrame[k + 1], count);
+                for (next = k + 1; next < schedule.changes && !schedule.settings[next].preDelaySet &&
+                                   schedule.settings[next].delayed == c.delayed;
+                     ++next) {
+                }
+                const int from = schedule.changeFrame[k], to = std::min(schedule.changeFrame[next], count);
                 for (int side = 0; side < 2; ++side) {
                     if (c.preDelaySet)
                         delay_set_attr(delays[side], DELAY_ATTR_TIME_MS, c.preDelayMs);
