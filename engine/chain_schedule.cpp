@@ -6,28 +6,28 @@
 
 #include "engine/engine.h"
 
-// Written in place: a copy of the whole would wait on its parts' stores.
+// Field by field: an aggregate would be built aside and copied, at every event.
 void Engine::settingsInForce(ChainSettings& settings)
 {
     const comb::RunState c = leftCombs[0].runState();
-    settings = {.inputGain = inputGain,
-                .tankGain = tankGain,
-                .wetFactor = wetFactor(),
-                .dryGain = dryGain,
-                .feedback = c.feedback,
-                .damp = c.damp,
-                .undamp = c.undamp,
-                .bitRot = parameterValues[kBitRotSw] != 0.0f,
-                .bitRotRatio = bitRotL.ratio,
-                .bitRotRestarts = false,
-                .lpGain = lpFilterL.gain,
-                .lpA1 = lpFilterL.a1,
-                .lpA2 = lpFilterL.a2,
-                .hpFreq = hpFilterL.freq,
-                .hpDamp = hpFilterL.damp,
-                .delayed = parameterValues[kPreDelaySw] != 0.0f,
-                .preDelaySet = false,
-                .preDelayMs = preDelayMs(parameterValues[kPreDelay])};
+    settings.inputGain = inputGain;
+    settings.tankGain = tankGain;
+    settings.wetFactor = wetFactor();
+    settings.dryGain = dryGain;
+    settings.feedback = c.feedback;
+    settings.damp = c.damp;
+    settings.undamp = c.undamp;
+    settings.bitRot = parameterValues[kBitRotSw] != 0.0f;
+    settings.bitRotRatio = bitRotL.ratio;
+    settings.bitRotRestarts = false;
+    settings.lpGain = lpFilterL.gain;
+    settings.lpA1 = lpFilterL.a1;
+    settings.lpA2 = lpFilterL.a2;
+    settings.hpFreq = hpFilterL.freq;
+    settings.hpDamp = hpFilterL.damp;
+    settings.delayed = parameterValues[kPreDelaySw] != 0.0f;
+    settings.preDelaySet = false;
+    settings.preDelayMs = preDelayMs(parameterValues[kPreDelay]);
 }
 
 namespace {

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <cstdint>
-
 struct ParameterChange {
     std::int32_t index;
     float value;
@@ -24,6 +22,11 @@ public:
     bool push(ParameterChange change);
     // The audio thread's side: false when no published change is waiting.
     bool pop(ParameterChange& change);
+    // A change is waiting: what pop would see, without taking it.
+    bool waiting() const
+    {
+        return cells[popPosition & kMask].sequence.load(std::memory_order_acquire) == popPosition + 1;
+    }
 
 private:
     static constexpr std::size_t kMask = kCapacity - 1;

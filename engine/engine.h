@@ -177,7 +177,13 @@ private:
     // Brings the chain's settings up to date with every change made since the
     // last call; audio thread, or a thread the host calls while processing is
     // stopped.
-    void applyPendingChanges();
+    void applyPendingChanges()
+    {
+        // Looked at for every event: the call only when there is something.
+        if (changes.waiting() || unsettled.load(std::memory_order_relaxed))
+            applyWaitingChanges();
+    }
+    void applyWaitingChanges();
     void applyParameter(int index, float value);
     // setParameter's storing, where every thread reads the value back: false,
     // and nothing stored, for a non-finite value or an unknown index.
@@ -205,7 +211,7 @@ private:
     void scheduleRun(PieceEvents& events, std::int32_t start, int count);
     void settingsInForce(ChainSettings& settings);
     // The wet gain in force, with the MIDI level where it applies.
-    float wetFactor() const;
+    float wetFactor() const { return parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain; }
 
     // Tank control.
     float tankGain = 0.0f;
@@ -291,7 +297,15 @@ private:
     bool wetPathSilent();
     void noteQuiet(bool quiet, std::int32_t frames);
     bool sleepThrough(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding);
-    void wake();
+    // Here, where every parameter change looks.
+    void wake()
+    {
+        if (sleep.stage == Sleep::asleep)
+            catchUp();
+        sleep.stage = Sleep::awake;
+        sleep.quietFrames = 0;
+    }
+    void catchUp();
 
     // Samples per run of a block: no longer than the shortest all-pass buffer,
     // so a unit's reads over a run return samples written before the run.

@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 
-void Engine::applyPendingChanges()
+void Engine::applyWaitingChanges()
 {
     ParameterChange change;
     while (changes.pop(change))

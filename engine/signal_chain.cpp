@@ -137,11 +137,6 @@ void Engine::act(const EngineEvent& event)
     }
 }
 
-float Engine::wetFactor() const
-{
-    return parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain;
-}
-
 template <bool adding>
 ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames,
                              PieceEvents* events)

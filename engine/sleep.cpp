@@ -171,9 +171,9 @@ bool Engine::sleepThrough(const float* const* inputs, float* const* outputs, std
 }
 
 // The ring positions the chain would have moved on while asleep.
-void Engine::wake()
+void Engine::catchUp()
 {
-    if (sleep.stage == Sleep::asleep && sleep.sleptFrames > 0) {
+    if (sleep.sleptFrames > 0) {
         const std::int64_t n = sleep.sleptFrames;
         for (int i = 0; i < kNumCombs; ++i) {
             leftCombs[i].advance(n);
@@ -190,7 +190,5 @@ void Engine::wake()
                 d->read_ptr = d->buffer + advanced(static_cast<int>(d->read_ptr - d->buffer), n, ring);
             }
     }
-    sleep.stage = Sleep::awake;
-    sleep.quietFrames = 0;
     sleep.sleptFrames = 0;
 }
