@@ -15,14 +15,38 @@ void compute_freq(filter_multimode* m)
         m->freq = 0.25;
 }
 
+// The damping's term from the frequency coefficient.
+double cutoff_term(double freq)
+{
+    const double a = 2.0 / freq - 0.5 * freq;
+    return a > 2.0 ? 2.0 : a;
+}
+
 void compute_damp(filter_multimode* m)
 {
-    double a = 2.0 / m->freq - 0.5 * m->freq;
-    if (a > 2.0)
-        a = 2.0;
+    const double a = cutoff_term(m->freq);
     const double b = 2.0 * (1.0 - portable_pow(m->q, 0.25));
     // b is not a number for a negative q: the comparison fails and a is taken.
     m->damp = a >= b ? b : a;
+}
+
+// compute_damp after a cutoff change, where the damping in force (the lesser
+// of the two terms, from the frequency coefficient before) shows the
+// resonance's term well enough: the same value without its fourth root.
+void compute_damp_for_cutoff(filter_multimode* m, double freqBefore)
+{
+    const double before = cutoff_term(freqBefore), after = cutoff_term(m->freq);
+    if (before > m->damp) {
+        // The damping was the resonance's term.
+        m->damp = after >= m->damp ? m->damp : after;
+    } else if (before == m->damp && after <= before) {
+        // The resonance's term was no less than the cutoff's (or not a
+        // number), so no less than the new one either: where the two are
+        // equal, they are the same value.
+        m->damp = after;
+    } else {
+        compute_damp(m);
+    }
 }
 
 double tap(const filter_multimode* m)
@@ -73,11 +97,13 @@ void filter_multimode_free(filter_multimode*) { }
 void filter_multimode_set_attr(filter_multimode* m, int attr, float value)
 {
     switch (attr) {
-    case FILTER_ATTR_CUTOFF:
+    case FILTER_ATTR_CUTOFF: {
+        const double freqBefore = m->freq;
         m->cutoff = value;
         compute_freq(m);
-        compute_damp(m);
+        compute_damp_for_cutoff(m, freqBefore);
         break;
+    }
     case FILTER_ATTR_RESONANCE:
         m->resonance = value;
         m->q = static_cast<double>(value) * 0.1;

@@ -1,11 +1,15 @@
 #include "dsp/filter_multimode.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
+#include "dsp/portable_maths.h"
 #include "tests/dsp/bits.h"
 
 namespace {
@@ -95,6 +99,30 @@ TEST_F(Multimode, DampingIsTheSameWhateverTheCutoff)
     for (float cutoff : {20.0f, 1000.0f, 3518.0f, 5000.0f}) {
         set(FILTER_ATTR_CUTOFF, cutoff);
         EXPECT_EQ(m.damp, damp) << cutoff;
+    }
+}
+
+// A cutoff change takes the resonance's term from the damping in force where
+// it can: the damping stays what both terms computed afresh give, whatever
+// came before, for cutoffs on either side of the terms' crossing (negative
+// ones make the cutoff's term the lesser) and values that are not numbers.
+TEST_F(Multimode, DampingAfterACutoffChangeIsComputedAfresh)
+{
+    const float cutoffs[] = {20.0f,     1000.0f, 3518.0f, 20000.0f, 0.0f, -1.0f,  -300.0f,
+                             -20000.0f, 1e-30f,  kNaN,    kInf,     -kInf, -3.0e6f};
+    const float resonances[] = {0.0f, 0.5f, 4.9f, 9.8f, 10.0f, 11.0f, -1.0f, kNaN};
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        if (random() % 4 == 0)
+            set(FILTER_ATTR_RESONANCE, resonances[random() % std::size(resonances)]);
+        set(FILTER_ATTR_CUTOFF, cutoffs[random() % std::size(cutoffs)]);
+        double a = 2.0 / m.freq - 0.5 * m.freq;
+        if (a > 2.0)
+            a = 2.0;
+        const double b = 2.0 * (1.0 - portable_pow(m.q, 0.25));
+        const double damp = a >= b ? b : a;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(m.damp), std::bit_cast<std::uint64_t>(damp))
+            << "step " << step << ", cutoff " << m.cutoff << ", resonance " << m.resonance;
     }
 }
 
