@@ -199,6 +199,11 @@ inline dd fourth_root_fast(double q)
     return fast_two_sum(s, -step);
 }
 
+// The rounding test's bound for sine and cosine: eight times their error
+// bound (2^-68, worked out above), where the shared one would be 64 times and
+// send eight times as many arguments to the series.
+constexpr double kSinCosBound = 0x1p-65;
+
 // The rounding test's bound for the fourth root: far above its error, and far
 // above the series' own (about 2^-98), so that both round alike wherever the
 // test passes; the test rarely fails.
@@ -214,7 +219,7 @@ bool sin_quarter_fast(double x, int offset, double& result)
     if (r.hi < 0x1p-100 && r.hi > -0x1p-100)
         return false;
     const dd value = sin_cos_fast(r, quarter % 2 != 0);
-    if (!rounds_to_hi(value))
+    if (!rounds_to_hi(value, std::fabs(value.hi) * kSinCosBound))
         return false;
     result = quarter < 2 ? value.hi : -value.hi;
     return true;
