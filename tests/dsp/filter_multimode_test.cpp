@@ -108,7 +108,7 @@ TEST_F(Multimode, DampingIsTheSameWhateverTheCutoff)
 // ones make the cutoff's term the lesser) and values that are not numbers.
 TEST_F(Multimode, DampingAfterACutoffChangeIsComputedAfresh)
 {
-    const float cutoffs[] = {20.0f,     1000.0f, 3518.0f, 20000.0f, 0.0f, -1.0f,  -300.0f,
+    const float cutoffs[] = {20.0f,     1000.0f, 3518.0f, 20000.0f, 0.0f,  -1.0f,  -300.0f,
                              -20000.0f, 1e-30f,  kNaN,    kInf,     -kInf, -3.0e6f};
     const float resonances[] = {0.0f, 0.5f, 4.9f, 9.8f, 10.0f, 11.0f, -1.0f, kNaN};
     std::mt19937 random(7);
