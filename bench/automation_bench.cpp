@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,7 +64,8 @@ void BM_AutomationEvents(benchmark::State& state)
     const std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
     std::vector<float> outL(kBlock), outR(kBlock);
     float* out[2] = {outL.data(), outR.data()};
-    std::vector<EngineEvent> events(density);
+    // A turn's events, made before it is timed: the host's work, not the engine's.
+    std::vector<EngineEvent> events(kTurnFrames / kBlock * density);
     int n = 0;
     std::vector<double> stillNs, movingNs;
     for (auto _ : state) {
@@ -72,11 +74,11 @@ void BM_AutomationEvents(benchmark::State& state)
             still->process(in, out, kBlock);
             benchmark::DoNotOptimize(outL.data());
         }));
+        for (std::size_t e = 0; e < events.size(); ++e)
+            events[e] = EngineEvent::parameterChange(e % density * kBlock / density, index, changeValue(index, n++));
         movingNs.push_back(turn(kBlock, [&](int at) {
-            for (int e = 0; e < density; ++e)
-                events[e] = EngineEvent::parameterChange(e * kBlock / density, index, changeValue(index, n++));
             const float* in[2] = {inL.data() + at, inR.data() + at};
-            moving->process(in, out, kBlock, events.data(), density);
+            moving->process(in, out, kBlock, events.data() + at / kBlock * density, density);
             benchmark::DoNotOptimize(outL.data());
         }));
     }
