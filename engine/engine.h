@@ -179,7 +179,7 @@ private:
     // stopped.
     void applyPendingChanges()
     {
-        // Looked at for every event: the call only when there is something.
+        // Inline: every event looks, and there is nearly never anything waiting.
         if (changes.waiting() || unsettled.load(std::memory_order_relaxed))
             applyWaitingChanges();
     }
@@ -297,7 +297,7 @@ private:
     bool wetPathSilent();
     void noteQuiet(bool quiet, std::int32_t frames);
     bool sleepThrough(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding);
-    // Here, where every parameter change looks.
+    // Inline: every parameter change calls it, and the chain is nearly always awake.
     void wake()
     {
         if (sleep.stage == Sleep::asleep)
