@@ -1,6 +1,10 @@
 // What both paths of the portable maths share: double-double arithmetic from
 // IEEE basic operations only, the constants, and the exact reductions of the
 // arguments of sin and cos.
+//
+// Each file that includes this has its own copies (an unnamed namespace): the
+// fast paths' second build compiles them with AVX2 and FMA, and no copy of
+// theirs may stand in for the plain build's elsewhere in the program.
 #pragma once
 
 #include <bit>
@@ -9,6 +13,7 @@
 #include <limits>
 
 namespace portable_maths_parts {
+namespace {
 
 // A value as the unevaluated sum hi + lo, |lo| at most half an ulp of hi.
 struct dd {
@@ -61,12 +66,17 @@ inline dd split(double a)
     return {hi, a - hi};
 }
 
-// The exact product of a, split in advance, and b (no fused multiply-add).
-inline dd two_prod(double a, dd aSplit, double b)
+// The exact product of a, split in advance, and b. Dekker's, or one fused
+// multiply-add where the build has it: both give the product's error exactly.
+inline dd two_prod([[maybe_unused]] double a, [[maybe_unused]] dd aSplit, double b)
 {
     const double p = a * b;
+#ifdef __FMA__
+    return {p, std::fma(a, b, -p)};
+#else
     const dd bSplit = split(b);
     return {p, ((aSplit.hi * bSplit.hi - p) + aSplit.hi * bSplit.lo + aSplit.lo * bSplit.hi) + aSplit.lo * bSplit.lo};
+#endif
 }
 
 inline dd two_prod(double a, double b)
@@ -139,4 +149,5 @@ inline Reduced reduce_quarter(double x, int offset)
     return {r, static_cast<int>((static_cast<long long>(k) + offset) & 3)};
 }
 
+}  // namespace
 }  // namespace portable_maths_parts

@@ -1,5 +1,6 @@
-// The fast paths of the portable maths against the series they fall back to:
-// the same bits for every argument tried. Large random sets over each
+// The fast paths of the portable maths, each build of them the processor
+// runs, against the series they fall back to: the same bits for every
+// argument tried. Large random sets over each
 // function's range and over all bit patterns, the arguments next to the
 // fast paths' limits, and the arguments the filters' settings produce: every
 // float cutoff of the low-pass and high-pass curves' ranges (the curves give
@@ -14,11 +15,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "dsp/csd.h"
 #include "dsp/filter_2_pole_low_pass.h"
 #include "dsp/filter_multimode.h"
 #include "dsp/portable_maths.h"
+#include "dsp/portable_maths_builds.h"
 #include "dsp/portable_maths_series.h"
 #include "engine/parameters.h"
 
@@ -29,47 +32,77 @@ bool sameBits(double a, double b)
     return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// The builds of the fast paths this processor runs.
+std::vector<const PortableMathsBuild*> builds()
+{
+    std::vector<const PortableMathsBuild*> all{&kPortableMathsPlain};
+    if (portableMathsFmaSupported())
+        all.push_back(&kPortableMathsFma);
+    return all;
+}
+
 struct Function {
     const char* name;
-    double (*fast)(double);
+    double (*PortableMathsBuild::*fast)(double);
     double (*series)(double);
 };
 
-const Function kExp{"exp", portable_exp, portable_maths_series::exp};
-const Function kSin{"sin", portable_sin, portable_maths_series::sin};
-const Function kCos{"cos", portable_cos, portable_maths_series::cos};
+const Function kExp{"exp", &PortableMathsBuild::exp, portable_maths_series::exp};
+const Function kSin{"sin", &PortableMathsBuild::sin, portable_maths_series::sin};
+const Function kCos{"cos", &PortableMathsBuild::cos, portable_maths_series::cos};
 const Function kFunctions[] = {
     kExp,
-    {"log", portable_log, portable_maths_series::log},
-    {"log10", portable_log10, portable_maths_series::log10},
+    {"log", &PortableMathsBuild::log, portable_maths_series::log},
+    {"log10", &PortableMathsBuild::log10, portable_maths_series::log10},
     kSin,
     kCos,
 };
 
-// Counts the arguments where the two paths differ, naming the first few.
+// Counts the arguments where a build's fast path and the series differ,
+// naming the first few. The series, which take a microsecond, run once for
+// every build.
 class Differences {
 public:
-    void check(const char* name, double x, double fast, double series)
+    // where: the build, or what called the function.
+    void check(const char* where, const char* name, double x, double fast, double series)
     {
         if (sameBits(fast, series))
             return;
         if (count++ < 5)
-            ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << fast << ", the series " << series;
+            ADD_FAILURE() << where << ": " << name << "(" << std::hexfloat << x << ") = " << fast << ", the series "
+                          << series;
     }
-    void check(const Function& f, double x) { check(f.name, x, f.fast(x), f.series(x)); }
+    void check(const Function& f, double x) { check(f, x, f.series(x)); }
+    void check(const Function& f, double x, double series)
+    {
+        for (const PortableMathsBuild* build : all)
+            check(build->name, f.name, x, (build->*f.fast)(x), series);
+    }
+    void checkPow(double x, double y)
+    {
+        const double series = portable_maths_series::pow(x, y);
+        for (const PortableMathsBuild* build : all)
+            check(build->name, "pow", x, build->pow(x, y), series);
+    }
     // exp(x) and exp(2 x) in one call.
     void checkExpAndSquare(double x)
     {
-        double e, e2;
-        portable_exp_and_square(x, &e, &e2);
-        check("exp_and_square", x, e, portable_maths_series::exp(x));
-        check("exp_and_square (the square)", x, e2, portable_maths_series::exp(x + x));
+        checkExpAndSquare(x, portable_maths_series::exp(x), portable_maths_series::exp(x + x));
     }
-    void checkFourthRoot(double x)
+    void checkExpAndSquare(double x, double seriesExp, double seriesExp2)
     {
-        check("pow(x, 0.25)", x, portable_pow(x, 0.25), portable_maths_series::pow(x, 0.25));
+        for (const PortableMathsBuild* build : all) {
+            double e, e2;
+            build->exp_and_square(x, &e, &e2);
+            check(build->name, "exp_and_square", x, e, seriesExp);
+            check(build->name, "exp_and_square (the square)", x, e2, seriesExp2);
+        }
     }
+    void checkFourthRoot(double x) { checkPow(x, 0.25); }
     int count = 0;
+
+private:
+    const std::vector<const PortableMathsBuild*> all = builds();
 };
 
 TEST(PortableMathsFast, EqualsTheSeriesOnRandomArguments)
@@ -93,9 +126,8 @@ TEST(PortableMathsFast, EqualsTheSeriesOnRandomArguments)
     for (int i = 0; i < 200000; ++i) {
         const double x = std::uniform_real_distribution<double>(0.0, 20.0)(random);
         const double y = std::uniform_real_distribution<double>(-40.0, 40.0)(random);
-        differences.check("pow", x, portable_pow(x, y), portable_maths_series::pow(x, y));
-        const double bx = std::bit_cast<double>(random() >> 1), by = std::bit_cast<double>(random());
-        differences.check("pow", bx, portable_pow(bx, by), portable_maths_series::pow(bx, by));
+        differences.checkPow(x, y);
+        differences.checkPow(std::bit_cast<double>(random() >> 1), std::bit_cast<double>(random()));
     }
     for (const Range& range : ranges) {
         std::uniform_real_distribution<double> within(range.low, range.high);
@@ -174,7 +206,8 @@ template <class Visit> void everyRate(Visit visit)
 }
 
 // The low-pass's coefficients as filter_2_pole_low_pass_set_attr computes them
-// (at resonance 1, decay -1), against the series, for every cutoff of its curve.
+// (at resonance 1, decay -1), and each build's cosine and exponentials of
+// them, against the series, for every cutoff of its curve.
 TEST(PortableMathsFast, EqualsTheSeriesForEveryLowPassCutoff)
 {
     namespace series = portable_maths_series;
@@ -185,8 +218,12 @@ TEST(PortableMathsFast, EqualsTheSeriesForEveryLowPassCutoff)
         everyFloat(lowPassCutoffOf(0.0f), lowPassCutoffOf(1.0f), [&](float cutoff) {
             filter_2_pole_low_pass_set_attr(&p, FILTER_ATTR_CUTOFF, cutoff);
             const double omega = p.omega;
-            differences.check("low-pass a1", omega, p.a1, 2.0 * series::cos(omega) * series::exp(omega * 0.5 * -1.0));
-            differences.check("low-pass a2", omega, p.a2, series::exp(omega * -1.0));
+            const double cos = series::cos(omega), expHalf = series::exp(omega * 0.5 * -1.0),
+                         expWhole = series::exp(omega * -1.0);
+            differences.check("the low-pass", "a1", omega, p.a1, 2.0 * cos * expHalf);
+            differences.check("the low-pass", "a2", omega, p.a2, expWhole);
+            differences.checkExpAndSquare(omega * 0.5 * -1.0, expHalf, expWhole);
+            differences.check(kCos, omega, cos);
         });
     });
     EXPECT_EQ(differences.count, 0);
