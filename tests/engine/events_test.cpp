@@ -187,6 +187,30 @@ TEST(EngineEvents, DensePatternsActAtTheirFramesAsACutCallDoes)
         });
 }
 
+// Every parameter in turn at every frame, the switches turning on and off:
+// each change alters what it must of the settings the chain runs with, and
+// leaves the rest as they were. A note played and released beforehand leaves
+// the MIDI level at 0, so that the MIDI level switch changes the wet gain.
+TEST(EngineEvents, EveryParameterInTurnActsAtItsFrameAsACutCallDoes)
+{
+    const int switches[] = {kPreDelaySw, kBitRotSw, kInputSw, kWetSw, kDrySw, kMHoldSw, kMSizeSw, kMLevelSw};
+    std::vector<EngineEvent> events;
+    for (std::uint32_t frame = 0; frame < kBlock; ++frame) {
+        const int index = static_cast<int>(frame % kNumParams);
+        const int round = static_cast<int>(frame / kNumParams);
+        const bool isSwitch = std::ranges::find(switches, index) != std::end(switches);
+        const float value = isSwitch ? static_cast<float>(round % 2) : 0.1f + 0.05f * static_cast<float>(round % 7);
+        events.push_back(EngineEvent::parameterChange(frame, index, value));
+    }
+    const Signal input = noiseSignal(kFrames, 8);
+    expectActsAsCutCall(input, "every parameter in turn", events, [](Engine& e) {
+        e.selectProgram(3);
+        const std::uint8_t on[3] = {0x90, 60, 100}, off[3] = {0x80, 60, 0};
+        e.midi(on, 3);
+        e.midi(off, 3);
+    });
+}
+
 // Pieces of a few frames run a sample at a time, longer ones in runs: every
 // program sounds the same, to the bit, in calls of 1 to 9 frames as in blocks
 // of 512, with the read-out's peaks of the last call alike.
