@@ -75,22 +75,25 @@ struct Scaled {
     dd m() const { return fast_two_sum(head, rest); }
 };
 
-inline Scaled exp_fast(dd x)
+// Always inline: its callers are the hot paths, and a call would return the
+// result through memory.
+[[gnu::always_inline]] inline Scaled exp_fast(dd x)
 {
-    const double k = nearest_integer(x.hi * 0x1.71547652b82fep+7);  // x 128 / ln 2
-    const dd r = fast_two_sum(x.hi - k * kLn2By128A, (x.lo - k * kLn2By128B) - k * kLn2By128C);
+    const double k = nearest_integer_of_product(x.hi, 0x1.71547652b82fep+7);  // x 128 / ln 2
+    const dd r = fast_two_sum(mul_add(-k, kLn2By128A, x.hi), mul_add(-k, kLn2By128C, mul_add(-k, kLn2By128B, x.lo)));
 
     const double rh = r.hi;
     const double r2 = rh * rh;
-    const double q = r2 * ((1.0 / 2 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720)));
+    const double q =
+        r2 * mul_add(r2, mul_add(r2, 1.0 / 720, mul_add(rh, 1.0 / 120, 1.0 / 24)), mul_add(rh, 1.0 / 6, 1.0 / 2));
 
     const int ki = static_cast<int>(k);
     const int j = ki & 127;
     const tables::SplitPair& t = tables::kExp2[j];
     const dd p = two_prod(t.hi, dd{t.head, t.tail}, rh);
     const dd s = fast_two_sum(t.hi, p.hi);  // |p.hi| < 2^-7.5 t.hi
-    const double known = (s.lo + (p.lo + (t.lo + t.lo * rh))) + t.hi * (r.lo + rh * r.lo);
-    return {s.hi, known + t.hi * q, ki >> 7};  // (ki - j) / 128, the shift rounding down
+    const double known = mul_add(t.hi, mul_add(rh, r.lo, r.lo), s.lo + (p.lo + mul_add(t.lo, rh, t.lo)));
+    return {s.hi, mul_add(t.hi, q, known), ki >> 7};  // (ki - j) / 128, the shift rounding down
 }
 
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
@@ -158,11 +161,11 @@ inline dd sin_cos_fast(dd r, bool cos)
     if (negative)
         r = neg(r);
     const double j = nearest_integer(r.hi * 256.0);
-    const double uh = r.hi - j * 0x1p-8;
+    const double uh = mul_add(-j, 0x1p-8, r.hi);
     const double ul = r.lo;
     const double u2 = uh * uh;
-    const double ps = u2 * (-1.0 / 6 + u2 * (1.0 / 120 - u2 * (1.0 / 5040)));
-    const double pc = u2 * (-1.0 / 2 + u2 * (1.0 / 24 - u2 * (1.0 / 720)));
+    const double ps = u2 * mul_add(u2, mul_add(-u2, 1.0 / 5040, 1.0 / 120), -1.0 / 6);
+    const double pc = u2 * mul_add(u2, mul_add(-u2, 1.0 / 720, 1.0 / 24), -1.0 / 2);
     const tables::SplitPair& s = tables::kSin[static_cast<int>(j)];
     const tables::SplitPair& c = tables::kCos[static_cast<int>(j)];
     // The terms in u.lo, which only a reduction by multiples of pi / 2 leaves
@@ -170,18 +173,18 @@ inline dd sin_cos_fast(dd r, bool cos)
     double lowTerms = 0.0;
     if (cos) {
         if (ul != 0.0)
-            lowTerms = -(c.hi * uh + s.hi) * ul;
+            lowTerms = -mul_add(c.hi, uh, s.hi) * ul;
         const dd p = two_prod(s.hi, dd{s.head, s.tail}, uh);
         const dd sum = fast_two_sum(c.hi, -p.hi);  // cos a >= 0.7 > |p.hi|
-        const double known = sum.lo + (((c.lo - s.lo * uh) - p.lo) + lowTerms);
-        return fast_two_sum(sum.hi, known + (c.hi * pc - s.hi * (uh * ps)));
+        const double known = sum.lo + ((mul_add(-s.lo, uh, c.lo) - p.lo) + lowTerms);
+        return fast_two_sum(sum.hi, known + mul_add(c.hi, pc, -(s.hi * (uh * ps))));
     }
     if (ul != 0.0)
-        lowTerms = (c.hi - s.hi * uh) * ul;
+        lowTerms = mul_add(-s.hi, uh, c.hi) * ul;
     const dd p = two_prod(c.hi, dd{c.head, c.tail}, uh);
     const dd sum = fast_two_sum(s.hi, p.hi);  // sin a >= 2 |p.hi|, or sin a = 0
-    const double known = sum.lo + (((s.lo + c.lo * uh) + p.lo) + lowTerms);
-    const dd value = fast_two_sum(sum.hi, known + (s.hi * pc + c.hi * (uh * ps)));
+    const double known = sum.lo + ((mul_add(c.lo, uh, s.lo) + p.lo) + lowTerms);
+    const dd value = fast_two_sum(sum.hi, known + mul_add(s.hi, pc, c.hi * (uh * ps)));
     return negative ? neg(value) : value;
 }
 
@@ -255,7 +258,7 @@ inline void exp_and_square(double x, double* exp_x, double* exp_2x)
     const dd m = v.m();
     *exp_x = rounds_to_hi(m) ? m.hi * power_of_two(v.e) : portable_maths_series::exp(x);
     const dd headSquared = two_prod(v.head, v.head);
-    const dd square = fast_two_sum(headSquared.hi, headSquared.lo + v.rest * (v.head + v.head + v.rest));
+    const dd square = fast_two_sum(headSquared.hi, mul_add(v.rest, v.head + v.head + v.rest, headSquared.lo));
     const double a = square.hi;  // positive
     // Where the square cannot tell, exp(2 x)'s own fast path still may: it
     // errs by half as much.

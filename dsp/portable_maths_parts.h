@@ -79,6 +79,27 @@ inline dd two_prod([[maybe_unused]] double a, [[maybe_unused]] dd aSplit, double
 #endif
 }
 
+// a b + c, rounded once where the build has fused multiply-add and twice
+// elsewhere: for the approximations' own terms, whose error bounds count two
+// roundings. The plain build computes exactly what a b + c does.
+inline double mul_add(double a, double b, double c)
+{
+#ifdef __FMA__
+    return std::fma(a, b, c);
+#else
+    return a * b + c;
+#endif
+}
+
+// The integer nearest a b, for |a b| below 2^51: of the product rounded, or
+// of the exact one where the build has fused multiply-add. Either serves a
+// reduction, which needs only an integer within a little over a half of it.
+inline double nearest_integer_of_product(double a, double b)
+{
+    constexpr double kShift = 0x1.8p52;
+    return mul_add(a, b, kShift) - kShift;
+}
+
 inline dd two_prod(double a, double b)
 {
     return two_prod(a, split(a), b);
