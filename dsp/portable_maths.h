@@ -3,13 +3,15 @@
  * The C libraries round these differently (glibc and mingw-w64 differ by an
  * ulp on a fraction of arguments), and the filters keep their coefficients in
  * double precision, so such a difference reaches the samples. These are built
- * from IEEE basic operations only (+ - * / and scalings by powers of two),
- * which every platform rounds alike, and evaluated in double-double precision
- * (about 100 bits), so that the result is the correctly rounded one except
- * where the exact value lies within about 2^-45 ulp of a rounding boundary.
+ * from IEEE basic operations only (+ - * /, scalings by powers of two, and
+ * fused multiply-add where the processor has it), which every platform rounds
+ * alike, and evaluated in double-double precision (about 100 bits), so that
+ * the result is the correctly rounded one except where the exact value lies
+ * within about 2^-45 ulp of a rounding boundary.
  * A fast path (a table and a short polynomial) answers first wherever it can
  * tell that its result is the correctly rounded one: the same bits, in tens of
- * nanoseconds instead of a microsecond.
+ * nanoseconds instead of a microsecond. The fast paths are built twice, the
+ * second for processors with AVX2 and FMA (portable_maths_builds.h).
  *
  * sin and cos reduce their argument exactly below 2^30 in magnitude; beyond,
  * the argument is first taken modulo the double nearest 2 pi (still the same
