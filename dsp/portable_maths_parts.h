@@ -37,11 +37,14 @@ inline double power_of_two(int k)  // for k from -1022 to 1023
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
+// Added to a y below 2^51 in size and taken away again, leaves the integer
+// nearest y (ties to even): the sum's ulp is 1.
+inline constexpr double kIntegerShift = 0x1.8p52;
+
 // The integer nearest y, ties to even, for |y| below 2^51.
 inline double nearest_integer(double y)
 {
-    constexpr double kShift = 0x1.8p52;
-    return (y + kShift) - kShift;
+    return (y + kIntegerShift) - kIntegerShift;
 }
 
 inline dd two_sum(double a, double b)
@@ -96,8 +99,7 @@ inline double mul_add(double a, double b, double c)
 // reduction, which needs only an integer within a little over a half of it.
 inline double nearest_integer_of_product(double a, double b)
 {
-    constexpr double kShift = 0x1.8p52;
-    return mul_add(a, b, kShift) - kShift;
+    return mul_add(a, b, kIntegerShift) - kIntegerShift;
 }
 
 inline dd two_prod(double a, double b)

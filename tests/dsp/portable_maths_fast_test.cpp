@@ -47,11 +47,10 @@ struct Function {
     double (*series)(double);
 };
 
-const Function kExp{"exp", &PortableMathsBuild::exp, portable_maths_series::exp};
 const Function kSin{"sin", &PortableMathsBuild::sin, portable_maths_series::sin};
 const Function kCos{"cos", &PortableMathsBuild::cos, portable_maths_series::cos};
 const Function kFunctions[] = {
-    kExp,
+    {"exp", &PortableMathsBuild::exp, portable_maths_series::exp},
     {"log", &PortableMathsBuild::log, portable_maths_series::log},
     {"log10", &PortableMathsBuild::log10, portable_maths_series::log10},
     kSin,
