@@ -30,12 +30,14 @@ namespace {
 constexpr int kBlock = 512;
 constexpr int kTurnFrames = 8192;
 
-// The value of a parameter's n-th change.
+// The value of a parameter's n-th change: a slow sweep, each value new as a
+// host's ramp gives them, so that the rare settings whose coefficients need the
+// slow path come in as often as they do there.
 float changeValue(int index, int n)
 {
     if (kParameters[index].display == DisplayKind::onOff)
         return n % 2 == 0 ? 0.0f : 1.0f;
-    return 0.1f + 0.3f * static_cast<float>(n % 61) / 60.0f;
+    return 0.1f + 0.3f * static_cast<float>(n % 4801) / 4800.0f;
 }
 
 // A turn of kTurnFrames in blocks, timed: nanoseconds per frame.
