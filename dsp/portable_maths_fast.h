@@ -96,6 +96,58 @@ struct Scaled {
     return {s.hi, mul_add(t.hi, q, known), ki >> 7};  // (ki - j) / 128, the shift rounding down
 }
 
+// Where exp_fast's result is too close to a midpoint to tell, the same
+// reduction and table with exp(r) in double-double: m within 2^-100 of its
+// value, relatively, and e as exp_fast gives them, for -700 <= x <= 709: in
+// about a twelfth of the series' time (50 ns against 630 here), which only
+// the rare arguments this cannot tell reach.
+//
+// Error: r = x - k A - k B - k C, the first difference and k B exact (as in
+// exp_fast) and summed exactly, k C within 2^-122, the last sum within 2^-105
+// of r (|r| < 2^-8.5). exp(r) = 1 + r + ... + r^10 / 10! (truncation below
+// 2^-118) by Horner's scheme: from r^6 / 6! on in double on r.hi (that tail,
+// below 2^-60 in size, within 2^-110 of its value), the rest in double-double,
+// each step within 2^-103 of its value relatively (what survives of the early
+// steps' errors is scaled down by r), then times the table's 2^(j / 128)
+// (within 2^-106 of it): below 2^-100 of m in all.
+inline dd exp_accurate(double x, int& e)
+{
+    const double k = nearest_integer_of_product(x, 0x1.71547652b82fep+7);  // x 128 / ln 2
+    const dd r = add(two_sum(mul_add(-k, kLn2By128A, x), -k * kLn2By128B), -k * kLn2By128C);
+    const double rh = r.hi;
+    const double tail = mul_add(
+        rh, mul_add(rh, mul_add(rh, mul_add(rh, 1.0 / 3628800, 1.0 / 362880), 1.0 / 40320), 1.0 / 5040), 1.0 / 720);
+    // 1 / 5!, 1 / 4!, 1 / 3! as double-doubles, then 1 / 2, 1 and 1.
+    constexpr dd kTerms[] = {{0x1.1111111111111p-7, 0x1.1111111111111p-63},
+                             {0x1.5555555555555p-5, 0x1.5555555555555p-59},
+                             {0x1.5555555555555p-3, 0x1.5555555555555p-57},
+                             {0.5, 0.0},
+                             {1.0, 0.0},
+                             {1.0, 0.0}};
+    dd sum{tail, 0.0};
+    for (const dd& term : kTerms)
+        sum = add(mul(sum, r), term);
+    const int ki = static_cast<int>(k);
+    const tables::SplitPair& t = tables::kExp2[ki & 127];
+    e = ki >> 7;
+    return mul(dd{t.hi, t.lo}, sum);
+}
+
+// The rounding test's bound for exp_accurate: far above its error, and far
+// above the series' own (about 2^-98), so that both round alike wherever the
+// test passes.
+constexpr double kExpAccurateBound = 0x1p-90;
+
+// exp(x) for -700 <= x <= 709 where exp_fast cannot tell: by exp_accurate, or
+// the series. Out of line: one argument in a few hundred comes here, and the
+// callers' own code stays short.
+[[gnu::noinline]] inline double exp_closer(double x)
+{
+    int e;
+    const dd m = exp_accurate(x, e);
+    return rounds_to_hi(m, m.hi * kExpAccurateBound) ? m.hi * power_of_two(e) : portable_maths_series::exp(x);
+}
+
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
 //
 // x = 2^e m, m in [1, 2), halved (e one more) from 1 + 106 / 256 on, so that
@@ -237,8 +289,7 @@ inline double exp(double x)
     if (x >= -700.0 && x <= 709.0) {
         const Scaled v = exp_fast(dd{x, 0.0});
         const dd m = v.m();
-        if (rounds_to_hi(m))
-            return m.hi * power_of_two(v.e);
+        return rounds_to_hi(m) ? m.hi * power_of_two(v.e) : exp_closer(x);
     }
     return portable_maths_series::exp(x);
 }
@@ -256,7 +307,7 @@ inline void exp_and_square(double x, double* exp_x, double* exp_2x)
     }
     const Scaled v = exp_fast(dd{x, 0.0});
     const dd m = v.m();
-    *exp_x = rounds_to_hi(m) ? m.hi * power_of_two(v.e) : portable_maths_series::exp(x);
+    *exp_x = rounds_to_hi(m) ? m.hi * power_of_two(v.e) : exp_closer(x);
     const dd headSquared = two_prod(v.head, v.head);
     const dd square = fast_two_sum(headSquared.hi, mul_add(v.rest, v.head + v.head + v.rest, headSquared.lo));
     const double a = square.hi;  // positive
