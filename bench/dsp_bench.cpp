@@ -166,22 +166,24 @@ template <double (*F)(double)> void BM_Maths_exp_of_low_pass(benchmark::State& s
     eachArgument(state, arguments(lowPassCutoffs(), [](double c) { return -lowPassOmega(c); }), F);
 }
 
-// exp(x) and exp(2 x) as the low-pass needs them: in one call, or two.
-double expAndSquare(double x)
+// cos(w), exp(-w / 2) and exp(-w) as the low-pass needs them (at resonance
+// 1): in one call, or three.
+double cosExpAndSquare(double w)
 {
-    double e, e2;
-    portable_exp_and_square(x, &e, &e2);
-    return e + e2;
+    double c, e, e2;
+    portable_cos_exp_and_square(w, -0.5 * w, &c, &e, &e2);
+    return c + e + e2;
 }
 
-double expAndSquareBySeries(double x)
+double cosExpAndSquareBySeries(double w)
 {
-    return portable_maths_series::exp(x) + portable_maths_series::exp(x + x);
+    namespace series = portable_maths_series;
+    return series::cos(w) + series::exp(-0.5 * w) + series::exp(-w);
 }
 
-template <double (*F)(double)> void BM_Maths_exp_and_square_of_low_pass(benchmark::State& state)
+template <double (*F)(double)> void BM_Maths_cos_exp_and_square_of_low_pass(benchmark::State& state)
 {
-    eachArgument(state, arguments(lowPassCutoffs(), [](double c) { return -0.5 * lowPassOmega(c); }), F);
+    eachArgument(state, arguments(lowPassCutoffs(), lowPassOmega), F);
 }
 
 template <double (*F)(double)> void BM_Maths_exp_minus_3_to_0(benchmark::State& state)
@@ -318,9 +320,9 @@ template <bool Series> void BM_Maths_high_pass_resonance(benchmark::State& state
 
 BENCHMARK(BM_Maths_exp_of_low_pass<portable_exp>)->Name("BM_Maths_exp_of_low_pass");
 BENCHMARK(BM_Maths_exp_of_low_pass<portable_maths_series::exp>)->Name("BM_Maths_exp_of_low_pass/series");
-BENCHMARK(BM_Maths_exp_and_square_of_low_pass<expAndSquare>)->Name("BM_Maths_exp_and_square_of_low_pass");
-BENCHMARK(BM_Maths_exp_and_square_of_low_pass<expAndSquareBySeries>)
-    ->Name("BM_Maths_exp_and_square_of_low_pass/series");
+BENCHMARK(BM_Maths_cos_exp_and_square_of_low_pass<cosExpAndSquare>)->Name("BM_Maths_cos_exp_and_square_of_low_pass");
+BENCHMARK(BM_Maths_cos_exp_and_square_of_low_pass<cosExpAndSquareBySeries>)
+    ->Name("BM_Maths_cos_exp_and_square_of_low_pass/series");
 BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_exp>)->Name("BM_Maths_exp_minus_3_to_0");
 BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_maths_series::exp>)->Name("BM_Maths_exp_minus_3_to_0/series");
 BENCHMARK(BM_Maths_cos_of_low_pass<portable_cos>)->Name("BM_Maths_cos_of_low_pass");

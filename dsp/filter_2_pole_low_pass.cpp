@@ -15,16 +15,17 @@ void compute_coefficients(filter_2_pole_low_pass* p)
 {
     const double half = p->omega * 0.5 * p->decay;
     const double whole = p->omega * p->decay;
-    double expHalf, expWhole;
+    double cosine, expHalf, expWhole;
     // The whole exponent is twice the half one (both products rounded alike)
-    // unless the half one is subnormal or not a number.
+    // unless the half one is subnormal or not a number; then each apart.
     if (whole == half + half) {
-        portable_exp_and_square(half, &expHalf, &expWhole);
+        portable_cos_exp_and_square(p->omega, half, &cosine, &expHalf, &expWhole);
     } else {
+        cosine = portable_cos(p->omega);
         expHalf = portable_exp(half);
         expWhole = portable_exp(whole);
     }
-    p->a1 = 2.0 * portable_cos(p->omega) * expHalf;
+    p->a1 = 2.0 * cosine * expHalf;
     p->a2 = expWhole;
     p->gain = 1.0 - p->a1 + p->a2;
 }

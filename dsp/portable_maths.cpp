@@ -7,7 +7,8 @@
 namespace fast = portable_maths_fast;
 
 extern const PortableMathsBuild kPortableMathsPlain{
-    "plain", fast::exp, fast::exp_and_square, fast::log, fast::log10, fast::pow, fast::sin, fast::cos};
+    "plain", fast::exp, fast::log, fast::log10, fast::pow, fast::sin, fast::cos, fast::cos_exp_and_square,
+};
 
 namespace {
 
@@ -21,11 +22,6 @@ const PortableMathsBuild& build()
 double portable_exp(double x)
 {
     return build().exp(x);
-}
-
-void portable_exp_and_square(double x, double* exp_x, double* exp_2x)
-{
-    build().exp_and_square(x, exp_x, exp_2x);
 }
 
 double portable_log(double x)
@@ -51,4 +47,9 @@ double portable_sin(double x)
 double portable_cos(double x)
 {
     return build().cos(x);
+}
+
+void portable_cos_exp_and_square(double w, double x, double* cos_w, double* exp_x, double* exp_2x)
+{
+    build().cos_exp_and_square(w, x, cos_w, exp_x, exp_2x);
 }

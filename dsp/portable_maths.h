@@ -27,14 +27,15 @@ extern "C" {
 #endif
 
 double portable_exp(double x);
-/* exp(x) and exp(2 x), the same bits as portable_exp gives for each, for
-   about the cost of one. */
-void portable_exp_and_square(double x, double* exp_x, double* exp_2x);
 double portable_log(double x);
 double portable_log10(double x);
 double portable_pow(double x, double y);
 double portable_sin(double x);
 double portable_cos(double x);
+/* cos(w), exp(x) and exp(2 x), the same bits as portable_cos and portable_exp
+   give for each, for less than the cost of two of them: the low-pass's
+   coefficients. */
+void portable_cos_exp_and_square(double w, double x, double* cos_w, double* exp_x, double* exp_2x);
 
 #ifdef __cplusplus
 }

@@ -9,12 +9,12 @@
 struct PortableMathsBuild {
     const char* name;
     double (*exp)(double x);
-    void (*exp_and_square)(double x, double* exp_x, double* exp_2x);
     double (*log)(double x);
     double (*log10)(double x);
     double (*pow)(double x, double y);
     double (*sin)(double x);
     double (*cos)(double x);
+    void (*cos_exp_and_square)(double w, double x, double* cos_w, double* exp_x, double* exp_2x);
 };
 
 extern const PortableMathsBuild kPortableMathsPlain;

@@ -316,6 +316,16 @@ inline void exp_and_square(double x, double* exp_x, double* exp_2x)
     *exp_2x = rounds_to_hi(square, a * (2.0 * kRelativeBound)) ? a * power_of_two(v.e + v.e) : exp(x + x);
 }
 
+// cos w, exp x and exp(2 x) in one body (flattened: gcc would call the parts),
+// so that the processor overlaps the cosine's path with the exponential's.
+[[gnu::flatten]] inline void cos_exp_and_square(double w, double x, double* cos_w, double* exp_x, double* exp_2x)
+{
+    double c;
+    const bool fast = sin_quarter_fast(w, 1, c);
+    exp_and_square(x, exp_x, exp_2x);
+    *cos_w = fast ? c : portable_maths_series::cos(w);
+}
+
 inline double log(double x)
 {
     if (log_fast_range(x)) {

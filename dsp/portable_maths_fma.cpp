@@ -6,4 +6,5 @@
 namespace fast = portable_maths_fast;
 
 extern const PortableMathsBuild kPortableMathsFma{
-    "AVX2 and FMA", fast::exp, fast::exp_and_square, fast::log, fast::log10, fast::pow, fast::sin, fast::cos};
+    "AVX2 and FMA", fast::exp, fast::log, fast::log10, fast::pow, fast::sin, fast::cos, fast::cos_exp_and_square,
+};

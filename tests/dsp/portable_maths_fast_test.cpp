@@ -83,18 +83,20 @@ public:
         for (const PortableMathsBuild* build : all)
             check(build->name, "pow", x, build->pow(x, y), series);
     }
-    // exp(x) and exp(2 x) in one call.
-    void checkExpAndSquare(double x)
+    // cos(w), exp(x) and exp(2 x) in one call.
+    void checkCosExpAndSquare(double w, double x)
     {
-        checkExpAndSquare(x, portable_maths_series::exp(x), portable_maths_series::exp(x + x));
+        namespace series = portable_maths_series;
+        checkCosExpAndSquare(w, x, series::cos(w), series::exp(x), series::exp(x + x));
     }
-    void checkExpAndSquare(double x, double seriesExp, double seriesExp2)
+    void checkCosExpAndSquare(double w, double x, double seriesCos, double seriesExp, double seriesExp2)
     {
         for (const PortableMathsBuild* build : all) {
-            double e, e2;
-            build->exp_and_square(x, &e, &e2);
-            check(build->name, "exp_and_square", x, e, seriesExp);
-            check(build->name, "exp_and_square (the square)", x, e2, seriesExp2);
+            double c, e, e2;
+            build->cos_exp_and_square(w, x, &c, &e, &e2);
+            check(build->name, "cos_exp_and_square (the cosine)", w, c, seriesCos);
+            check(build->name, "cos_exp_and_square", x, e, seriesExp);
+            check(build->name, "cos_exp_and_square (the square)", x, e2, seriesExp2);
         }
     }
     void checkFourthRoot(double x) { checkPow(x, 0.25); }
@@ -132,12 +134,13 @@ TEST(PortableMathsFast, EqualsTheSeriesOnRandomArguments)
         std::uniform_real_distribution<double> within(range.low, range.high);
         for (int i = 0; i < 100000; ++i) {
             const double x = within(random);
-            differences.checkExpAndSquare(x);
+            differences.checkCosExpAndSquare(within(random), x);
             differences.checkFourthRoot(x);
         }
     }
     for (int i = 0; i < 200000; ++i) {
-        differences.checkExpAndSquare(std::bit_cast<double>(random()));
+        const double w = std::bit_cast<double>(random());
+        differences.checkCosExpAndSquare(w, std::bit_cast<double>(random()));
         differences.checkFourthRoot(std::bit_cast<double>(random()));
     }
     EXPECT_EQ(differences.count, 0);
@@ -156,7 +159,7 @@ TEST(PortableMathsFast, EqualsTheSeriesAtTheLimits)
              x <= std::nextafter(std::nextafter(limit, INFINITY), INFINITY); x = std::nextafter(x, INFINITY)) {
             for (const Function& f : kFunctions)
                 differences.check(f, x);
-            differences.checkExpAndSquare(x);
+            differences.checkCosExpAndSquare(x, x);
             differences.checkFourthRoot(x);
         }
     // The segments of the tables: every 1 / 256 for sin and cos, every 1 / 256
@@ -167,7 +170,7 @@ TEST(PortableMathsFast, EqualsTheSeriesAtTheLimits)
             for (double y : {std::nextafter(x, -INFINITY), x, std::nextafter(x, INFINITY)}) {
                 for (const Function& f : kFunctions)
                     differences.check(f, y);
-                differences.checkExpAndSquare(y);
+                differences.checkCosExpAndSquare(y, y);
             }
         const double root = std::ldexp(1.0 + (j + 1024) / 4096.0, j / 64);
         const double power = root * root * root * root;  // exact: root has at most 13 significant bits
@@ -221,7 +224,7 @@ TEST(PortableMathsFast, EqualsTheSeriesForEveryLowPassCutoff)
                          expWhole = series::exp(omega * -1.0);
             differences.check("the low-pass", "a1", omega, p.a1, 2.0 * cos * expHalf);
             differences.check("the low-pass", "a2", omega, p.a2, expWhole);
-            differences.checkExpAndSquare(omega * 0.5 * -1.0, expHalf, expWhole);
+            differences.checkCosExpAndSquare(omega, omega * 0.5 * -1.0, cos, expHalf, expWhole);
             differences.check(kCos, omega, cos);
         });
     });
