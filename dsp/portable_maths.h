@@ -10,8 +10,10 @@
  * within about 2^-45 ulp of a rounding boundary.
  * A fast path (a table and a short polynomial) answers first wherever it can
  * tell that its result is the correctly rounded one: the same bits, in tens of
- * nanoseconds instead of a microsecond. The fast paths are built twice, the
- * second for processors with AVX2 and FMA (portable_maths_builds.h).
+ * nanoseconds instead of a microsecond. For exp, sin and cos a second attempt
+ * in double-double decides nearly all of the rest, in about 50 ns. The fast
+ * paths are built twice, the second for processors with AVX2 and FMA
+ * (portable_maths_builds.h).
  *
  * sin and cos reduce their argument exactly below 2^30 in magnitude; beyond,
  * the argument is first taken modulo the double nearest 2 pi (still the same

@@ -4,8 +4,9 @@
 // than that bound from every midpoint between two doubles, its nearest double
 // is the correctly rounded result, which the series of
 // dsp/portable_maths_series.cpp also give there (they err by far less): the
-// same bits either way. Otherwise, and outside the fast paths' ranges, the
-// series decide.
+// same bits either way. Otherwise exp, sin and cos try again in double-double
+// (the second attempts below); where that cannot tell either, and outside the
+// fast paths' ranges, the series decide.
 //
 // Included by the two builds of the fast paths (portable_maths_builds.h), each
 // with its own copies.
@@ -96,11 +97,23 @@ struct Scaled {
     return {s.hi, mul_add(t.hi, q, known), ki >> 7};  // (ki - j) / 128, the shift rounding down
 }
 
+// The second attempts, where a fast path's result lies too close to a
+// midpoint to tell: the same reductions and tables with the rest of the series
+// in double-double, within 2^-100 of the value relatively, in a twelfth of the
+// series' time or less (45 to 55 ns here, against 630 to 700). Their rounding
+// test's bound is far above that error and far above the series' own (about
+// 2^-98), so that both round alike wherever it passes; the series decide only
+// the arguments within 2^-90 of a midpoint.
+constexpr double kAccurateBound = 0x1p-90;
+
+// 1 / 3!, 1 / 4! and 1 / 5! as double-doubles.
+constexpr dd kInvFactorial3{0x1.5555555555555p-3, 0x1.5555555555555p-57};
+constexpr dd kInvFactorial4{0x1.5555555555555p-5, 0x1.5555555555555p-59};
+constexpr dd kInvFactorial5{0x1.1111111111111p-7, 0x1.1111111111111p-63};
+
 // Where exp_fast's result is too close to a midpoint to tell, the same
 // reduction and table with exp(r) in double-double: m within 2^-100 of its
-// value, relatively, and e as exp_fast gives them, for -700 <= x <= 709: in
-// about a twelfth of the series' time (50 ns against 630 here), which only
-// the rare arguments this cannot tell reach.
+// value, relatively, and e as exp_fast gives them, for -700 <= x <= 709.
 //
 // Error: r = x - k A - k B - k C, the first difference and k B exact (as in
 // exp_fast) and summed exactly, k C within 2^-122, the last sum within 2^-105
@@ -117,13 +130,7 @@ inline dd exp_accurate(double x, int& e)
     const double rh = r.hi;
     const double tail = mul_add(
         rh, mul_add(rh, mul_add(rh, mul_add(rh, 1.0 / 3628800, 1.0 / 362880), 1.0 / 40320), 1.0 / 5040), 1.0 / 720);
-    // 1 / 5!, 1 / 4!, 1 / 3! as double-doubles, then 1 / 2, 1 and 1.
-    constexpr dd kTerms[] = {{0x1.1111111111111p-7, 0x1.1111111111111p-63},
-                             {0x1.5555555555555p-5, 0x1.5555555555555p-59},
-                             {0x1.5555555555555p-3, 0x1.5555555555555p-57},
-                             {0.5, 0.0},
-                             {1.0, 0.0},
-                             {1.0, 0.0}};
+    constexpr dd kTerms[] = {kInvFactorial5, kInvFactorial4, kInvFactorial3, {0.5, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
     dd sum{tail, 0.0};
     for (const dd& term : kTerms)
         sum = add(mul(sum, r), term);
@@ -133,11 +140,6 @@ inline dd exp_accurate(double x, int& e)
     return mul(dd{t.hi, t.lo}, sum);
 }
 
-// The rounding test's bound for exp_accurate: far above its error, and far
-// above the series' own (about 2^-98), so that both round alike wherever the
-// test passes.
-constexpr double kExpAccurateBound = 0x1p-90;
-
 // exp(x) for -700 <= x <= 709 where exp_fast cannot tell: by exp_accurate, or
 // the series. Out of line: one argument in a few hundred comes here, and the
 // callers' own code stays short.
@@ -145,7 +147,7 @@ constexpr double kExpAccurateBound = 0x1p-90;
 {
     int e;
     const dd m = exp_accurate(x, e);
-    return rounds_to_hi(m, m.hi * kExpAccurateBound) ? m.hi * power_of_two(e) : portable_maths_series::exp(x);
+    return rounds_to_hi(m, m.hi * kAccurateBound) ? m.hi * power_of_two(e) : portable_maths_series::exp(x);
 }
 
 // ln x for a normal x, as a double-double within 2^-66 of it relatively.
@@ -240,6 +242,45 @@ inline dd sin_cos_fast(dd r, bool cos)
     return negative ? neg(value) : value;
 }
 
+// sin r or cos r as sin_cos_fast takes r, where its result is too close to a
+// midpoint to tell: within 2^-100 of the value relatively.
+//
+// Error: u = r - a exact as a double-double, v = u^2 within 2^-104, |v| <=
+// 2^-18. sin u = u (1 + v (-1 / 3! + v (1 / 5! + v (-1 / 7! + v / 9!)))) and
+// cos u = 1 + v (-1 / 2 + v (1 / 4! + v (-1 / 6! + v (1 / 8! - v / 10!)))),
+// truncations below 2^-115; the innermost terms, from v^3 on (below 2^-63 in
+// size), in double (within 2^-116), the rest by Horner's scheme in
+// double-double, each step within 2^-103 of its value relatively (what is left
+// of the early steps' errors is scaled down by v). With the table's sin a and
+// cos a (within 2^-106 of them) the sums lose at most a factor of two to
+// cancellation, as in sin_cos_fast: below 2^-100 in all.
+[[gnu::noinline]] inline dd sin_cos_accurate(dd r, bool cos)
+{
+    const bool negative = r.hi < 0.0;
+    if (negative)
+        r = neg(r);
+    const double j = nearest_integer(r.hi * 256.0);
+    const dd u = two_sum(mul_add(-j, 0x1p-8, r.hi), r.lo);
+    const dd v = mul(u, u);
+    const double vh = v.hi;
+    dd sinU{mul_add(vh, 1.0 / 362880, -1.0 / 5040), 0.0};
+    dd cosU{mul_add(vh, mul_add(vh, -1.0 / 3628800, 1.0 / 40320), -1.0 / 720), 0.0};
+    constexpr dd kSinTerms[] = {kInvFactorial5, {-kInvFactorial3.hi, -kInvFactorial3.lo}, {1.0, 0.0}};
+    constexpr dd kCosTerms[] = {kInvFactorial4, {-0.5, 0.0}, {1.0, 0.0}};
+    for (int i = 0; i < 3; ++i) {
+        sinU = add(mul(sinU, v), kSinTerms[i]);
+        cosU = add(mul(cosU, v), kCosTerms[i]);
+    }
+    sinU = mul(sinU, u);
+    const tables::SplitPair& s = tables::kSin[static_cast<int>(j)];
+    const tables::SplitPair& c = tables::kCos[static_cast<int>(j)];
+    const dd sinA{s.hi, s.lo}, cosA{c.hi, c.lo};
+    if (cos)
+        return add(mul(cosA, cosU), neg(mul(sinA, sinU)));
+    const dd value = add(mul(sinA, cosU), mul(cosA, sinU));
+    return negative ? neg(value) : value;
+}
+
 // q^(1 / 4) for 2^-900 <= q <= 2^900, as a double-double within 2^-101 of it
 // relatively (further out, the low part of s^4 would lose bits to underflow,
 // or the high part overflow).
@@ -277,9 +318,12 @@ inline bool sin_quarter_fast(double x, int offset, double& result)
     const auto [r, quarter] = reduce_quarter(x, offset);
     if (r.hi < 0x1p-100 && r.hi > -0x1p-100)
         return false;
-    const dd value = sin_cos_fast(r, quarter % 2 != 0);
-    if (!rounds_to_hi(value, std::fabs(value.hi) * kSinCosBound))
-        return false;
+    dd value = sin_cos_fast(r, quarter % 2 != 0);
+    if (!rounds_to_hi(value, std::fabs(value.hi) * kSinCosBound)) {
+        value = sin_cos_accurate(r, quarter % 2 != 0);
+        if (!rounds_to_hi(value, std::fabs(value.hi) * kAccurateBound))
+            return false;
+    }
     result = quarter < 2 ? value.hi : -value.hi;
     return true;
 }
