@@ -71,7 +71,7 @@ constexpr double kLn2By128C = 0x1.d9cc01f97b57ap-86;
 // The sums are ordered so that q, the last to be known, comes in last; head +
 // rest is m, rest below 2^-16 head.
 struct Scaled {
-    double head, rest;  // m = head + rest apart: portable_exp_and_square squares them so
+    double head, rest;  // m = head + rest apart: exp_and_square squares them so
     int e;
     dd m() const { return fast_two_sum(head, rest); }
 };
