@@ -1,0 +1,177 @@
+#include "dsp/resampler.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "dsp/portable_maths.h"
+
+namespace {
+
+// Lanes every row is summed in, whatever the vector width: the same order
+// of additions, so the same samples, in every build.
+constexpr int kLanes = 8;
+// Rows kept at most; a ratio with more positions blends the two nearest.
+constexpr std::int64_t kMostPhases = 4096;
+// Stop-band attenuation the window is chosen for, in decibels: a margin
+// over the 100 dB the filter is held to.
+constexpr double kAttenuation = 105.0;
+// The pass band ends and the stop band begins at these fractions of the lower rate.
+constexpr double kPassEdge = 0.45;
+constexpr double kStopEdge = 0.55;
+constexpr double kPi = 3.14159265358979323846;
+
+// The zeroth-order modified Bessel function of the first kind, by its series.
+double besselI0(double x)
+{
+    double sum = 1.0, term = 1.0;
+    const double quarter = x * x / 4.0;
+    for (int k = 1; term > sum * 1e-17; ++k) {
+        term *= quarter / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
+double sinc(double x)
+{
+    return x == 0.0 ? 1.0 : portable_sin(kPi * x) / (kPi * x);
+}
+
+// A row's sum with the input window ending at x[length - 1], both channels
+// read alike.
+float dot(const float* x, const float* row, int length)
+{
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (int k = 0; k < length; k += kLanes) {
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(x + k), _mm_loadu_ps(row + k)));
+        b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(x + k + 4), _mm_loadu_ps(row + k + 4)));
+    }
+    const __m128 s = _mm_add_ps(a, b);
+    const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+}
+
+}  // namespace
+
+bool Resampler::prepare(double fromRate, double toRate, int channelCount, int maxInputFrames)
+{
+    channels = 0;
+    if (!(fromRate > 1.0 && fromRate <= 1e6 && toRate > 1.0 && toRate <= 1e6) || channelCount < 1 ||
+        channelCount > kMaxChannels || maxInputFrames < 1)
+        return false;
+    const auto in = static_cast<std::int64_t>(std::llround(fromRate));
+    const auto out = static_cast<std::int64_t>(std::llround(toRate));
+    const std::int64_t common = std::gcd(in, out);
+    ratioUp = static_cast<int>(out / common);
+    ratioDown = static_cast<int>(in / common);
+    positions = ratioUp;
+    blended = positions > kMostPhases;
+    phases = static_cast<int>(blended ? kMostPhases : positions);
+
+    // The window's length for the transition band, in input frames, made a
+    // whole number of lanes; the longer window only narrows the transition.
+    const double lower = static_cast<double>(std::min(in, out));
+    const double transition = (kStopEdge - kPassEdge) * lower / static_cast<double>(in);
+    const int needed = static_cast<int>(std::ceil((kAttenuation - 7.95) / (2.285 * 2.0 * kPi * transition))) + 1;
+    length = (needed + kLanes - 1) / kLanes * kLanes;
+    const double beta = 0.1102 * (kAttenuation - 8.7);
+    const double half = length / 2.0;
+    delay = half / static_cast<double>(in);
+    // The sinc's cutoff midway through the transition, as a fraction of the
+    // input rate's Nyquist frequency.
+    const double cut = (kPassEdge + kStopEdge) / 2.0 * 2.0 * lower / static_cast<double>(in);
+
+    // Row r is the filter at r / phases of a frame past an input frame; the
+    // blended table keeps one more row, a whole frame past.
+    const int rows = phases + (blended ? 1 : 0);
+    table.assign(static_cast<std::size_t>(rows) * length, 0.0f);
+    const double i0Beta = besselI0(beta);
+    std::vector<double> row(length);
+    for (int r = 0; r < rows; ++r) {
+        const double fraction = static_cast<double>(r) / phases;
+        double sum = 0.0;
+        for (int k = 0; k < length; ++k) {
+            // Tap k reads the input length - 1 - k frames before the newest.
+            const double t = fraction + (length - 1 - k) - half;
+            const double edge = t / half;
+            const double window = std::abs(edge) >= 1.0 ? 0.0 : besselI0(beta * std::sqrt(1.0 - edge * edge)) / i0Beta;
+            row[k] = cut * sinc(cut * t) * window;
+            sum += row[k];
+        }
+        // Every row passes a steady signal unchanged.
+        for (int k = 0; k < length; ++k)
+            table[static_cast<std::size_t>(r) * length + k] = static_cast<float>(row[k] / sum);
+    }
+
+    maxInput = maxInputFrames;
+    channels = channelCount;
+    for (int c = 0; c < channels; ++c)
+        history[c].assign(static_cast<std::size_t>(length - 1 + maxInput + kLanes), 0.0f);
+    reset();
+    return true;
+}
+
+void Resampler::reset()
+{
+    for (int c = 0; c < channels; ++c)
+        std::fill(history[c].begin(), history[c].end(), 0.0f);
+    whole = 0;
+    fraction = 0;
+}
+
+int Resampler::outputsFor(int frames) const
+{
+    const std::int64_t room = (static_cast<std::int64_t>(frames) - whole) * positions - fraction;
+    return room <= 0 ? 0 : static_cast<int>((room + ratioDown - 1) / ratioDown);
+}
+
+int Resampler::maxOutputFrames() const
+{
+    return static_cast<int>((static_cast<std::int64_t>(maxInput) * positions + ratioDown - 1) / ratioDown) + 1;
+}
+
+int Resampler::process(const float* const* inputs, int frames, float* const* outputs)
+{
+    if (channels == 0 || frames <= 0)
+        return 0;
+    frames = std::min(frames, maxInput);
+    for (int c = 0; c < channels; ++c)
+        std::memcpy(history[c].data() + length - 1, inputs[c], static_cast<std::size_t>(frames) * sizeof(float));
+
+    const std::int64_t stepWhole = ratioDown / positions;
+    const std::int64_t stepFraction = ratioDown % positions;
+    int made = 0;
+    for (; whole < frames; ++made) {
+        if (!blended) {
+            const float* row = table.data() + fraction * length;
+            for (int c = 0; c < channels; ++c)
+                outputs[c][made] = dot(history[c].data() + whole, row, length);
+        } else {
+            // The two rows around the position, weighted by its place between them.
+            const std::int64_t scaled = fraction * phases;
+            const std::int64_t below = scaled / positions;
+            const float weight = static_cast<float>(static_cast<double>(scaled - below * positions) / positions);
+            const float* row = table.data() + below * length;
+            for (int c = 0; c < channels; ++c) {
+                const float* x = history[c].data() + whole;
+                const float a = dot(x, row, length), b = dot(x, row + length, length);
+                outputs[c][made] = a + (b - a) * weight;
+            }
+        }
+        whole += stepWhole;
+        fraction += stepFraction;
+        if (fraction >= positions) {
+            fraction -= positions;
+            ++whole;
+        }
+    }
+    // The last length - 1 frames stay for the next call.
+    for (int c = 0; c < channels; ++c)
+        std::memmove(history[c].data(), history[c].data() + frames, static_cast<std::size_t>(length - 1) * sizeof(float));
+    whole -= frames;
+    return made;
+}

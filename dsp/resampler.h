@@ -1,0 +1,65 @@
+// A real-time converter between two fixed sample rates: a polyphase
+// windowed-sinc filter (Kaiser window), one row of taps for each phase of the
+// two rates' ratio.
+//
+// The filter keeps everything up to 0.45 of the lower rate within 0.0001 dB
+// and holds whatever it would alias or image below that at least 100 dB down;
+// between 0.45 and 0.55 of the lower rate it rolls off. Its delay is constant:
+// half the filter's length, delaySeconds().
+//
+// prepare() allocates and computes the table (not on the audio thread);
+// process() and reset() neither allocate nor wait. Every channel takes the
+// same positions. The taps are computed with the portable maths and summed in
+// the same order everywhere, so every build gives the same samples.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Resampler {
+public:
+    // The largest number of channels.
+    static constexpr int kMaxChannels = 2;
+
+    // False, and nothing to process, for a rate of 1 Hz or less, beyond
+    // 1 MHz, or a channel count of 0 or above kMaxChannels. Rates are taken
+    // to the nearest hertz. Starts from silence.
+    bool prepare(double fromRate, double toRate, int channels, int maxInputFrames);
+    // Back to silence, as just prepared.
+    void reset();
+
+    // Takes `frames` input frames (at most the prepared maximum) of each
+    // channel and writes the output frames they complete: at most
+    // outputsFor(frames), which it returns.
+    int process(const float* const* inputs, int frames, float* const* outputs);
+    // How many output frames the next `frames` input frames complete.
+    int outputsFor(int frames) const;
+    // The most output frames maxInputFrames input frames can complete.
+    int maxOutputFrames() const;
+
+    // The time from an input to where it is centred in the output.
+    double delaySeconds() const { return delay; }
+    int taps() const { return length; }
+
+private:
+    // A row of taps for each of `phases` positions between two input frames.
+    std::vector<float> table;
+    int length = 0;    // taps per row, a multiple of kLanes
+    int phases = 0;    // rows; the output's position moves on by step / phases
+    int ratioUp = 0;   // the output rate over the input rate, as ratioUp / ratioDown
+    int ratioDown = 0;
+    // Where the rows stand for more positions than the table keeps: each
+    // output then blends the two rows nearest its position.
+    bool blended = false;
+    std::int64_t positions = 0;  // positions between two input frames: ratioUp
+    int channels = 0;
+    int maxInput = 0;
+    double delay = 0.0;
+
+    // The input, the last length - 1 frames before this call's, per channel.
+    std::vector<float> history[kMaxChannels];
+    // The next output's position: past the history's first frame by
+    // whole + fraction / positions input frames.
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+};
