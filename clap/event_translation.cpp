@@ -85,3 +85,12 @@ bool engineEventOf(const clap_event_header& event, std::uint32_t frame, EngineEv
         return false;
     }
 }
+
+bool engineKindEventOf(const clap_event_header& event, EngineKind& kind)
+{
+    if (event.space_id != kClapCoreEventSpaceId || event.type != kClapEventParamValue ||
+        event.size < sizeof(clap_event_param_value))
+        return false;
+    const auto& change = reinterpret_cast<const clap_event_param_value&>(event);
+    return change.param_id == kEngineKindParamId && engineKindOfValue(change.value, kind);
+}

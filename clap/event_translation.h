@@ -10,3 +10,5 @@
 #include "engine/engine.h"
 
 bool engineEventOf(const clap_event_header& event, std::uint32_t frame, EngineEvent& out);
+// A value of the engine setting; false for anything else.
+bool engineKindEventOf(const clap_event_header& event, EngineKind& kind);

@@ -1,5 +1,5 @@
 // clap.params: the engine's eighteen parameters, 0 to 1 as in every format,
-// with the engine's texts.
+// with the engine's texts, then the engine setting (0 Refined, 1 Original).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace {
 
 std::uint32_t paramCount(const clap_plugin*)
 {
-    return kNumParams;
+    return kNumParams + 1;
 }
 
 // Switches and Mode have one step: a host offers them as two states.
@@ -28,6 +28,16 @@ std::uint32_t flagsOf(int index)
 
 bool paramInfo(const clap_plugin*, std::uint32_t index, clap_param_info* info)
 {
+    if (info && index == kEngineKindParamId) {
+        *info = clap_param_info{};
+        info->id = kEngineKindParamId;
+        info->flags = kClapParamIsStepped | kClapParamIsEnum;
+        std::snprintf(info->name, sizeof info->name, "%s", kEngineKindName);
+        info->min_value = 0.0;
+        info->max_value = 1.0;
+        info->default_value = valueOfEngineKind(kNewEngineKind);
+        return true;
+    }
     if (!info || index >= static_cast<std::uint32_t>(kNumParams))
         return false;
     const ParameterInfo& parameter = kParameters[index];
@@ -43,6 +53,10 @@ bool paramInfo(const clap_plugin*, std::uint32_t index, clap_param_info* info)
 
 bool paramValue(const clap_plugin* plugin, clap_id id, double* value)
 {
+    if (id == kEngineKindParamId && value) {
+        *value = valueOfEngineKind(TarnwellClap::of(plugin).engine.engineKind());
+        return true;
+    }
     const int index = parameterIndexOf(id);
     if (index < 0 || !value)
         return false;
@@ -53,6 +67,11 @@ bool paramValue(const clap_plugin* plugin, clap_id id, double* value)
 // The display text and, after a space, its units: "120 ms", "-∞ dB".
 bool valueToText(const clap_plugin*, clap_id id, double value, char* buffer, std::uint32_t capacity)
 {
+    EngineKind kind;
+    if (id == kEngineKindParamId && buffer && capacity > 0 && engineKindOfValue(value, kind)) {
+        const int written = std::snprintf(buffer, capacity, "%s", engineKindWord(kind));
+        return written >= 0 && static_cast<std::uint32_t>(written) < capacity;
+    }
     const int index = parameterIndexOf(id);
     if (index < 0 || !buffer || capacity == 0 || !std::isfinite(value))
         return false;
@@ -71,6 +90,11 @@ bool valueToText(const clap_plugin*, clap_id id, double value, char* buffer, std
 // What valueToText writes reads back, the units after a space or not.
 bool textToValue(const clap_plugin*, clap_id id, const char* text, double* value)
 {
+    EngineKind kind;
+    if (id == kEngineKindParamId && text && value && engineKindOfWord(text, kind)) {
+        *value = valueOfEngineKind(kind);
+        return true;
+    }
     const int index = parameterIndexOf(id);
     if (index < 0 || !text || !value)
         return false;

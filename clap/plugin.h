@@ -104,3 +104,5 @@ extern const clap_plugin_note_ports kTarnwellNotePorts;
 // The engine's parameter index of a CLAP parameter id, or -1. The ids are the
 // indices, the same as the VST 2 plug-in's: hosts save them, so they stay.
 int parameterIndexOf(clap_id id);
+// The engine setting, after the engine's parameters: stepped, not automatable.
+inline constexpr clap_id kEngineKindParamId = kNumParams;

@@ -56,7 +56,10 @@ std::int32_t TarnwellClap::process(const clap_process* call)
                 break;
             }
             EngineEvent translated;
-            if (engineEventOf(*event, at - start, translated)) {
+            EngineKind kind;
+            if (engineKindEventOf(*event, kind)) {
+                engine.setEngineKind(kind);  // from the next block on
+            } else if (engineEventOf(*event, at - start, translated)) {
                 events.push_back(translated);
                 noteHostChange(translated);
             }
@@ -81,7 +84,10 @@ void TarnwellClap::flush(const clap_input_events* in, const clap_output_events* 
     for (std::uint32_t i = 0; i < count; ++i) {
         const clap_event_header* event = in->get(in, i);
         EngineEvent translated;
-        if (event && engineEventOf(*event, 0, translated) && translated.kind == EngineEvent::Kind::parameter) {
+        EngineKind kind;
+        if (event && engineKindEventOf(*event, kind)) {
+            engine.setEngineKind(kind);
+        } else if (event && engineEventOf(*event, 0, translated) && translated.kind == EngineEvent::Kind::parameter) {
             engine.setParameter(translated.index, translated.value);
             noteHostChange(translated);
         }

@@ -134,6 +134,19 @@ int Resampler::maxOutputFrames() const
     return static_cast<int>((static_cast<std::int64_t>(maxInput) * positions + ratioDown - 1) / ratioDown) + 1;
 }
 
+int Resampler::skip(int frames)
+{
+    if (channels == 0 || frames <= 0)
+        return 0;
+    const int made = outputsFor(frames);
+    const std::int64_t moved = static_cast<std::int64_t>(made) * ratioDown + fraction;
+    whole += moved / positions - frames;
+    fraction = moved % positions;
+    for (int c = 0; c < channels; ++c)
+        std::fill(history[c].begin(), history[c].begin() + length - 1, 0.0f);
+    return made;
+}
+
 int Resampler::process(const float* const* inputs, int frames, float* const* outputs)
 {
     if (channels == 0 || frames <= 0)

@@ -32,6 +32,10 @@ public:
     // channel and writes the output frames they complete: at most
     // outputsFor(frames), which it returns.
     int process(const float* const* inputs, int frames, float* const* outputs);
+    // Takes `frames` frames of silence where the last taps() - 1 frames taken
+    // were silent too (+0.0 or -0.0): the outputs they complete are all +0.0,
+    // and only their count is returned.
+    int skip(int frames);
     // How many output frames the next `frames` input frames complete.
     int outputsFor(int frames) const;
     // The most output frames maxInputFrames input frames can complete.

@@ -33,6 +33,9 @@ Tarnwell::Tarnwell(audioMasterCallback hostCallback) : AudioEffectX(hostCallback
     canProcessReplacing(true);
     if (!engine.ready())
         return;  // the entry point destroys it and answers null
+    // Its 18 parameters and programs are the binary interface hosts and saved
+    // projects rely on: the VST 2 plug-in plays Original only.
+    engine.setEngineKind(EngineKind::original);
 
     if (AEffEditor* created = createTarnwellEditor(this))
         setEditor(created);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kPreDelayCapacity = 19200;  // 435 ms at 44.1 kHz, above the 400 ms range
 constexpr float kAllpassFeedback = 0.5f;
-constexpr double kRate = 44100.0;  // every time constant is computed for it, whatever the host's rate
 // The tail ends where a full-scale tank has decayed by 90 dB.
 constexpr double kTailDecay = 3.1622776601683795e-5;
 
@@ -96,6 +95,7 @@ void Engine::setActive(bool /*active*/)
     applyPendingChanges();
     wake();
     mute();
+    restartBridge();
 }
 
 void Engine::reset()
@@ -107,9 +107,11 @@ void Engine::reset()
     bitRotL.phase = bitRotR.phase = 0.0f;
 }
 
-void Engine::setSampleRate(double /*rate*/)
+void Engine::setSampleRate(double rate)
 {
     applyPendingChanges();
+    if (rate != hostRate.load() && rate > 0.0)
+        prepareBridge(rate);
 }
 
 void Engine::setBlockSize(std::int32_t /*frames*/)
@@ -150,7 +152,11 @@ std::int64_t Engine::tailFrames() const
     for (int length : kAllpassLengths)
         frames += length + kStereoSpread;
     if (storedValues[kPreDelaySw] != 0.0f)
-        frames += static_cast<std::int64_t>(std::ceil(preDelayMs(storedValues[kPreDelay]) * kRate / 1000.0));
+        frames += static_cast<std::int64_t>(std::ceil(preDelayMs(storedValues[kPreDelay]) * kTankRate / 1000.0));
+    // Where Refined resamples, the tank's frames at the host's rate, and the resamplers' delay.
+    const double delay = wetDelaySeconds();
+    if (delay > 0.0)
+        frames = static_cast<std::int64_t>(std::ceil((static_cast<double>(frames) / kTankRate + delay) * hostRate.load()));
     return frames;
 }
 
@@ -165,6 +171,7 @@ std::vector<std::uint8_t> Engine::saveState() const
     }
     for (int index = 0; index < kNumParams; ++index)
         state.values[index] = storedValues[index];
+    state.engine = requestedKind;
     return writeState(state);
 }
 
@@ -187,4 +194,5 @@ void Engine::loadState(const EngineState& state)
     program = state.program;
     for (int index = 0; index < kNumParams; ++index)
         setParameter(index, state.values[index]);
+    setEngineKind(state.engine);
 }

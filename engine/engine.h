@@ -24,7 +24,9 @@
 #include "dsp/filter_2_pole_low_pass.h"
 #include "dsp/filter_downsample.h"
 #include "dsp/filter_multimode.h"
+#include "dsp/resampler.h"
 #include "engine/change_queue.h"
+#include "engine/engine_kind.h"
 #include "engine/parameters.h"
 #include "engine/program.h"
 #include "engine/readout.h"
@@ -130,8 +132,17 @@ public:
     // pre-delay; the settings stay. Audio thread, or while stopped.
     void reset();
 
+    // The engine in force, any thread; the audio thread takes a change at its
+    // next call. Original computes for 44.1 kHz whatever the rate; Refined
+    // runs the wet path at 44.1 kHz behind a resampler pair where the host's
+    // rate is another, the dry path at the host's rate.
+    void setEngineKind(EngineKind kind) { requestedKind = kind; }
+    EngineKind engineKind() const { return requestedKind; }
+    // The wet path's own delay where Refined resamples it, else 0; any thread.
+    double wetDelaySeconds() const;
+
     // While processing is stopped: each applies the changes made meanwhile.
-    // The engine computes for 44.1 kHz whatever the rate, and for any block.
+    // Activating at a rate starts the wet path as a new instance's at it.
     void setActive(bool active);
     void setSampleRate(double rate);
     void setBlockSize(std::int32_t frames);
@@ -188,6 +199,9 @@ private:
     // setParameter's storing, where every thread reads the value back: false,
     // and nothing stored, for a non-finite value or an unknown index.
     bool storeParameter(int index, float value);
+    // The chain at the tank's rate, with every event at its frame.
+    void processChain(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                      const EngineEvent* events, int eventCount, bool adding);
     template <bool adding>
     ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames,
                          PieceEvents* events = nullptr);
@@ -212,6 +226,45 @@ private:
     void settingsInForce(ChainSettings& settings);
     // The wet gain in force, with the MIDI level where it applies.
     float wetFactor() const { return parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain; }
+
+    Relaxed<EngineKind> requestedKind = kNewEngineKind;
+    Relaxed<double> hostRate = kTankRate;
+    Relaxed<double> bridgeDelay = 0.0;  // the resamplers' delay, for other threads
+
+    // Refined at a rate other than the tank's: the wet path runs at 44.1 kHz,
+    // fed the inputs' sum through one resampler and read through another;
+    // the dry path stays at the host's rate (engine/resampled.cpp). The
+    // chain's dry gain is then 0.
+    struct Bridge {
+        bool ready = false;    // made for the host's rate
+        bool inForce = false;  // the audio thread's: the chain runs behind it
+        Resampler toTank, fromTank;
+        int hostChunk = 0;  // host frames per chunk, about kTankChunk of the tank's
+        std::vector<float> sum, silence, tankInput, tankOutput[2], wet[2];
+        int waiting = 0;  // wet frames made ahead of the host's
+        // A chunk's events on the tank's frames, with their host frames.
+        std::vector<EngineEvent> events;
+        std::vector<std::int32_t> hostFrames;
+        const EngineEvent* acting = nullptr;  // events while the chain acts them
+        // The dry path's gains from a host frame of the chunk on.
+        struct DryGains {
+            std::int32_t frame;
+            float input, dry;
+        };
+        std::vector<DryGains> dry;
+        int dryChanges = 0;
+        std::int64_t quietHost = 0;  // host frames of +0.0 input in a row
+        std::int64_t quietTank = 0;  // tank frames the chain slept through in a row
+    } bridge;
+    static constexpr int kTankChunk = 512;
+    static constexpr int kChunkEvents = 256;
+    float hostDryGain = 0.0f;  // the dry path's gain, at whatever rate it runs
+    void prepareBridge(double rate);
+    void restartBridge();
+    void setBridgeInForce(bool inForce);
+    void processBridged(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                        const EngineEvent* events, int eventCount, bool adding);
+    void noteDryGains(std::int32_t frame);
 
     // Tank control.
     float tankGain = 0.0f;

@@ -109,7 +109,8 @@ void Engine::applyParameter(int index, float value)
         break;
     case kDryLevel:
     case kDrySw:
-        dryGain = levelGain(kDryLevel);
+        hostDryGain = levelGain(kDryLevel);
+        dryGain = bridge.inForce ? 0.0f : hostDryGain;
         break;
     default:  // the other switches are read where they act
         break;

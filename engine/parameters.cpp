@@ -1,5 +1,7 @@
 #include "engine/parameters.h"
 
+#include "engine/engine_kind.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -420,4 +422,14 @@ bool valueOfText(int index, const char* text, float& value)
     const float last = std::bit_cast<float>(firstShowing(index, shown, rising, true) - 1);
     value = fewestDecimals(first, last);
     return true;
+}
+
+bool engineKindOfWord(const char* text, EngineKind& kind)
+{
+    for (int k = 0; text && k < kNumEngineKinds; ++k)
+        if (equalsIgnoringCase(text, kEngineKindWords[k])) {
+            kind = static_cast<EngineKind>(k);
+            return true;
+        }
+    return false;
 }

@@ -47,6 +47,18 @@ struct Sse2 {
 void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t frames, const EngineEvent* events,
                      int eventCount, bool adding)
 {
+    const bool bridged = bridge.ready && requestedKind.load() == EngineKind::refined;
+    if (bridged != bridge.inForce)
+        setBridgeInForce(bridged);
+    if (bridged)
+        processBridged(inputs, outputs, frames, events, eventCount, adding);
+    else
+        processChain(inputs, outputs, frames, events, eventCount, adding);
+}
+
+void Engine::processChain(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                          const EngineEvent* events, int eventCount, bool adding)
+{
     const DenormalsOff denormalsOff;
     applyPendingChanges();
     if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
@@ -135,6 +147,8 @@ void Engine::act(const EngineEvent& event)
         if (std::bit_cast<std::uint32_t>(storedValues[event.index].load()) != std::bit_cast<std::uint32_t>(event.value))
             unsettled.store(true, std::memory_order_release);
     }
+    if (bridge.acting)
+        noteDryGains(bridge.hostFrames[static_cast<std::size_t>(&event - bridge.acting)]);
 }
 
 template <bool adding>

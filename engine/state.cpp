@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -23,6 +24,7 @@ constexpr std::uint32_t kProgramTag = tagOf("PROG");
 constexpr std::uint32_t kNameTag = tagOf("PNAM");
 constexpr std::uint32_t kProgramValueTag = tagOf("PVAL");
 constexpr std::uint32_t kValueTag = tagOf("PARM");
+constexpr std::uint32_t kEngineTag = tagOf("ENGN");
 
 std::uint32_t wordAt(const std::uint8_t* data)
 {
@@ -104,15 +106,18 @@ bool takeValue(const std::uint8_t* payload, std::size_t length, float* values, b
 // Version 1: the whole layout at fixed places.
 bool readVersion1(const std::uint8_t* data, std::size_t size, EngineState& read)
 {
-    if (size != kStateSize)
+    if (size != kVersion1StateSize)
         return false;
     std::size_t at = 8;
     read.program = static_cast<int>(wordAt(data + at));
     if (wordAt(data + at) >= kNumPrograms)
         return false;
     at += 4;
+    // Parameters added since take a new instance's value.
     auto values = [&](float(&into)[kNumParams]) {
-        for (float& value : into) {
+        for (int index = 0; index < kNumParams; ++index)
+            into[index] = defaultValue(index);
+        for (float& value : std::span(into, kVersion1Values)) {
             value = floatAt(data + at);
             at += 4;
             if (!validValue(value))
@@ -120,6 +125,7 @@ bool readVersion1(const std::uint8_t* data, std::size_t size, EngineState& read)
         }
         return true;
     };
+    read.engine = kUnsavedEngineKind;
     for (EngineState::Program& program : read.programs) {
         if (!std::memchr(data + at, '\0', kProgramNameSize))
             return false;
@@ -166,7 +172,9 @@ bool readVersion2(const std::uint8_t* data, std::size_t size, EngineState& read)
     for (int index = 0; index < kNumParams; ++index)
         read.values[index] = defaultValue(index);
 
+    read.engine = kUnsavedEngineKind;
     bool seenProgram = false;
+    bool seenEngine = false;
     bool seenName[kNumPrograms] = {};
     bool seenValue[kNumParams] = {};
     bool seenProgramValue[kNumPrograms][kNumParams] = {};
@@ -198,6 +206,14 @@ bool readVersion2(const std::uint8_t* data, std::size_t size, EngineState& read)
                                             ours ? seenProgramValue[p] : nullptr);
         case kValueTag:
             return takeValue(payload, length, read.values, seenValue);
+        case kEngineTag:
+            // A later version's engine is skipped, its record checked all the same.
+            if (length != 4 || seenEngine)
+                return false;
+            seenEngine = true;
+            if (p < kNumEngineKinds)
+                read.engine = static_cast<EngineKind>(p);
+            return true;
         default:
             return true;  // a record this version does not know
         }
@@ -228,6 +244,9 @@ std::vector<std::uint8_t> writeState(const EngineState& state)
     }
     for (int index = 0; index < kNumParams; ++index)
         putValueRecord(out, kValueTag, {}, index, state.values[index]);
+    putWord(out, kEngineTag);
+    putWord(out, 4);
+    putWord(out, static_cast<std::uint32_t>(state.engine));
     setWord(out, kLengthAt, static_cast<std::uint32_t>(out.size() - kHeaderSize));
     return out;
 }

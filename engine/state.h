@@ -9,9 +9,12 @@
 //   PNAM  a program's name: the program, then the name's bytes (no end)
 //   PVAL  a program's value: the program, the value, the parameter's symbol
 //   PARM  a current value: the value, the parameter's symbol
+//   ENGN  the engine: 0 Refined, 1 Original; a state without it (saved before
+//         the setting existed) plays Original
 // Version 1, still read: the magic word, the version, the current program,
 // the ten programs (a name in 24 bytes, ended within them, and the 18 values
-// in the parameters' order) and the current values: 1,044 bytes.
+// in the parameters' order) and the current values: 1,044 bytes, the size of
+// the 18 parameters version 1 knew, whatever their number now.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/engine_kind.h"
 #include "engine/parameters.h"
 #include "engine/program.h"
 
@@ -31,10 +35,14 @@ struct EngineState {
         float values[kNumParams];
     } programs[kNumPrograms];
     float values[kNumParams];
+    EngineKind engine = kUnsavedEngineKind;
 };
 
 inline constexpr std::uint32_t kStateVersion = 2;
-inline constexpr std::size_t kStateSize = 3 * 4 + kNumPrograms * (kProgramNameSize + kNumParams * 4) + kNumParams * 4;
+inline constexpr int kVersion1Values = 18;
+inline constexpr std::size_t kVersion1StateSize =
+    3 * 4 + kNumPrograms * (kProgramNameSize + kVersion1Values * 4) + kVersion1Values * 4;
+static_assert(kNumParams >= kVersion1Values);
 // Past any state: a longer stream is refused unread.
 inline constexpr std::size_t kLongestState = std::size_t{1} << 16;
 

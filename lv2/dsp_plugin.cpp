@@ -40,7 +40,8 @@ struct Instance {
     // Read byte-wise: some hosts (jalv 1.6) hand over a sequence that is only
     // 4-byte aligned, where the atom structs would be read misaligned.
     const std::uint8_t* midi = nullptr;
-    float* readouts[kNumPorts - kInputPeakL] = {};
+    float* readouts[kNumReadouts] = {};
+    const float* engineKind = nullptr;
     EngineEvent events[kMaxEvents];
 };
 
@@ -57,6 +58,8 @@ void applyChangedPorts(Instance& self)
         self.applied[index] = bits;
         self.engine.setParameter(index, valueOfUnits(index, value));
     }
+    if (EngineKind kind; self.engineKind && engineKindOfValue(*self.engineKind, kind))
+        self.engine.setEngineKind(kind);
 }
 
 // The sequence's MIDI messages as engine events; returns how many.
@@ -118,6 +121,8 @@ void connectPort(LV2_Handle handle, std::uint32_t port, void* data)
         self.out[port - kAudioOutL] = static_cast<float*>(data);
     else if (port == kMidiIn)
         self.midi = static_cast<const std::uint8_t*>(data);
+    else if (port == kEngineKindPort)
+        self.engineKind = static_cast<const float*>(data);
     else if (port < kNumPorts)
         self.readouts[port - kInputPeakL] = static_cast<float*>(data);
 }
@@ -142,7 +147,7 @@ void run(LV2_Handle handle, std::uint32_t frames)
                             r.wetPeak[0],
                             r.wetPeak[1],
                             r.midiActive ? 1.0f : 0.0f};
-    static_assert(std::size(values) == kNumPorts - kInputPeakL);
+    static_assert(std::size(values) == kNumReadouts);
     for (std::size_t i = 0; i < std::size(values); ++i)
         if (self.readouts[i])
             *self.readouts[i] = values[i];

@@ -1,10 +1,11 @@
 // The LV2 plug-in's ports, shared by the plug-in, its panel and the generator
 // of its description: the parameters first, at their own indices, then audio,
-// MIDI and the read-outs the panel shows.
+// MIDI, the read-outs the panel shows and the engine setting.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/engine_kind.h"
 #include "engine/parameters.h"
 #include "tarnwell_identity.h"
 
@@ -21,8 +22,10 @@ enum PortIndex : std::uint32_t {
     kWetPeakL,
     kWetPeakR,
     kMidiActivity,
+    kEngineKindPort,  // 0 Refined, 1 Original
     kNumPorts
 };
+inline constexpr std::uint32_t kNumReadouts = kEngineKindPort - kInputPeakL;
 
 // The ports after the parameters, in index order. Symbols stay as they are:
 // hosts save connections and values by them.
@@ -44,6 +47,7 @@ inline constexpr OtherPort kOtherPorts[kNumPorts - kAudioInL] = {
     {"wet_peak_l", "Wet Peak L"},
     {"wet_peak_r", "Wet Peak R"},
     {"midi_activity", "MIDI Activity"},
+    {kEngineKindSymbol, kEngineKindName},
 };
 
 inline constexpr const char* kPluginUri = TARNWELL_LV2_URI;

@@ -131,13 +131,22 @@ void writeOtherPort(std::ostream& out, std::uint32_t index)
     else if (index == kMidiIn)
         out << "lv2:InputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
                "    atom:supports midi:MidiEvent";
+    else if (index == kEngineKindPort)
+        out << "lv2:InputPort , lv2:ControlPort";
     else
         out << "lv2:OutputPort , lv2:ControlPort";
     out << " ;\n    lv2:index " << index << " ;\n    lv2:symbol " << quoted(port.symbol) << " ;\n    lv2:name "
         << quoted(port.name);
     if (index == kMidiActivity)
         out << " ;\n    lv2:minimum 0.0 ;\n    lv2:maximum 1.0 ;\n    lv2:portProperty lv2:toggled";
-    else if (index > kMidiIn)
+    else if (index == kEngineKindPort) {
+        out << " ;\n    lv2:default " << valueOfEngineKind(kNewEngineKind)
+            << ".0 ;\n    lv2:minimum 0.0 ;\n    lv2:maximum 1.0 ;\n"
+               "    lv2:portProperty lv2:integer , lv2:enumeration , pprop:notAutomatic ;\n    lv2:scalePoint ";
+        for (int k = 0; k < kNumEngineKinds; ++k)
+            out << (k == 0 ? "" : " , ") << "[ rdfs:label " << quoted(kEngineKindWords[k]) << " ; rdf:value " << k
+                << ".0 ]";
+    } else if (index > kMidiIn)
         out << " ;\n    lv2:minimum 0.0 ;\n    lv2:maximum 1.0";
     out << "\n]";
 }
@@ -198,9 +207,10 @@ std::string uiTtl()
         << "    opts:supportedOption ui:scaleFactor ;\n"
         << "    lv2:extensionData ui:idleInterface ;\n"
         << "    ui:portNotification ";
-    for (std::uint32_t index = kInputPeakL; index < kNumPorts; ++index) {
+    const std::uint32_t readoutsEnd = kInputPeakL + kNumReadouts;
+    for (std::uint32_t index = kInputPeakL; index < readoutsEnd; ++index) {
         out << "[ ui:plugin <" << kPluginUri << "> ; lv2:symbol " << quoted(kOtherPorts[index - kAudioInL].symbol)
-            << " ; ui:protocol ui:floatProtocol ]" << (index + 1 < kNumPorts ? " , " : " .\n");
+            << " ; ui:protocol ui:floatProtocol ]" << (index + 1 < readoutsEnd ? " , " : " .\n");
     }
     return out.str();
 }

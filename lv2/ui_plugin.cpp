@@ -43,7 +43,7 @@ public:
                 values[index] = valueOfUnits(index, value);
                 editor->setParameter(index, values[index]);
             }
-        } else if (port >= kInputPeakL && port < kNumPorts) {
+        } else if (port >= kInputPeakL && port < kInputPeakL + kNumReadouts) {
             readouts[port - kInputPeakL] = value;
         }
     }
@@ -80,7 +80,7 @@ private:
     TarnwellEditor* editor = nullptr;
     float values[kNumParams];
     // By port, from the first read-out port on.
-    float readouts[kNumPorts - kInputPeakL] = {};
+    float readouts[kNumReadouts] = {};
 };
 
 struct Panel {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr char kBypassTag[5] = "BYPS";
 // 2.3.0's layout: the version-1 state, then bypass as a float.
-constexpr std::size_t kVersion1WithBypass = kStateSize + 4;
+constexpr std::size_t kVersion1WithBypass = kVersion1StateSize + 4;
 
 std::uint32_t wordAt(const std::uint8_t* data)
 {
@@ -21,11 +21,11 @@ std::uint32_t wordAt(const std::uint8_t* data)
 bool readVersion1WithBypass(const std::vector<std::uint8_t>& bytes, EngineState& state, bool& bypass)
 {
     float value;
-    const std::uint32_t bits = wordAt(bytes.data() + kStateSize);
+    const std::uint32_t bits = wordAt(bytes.data() + kVersion1StateSize);
     std::memcpy(&value, &bits, sizeof value);
     if (value != 0.0f && value != 1.0f)
         return false;
-    if (!readState(bytes.data(), kStateSize, state))
+    if (!readState(bytes.data(), kVersion1StateSize, state))
         return false;
     bypass = value == 1.0f;
     return true;

@@ -21,8 +21,9 @@ namespace vst3 {
 
 namespace {
 
-// The parameters in the order hosts list them: the engine's, then ours.
-constexpr int32 kParameterCount = kNumParams + 2 + static_cast<int32>(std::size(kMidiControllerParameters));
+// The parameters in the order hosts list them: the engine's, then ours, the
+// engine setting last.
+constexpr int32 kParameterCount = kNumParams + 3 + static_cast<int32>(std::size(kMidiControllerParameters));
 
 ParamID idAt(int32 index)
 {
@@ -32,6 +33,8 @@ ParamID idAt(int32 index)
         return kBypassId;
     if (index == kNumParams + 1)
         return kProgramId;
+    if (index == kParameterCount - 1)
+        return kEngineKindId;
     return kMidiControllerParameters[index - kNumParams - 2].id;
 }
 
@@ -112,6 +115,7 @@ tresult Controller::setComponentState(IBStream* state)
         values[i] = parsed.values[i];
     program = parsed.program;
     bypass = bypassOn ? 1.0f : 0.0f;
+    engineKind = static_cast<float>(valueOfEngineKind(parsed.engine));
     return kResultOk;
 }
 
@@ -156,6 +160,12 @@ tresult Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info)
         toUtf16(info.shortTitle, "Program");
         info.stepCount = kProgramSteps;
         info.flags = ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+    } else if (info.id == kEngineKindId) {
+        toUtf16(info.title, kEngineKindName);
+        toUtf16(info.shortTitle, kEngineKindName);
+        info.stepCount = kNumEngineKinds - 1;
+        info.defaultNormalizedValue = valueOfEngineKind(kNewEngineKind);
+        info.flags = ParameterInfo::kIsList;
     } else {
         char title[32];
         std::snprintf(title, sizeof title, "MIDI CC %d", midiControllerOf(info.id));
@@ -182,6 +192,8 @@ tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized
         toUtf16(string, 128, text);
     } else if (id == kProgramId) {
         toUtf16(string, 128, programNames[programOfValue(valueNormalized)]);
+    } else if (EngineKind kind; id == kEngineKindId && engineKindOfValue(valueNormalized, kind)) {
+        toUtf16(string, 128, engineKindWord(kind));
     } else if (midiControllerOf(id) >= 0) {
         std::snprintf(text, sizeof text, "%d", midiValueOf(valueNormalized));
         toUtf16(string, 128, text);
@@ -211,6 +223,8 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
         if (found < 0)
             return kResultFalse;
         value = static_cast<float>(found) / kProgramSteps;
+    } else if (EngineKind kind; id == kEngineKindId && engineKindOfWord(text, kind)) {
+        value = static_cast<float>(valueOfEngineKind(kind));
     } else {
         return kResultFalse;
     }
@@ -238,6 +252,8 @@ ParamValue Controller::getParamNormalized(ParamID id)
         return bypass;
     if (id == kProgramId)
         return static_cast<double>(program.load()) / kProgramSteps;
+    if (id == kEngineKindId)
+        return engineKind;
     const int slot = midiSlotOf(id);
     return slot >= 0 ? static_cast<double>(controllerValues[slot]) : 0.0;
 }
@@ -255,6 +271,8 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
         bypass = value >= 0.5 ? 1.0f : 0.0f;
     } else if (id == kProgramId) {
         selectProgram(programOfValue(value));
+    } else if (EngineKind kind; id == kEngineKindId && engineKindOfValue(value, kind)) {
+        engineKind = static_cast<float>(valueOfEngineKind(kind));
     } else if (int slot = midiSlotOf(id); slot >= 0) {
         controllerValues[slot] = single;
     } else {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/engine_kind.h"
 #include "engine/parameters.h"
 #include "engine/program.h"
 #include "engine/readout.h"
@@ -89,6 +90,7 @@ private:
     char programNames[kNumPrograms][kProgramNameSize] = {};
     Relaxed<int> program = 0;
     Relaxed<float> bypass = 0.0f;
+    Relaxed<float> engineKind = static_cast<float>(valueOfEngineKind(kNewEngineKind));
     Relaxed<float> controllerValues[3];
 
     IComponentHandler* handler = nullptr;

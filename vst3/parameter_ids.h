@@ -1,6 +1,7 @@
 // The VST 3 parameters beyond the engine's eighteen (whose IDs are their
-// indices): bypass, the program list's parameter, and the hidden parameters
-// that the MIDI controllers the effect answers to are mapped to. Hosts save
+// indices): bypass, the program list's parameter, the hidden parameters
+// that the MIDI controllers the effect answers to are mapped to, and the
+// engine setting. Hosts save
 // these IDs with their sessions: never change them.
 #pragma once
 
@@ -21,6 +22,8 @@ inline constexpr MidiControllerParameter kMidiControllerParameters[] = {
     {kCtrlAllNotesOff, 1003},
     {kCtrlPolyModeOnOff, 1004},
 };
+
+inline constexpr ParamID kEngineKindId = 1005;
 
 inline constexpr int kProgramSteps = kNumPrograms - 1;
 inline constexpr int32 kProgramListId = 1;

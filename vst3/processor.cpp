@@ -256,6 +256,8 @@ void Processor::gather(ProcessData& data, int32 frames)
                     add(offset, {0, 0, Change::program, 0, static_cast<float>(programOfValue(value)), {}});
                 } else if (id == kBypassId) {
                     add(offset, {0, 0, Change::bypass, 0, value >= 0.5 ? 1.0f : 0.0f, {}});
+                } else if (EngineKind kind; id == kEngineKindId && engineKindOfValue(value, kind)) {
+                    engine->setEngineKind(kind);  // from the next block on
                 } else if (controller >= 0) {
                     const auto data2 = static_cast<uint8>(midiValueOf(value));
                     add(offset,

@@ -76,11 +76,12 @@ TEST(EngineState, DamagedStreamsAreRefusedAndChangeNothing)
 TEST(EngineState, Version1LoadsAsBefore)
 {
     const auto original = configured();
+    original->setEngineKind(EngineKind::original);  // as every state without the setting plays
     EngineState read;
     const std::vector<std::uint8_t> saved = original->saveState();
     ASSERT_TRUE(readState(saved.data(), saved.size(), read));
     const std::vector<std::uint8_t> old = states::version1State(read);
-    ASSERT_EQ(old.size(), kStateSize);
+    ASSERT_EQ(old.size(), kVersion1StateSize);
     auto loaded = std::make_unique<Engine>();
     ASSERT_TRUE(loaded->loadState(old.data(), old.size()));
     EXPECT_EQ(loaded->saveState(), saved);
@@ -126,10 +127,12 @@ TEST(EngineState, UnknownRecordsAreSkippedAndMissingOnesTakeTheirDefaults)
     loaded->programName(6, name);
     EXPECT_STREQ(name, kFactoryPrograms[6].name);
 
-    // A state of no records at all is a new instance.
+    // A state of no records at all is a new instance that plays Original.
     const std::vector<std::uint8_t> empty = states::stateOf({});
     ASSERT_TRUE(loaded->loadState(empty.data(), empty.size()));
-    EXPECT_EQ(loaded->saveState(), std::make_unique<Engine>()->saveState());
+    const auto fresh = std::make_unique<Engine>();
+    fresh->setEngineKind(EngineKind::original);
+    EXPECT_EQ(loaded->saveState(), fresh->saveState());
 }
 
 // A value the engine holds beyond 0 to 1 (a VST 2 host may send one) saves

@@ -21,7 +21,7 @@ LilvHost::LilvHost()
     std::vector<float> defaults(lilv_plugin_get_num_ports(plugin));
     lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
     for (std::uint32_t port = 0; port < kNumPorts; ++port) {
-        if (port < static_cast<std::uint32_t>(kNumParams))
+        if (port < static_cast<std::uint32_t>(kNumParams) || port == kEngineKindPort)
             controls[port] = defaults[port];
         if (port == kMidiIn)
             lilv_instance_connect_port(instance, port, sequence);

@@ -1,0 +1,234 @@
+// Refined at a host rate other than the tank's: the wet path (tank, Bit Rot,
+// filters, pre-delay, wet level) runs at 44.1 kHz, so that it sounds as
+// designed whatever the host's rate. The inputs' sum is resampled to the
+// tank's rate, the chain runs there with its dry gain at 0, and its output is
+// resampled back; the dry path stays at the host's rate, with the chain's
+// operations, so its samples are Original's. The host's call runs in chunks
+// of about kTankChunk tank frames, so that every buffer has a fixed size.
+//
+// An event acts on the dry path at its frame and on the wet path before the
+// first tank frame whose input reaches that frame. The resamplers complete at
+// least as many host frames as the tank's frames need: the wet output made
+// ahead waits for the next chunk.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/float_mode.h"
+
+double Engine::wetDelaySeconds() const
+{
+    return requestedKind.load() == EngineKind::refined ? bridgeDelay.load() : 0.0;
+}
+
+// While stopped: the resamplers for a new rate; none at the tank's own.
+void Engine::prepareBridge(double rate)
+{
+    hostRate = rate;
+    setBridgeInForce(false);
+    bridge.ready = false;
+    bridgeDelay = 0.0;
+    if (rate == kTankRate)
+        return;
+    bridge.hostChunk = std::max(1, static_cast<int>(kTankChunk * rate / kTankRate));
+    if (!bridge.toTank.prepare(rate, kTankRate, 1, bridge.hostChunk))
+        return;
+    const int tankFrames = bridge.toTank.maxOutputFrames();
+    if (!bridge.fromTank.prepare(kTankRate, rate, 2, tankFrames))
+        return;
+    bridge.sum.assign(bridge.hostChunk, 0.0f);
+    bridge.silence.assign(tankFrames, 0.0f);
+    bridge.tankInput.assign(tankFrames, 0.0f);
+    // What one chunk makes, after what an earlier one made ahead: never more
+    // than the rates' ratio and one frame.
+    const int ahead = static_cast<int>(std::ceil(kTankRate / rate)) + 1;
+    for (int side = 0; side < 2; ++side) {
+        bridge.tankOutput[side].assign(tankFrames, 0.0f);
+        bridge.wet[side].assign(bridge.fromTank.maxOutputFrames() + ahead, 0.0f);
+    }
+    bridge.events.resize(kChunkEvents);
+    bridge.hostFrames.resize(kChunkEvents);
+    bridge.dry.resize(kChunkEvents + 1);
+    bridge.ready = true;
+    bridgeDelay = bridge.toTank.delaySeconds() + bridge.fromTank.delaySeconds();
+    restartBridge();
+}
+
+void Engine::restartBridge()
+{
+    bridge.toTank.reset();
+    bridge.fromTank.reset();
+    // The output's first frames, before the wet path's delay has passed.
+    bridge.waiting = 0;
+    bridge.quietHost = 0;
+    bridge.quietTank = 0;
+}
+
+void Engine::setBridgeInForce(bool inForce)
+{
+    bridge.inForce = inForce;
+    dryGain = inForce ? 0.0f : hostDryGain;
+    restartBridge();
+}
+
+void Engine::noteDryGains(std::int32_t frame)
+{
+    // Events at one frame: the gains after the last of them.
+    Bridge::DryGains* dry = bridge.dry.data();
+    int& count = bridge.dryChanges;
+    if (count == 0 || dry[count - 1].frame != frame)
+        ++count;
+    dry[count - 1] = {frame, inputGain, hostDryGain};
+}
+
+namespace {
+
+bool silent(float x)
+{
+    return (std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu) == 0;
+}
+
+// The dry path over frames from..to at one pair of gains, the chain's
+// operations in its order, added to the wet output; peaks raised.
+template <bool adding>
+void dryRun(const float* const* inputs, float* const* outputs, const float* const* wet, std::int32_t from,
+            std::int32_t to, float inputGain, float dryGain, float* peaks, bool& nonFinite)
+{
+    for (int side = 0; side < 2; ++side) {
+        const float* x = inputs[side];
+        const float* w = wet[side];
+        float* out = outputs[side];
+        float inPeak = peaks[side], dryPeak = peaks[2 + side];
+        float check = 0.0f;
+        for (std::int32_t i = from; i < to; ++i) {
+            const float in = x[i] * inputGain;
+            const float d = in * dryGain;
+            inPeak = in > inPeak ? in : inPeak;
+            dryPeak = d > dryPeak ? d : dryPeak;
+            const float sum = d + w[i];
+            check = check + sum * 0.0f;
+            out[i] = adding ? out[i] + sum : sum;
+        }
+        peaks[side] = inPeak;
+        peaks[2 + side] = dryPeak;
+        nonFinite = nonFinite || check != check;
+    }
+}
+
+}  // namespace
+
+void Engine::processBridged(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                            const EngineEvent* events, int eventCount, bool adding)
+{
+    const DenormalsOff denormalsOff;
+    applyPendingChanges();
+    if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
+        frames = 0;
+    if (!events)
+        eventCount = 0;
+
+    float peaks[6] = {};
+    std::int32_t reached = 0;  // the frame the last event acted at
+    int next = 0;              // the first event not yet taken
+    std::int32_t start = 0;
+    while (start < frames || next < eventCount) {
+        std::int32_t end = std::min(frames, start + bridge.hostChunk);
+        // The chunk's events: those acting before its end (at the call's end,
+        // all that are left), on the tank's frames. More than the chunk holds
+        // end it where the first one left acts.
+        int count = 0;
+        for (; next + count < eventCount; ++count) {
+            const EngineEvent& event = events[next + count];
+            const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(event.frame, reached, frames));
+            if (at >= end && end < frames)
+                break;
+            if (count == kChunkEvents) {
+                end = at;
+                break;
+            }
+            reached = at;
+            bridge.events[count] = event;
+            bridge.events[count].frame = static_cast<std::uint32_t>(bridge.toTank.outputsFor(at - start));
+            bridge.hostFrames[count] = at - start;
+        }
+        next += count;
+        const std::int32_t hostFrames = end - start;
+
+        std::uint32_t sounding = 0;
+        for (std::int32_t i = 0; i < hostFrames; ++i) {
+            const float l = inputs[0][start + i], r = inputs[1][start + i];
+            sounding |= std::bit_cast<std::uint32_t>(l) | std::bit_cast<std::uint32_t>(r);
+            bridge.sum[i] = l + r;
+        }
+        // Asleep in silence, the resamplers too: their histories hold only
+        // silence, so they would give +0.0, and the chain gives its output
+        // for silence, which is silence too.
+        const bool asleepBefore = asleep();
+        const bool sleeping = count == 0 && sounding == 0 && asleepBefore && silent(sleep.output[0]) &&
+                              silent(sleep.output[1]) && bridge.quietHost >= bridge.toTank.taps() &&
+                              bridge.quietTank >= bridge.fromTank.taps();
+        const float* sum[1] = {bridge.sum.data()};
+        float* tankInput[1] = {bridge.tankInput.data()};
+        const int tankFrames = sleeping ? bridge.toTank.skip(hostFrames) : bridge.toTank.process(sum, hostFrames, tankInput);
+
+        applyPendingChanges();
+        bridge.dryChanges = 0;
+        noteDryGains(0);
+        const float* tankIn[2] = {sleeping ? bridge.silence.data() : bridge.tankInput.data(), bridge.silence.data()};
+        float* tankOut[2] = {bridge.tankOutput[0].data(), bridge.tankOutput[1].data()};
+        bridge.acting = bridge.events.data();
+        processChain(tankIn, tankOut, tankFrames, bridge.events.data(), count, false);
+        bridge.acting = nullptr;
+        peaks[4] = std::max(peaks[4], wetPeakL.load());
+        peaks[5] = std::max(peaks[5], wetPeakR.load());
+
+        float* wet[2] = {bridge.wet[0].data() + bridge.waiting, bridge.wet[1].data() + bridge.waiting};
+        int made;
+        if (sleeping) {
+            made = bridge.fromTank.skip(tankFrames);
+            for (float* w : wet)
+                std::fill(w, w + made, 0.0f);
+        } else {
+            const float* tankOutRead[2] = {tankOut[0], tankOut[1]};
+            made = bridge.fromTank.process(tankOutRead, tankFrames, wet);
+        }
+        bridge.waiting += made;
+        bridge.quietHost = sounding == 0 ? bridge.quietHost + hostFrames : 0;
+        bridge.quietTank = asleepBefore && asleep() ? bridge.quietTank + tankFrames : 0;
+
+        // The dry path at the host's rate, gain by gain, onto the wet output.
+        const float* in[2] = {inputs[0] + start, inputs[1] + start};
+        float* out[2] = {outputs[0] + start, outputs[1] + start};
+        const float* wetRead[2] = {bridge.wet[0].data(), bridge.wet[1].data()};
+        bool nonFinite = false;
+        for (int k = 0; k < bridge.dryChanges; ++k) {
+            const Bridge::DryGains& g = bridge.dry[k];
+            const std::int32_t from = std::min(g.frame, hostFrames);
+            const std::int32_t to = k + 1 < bridge.dryChanges ? std::min(bridge.dry[k + 1].frame, hostFrames) : hostFrames;
+            if (adding)
+                dryRun<true>(in, out, wetRead, from, to, g.input, g.dry, peaks, nonFinite);
+            else
+                dryRun<false>(in, out, wetRead, from, to, g.input, g.dry, peaks, nonFinite);
+        }
+        // Not one non-finite sample reaches the host.
+        if (nonFinite)
+            for (int side = 0; side < 2; ++side)
+                for (std::int32_t i = 0; i < hostFrames; ++i)
+                    if (!std::isfinite(out[side][i]))
+                        out[side][i] = 0.0f;
+        bridge.waiting -= hostFrames;
+        for (int side = 0; side < 2; ++side)
+            std::memmove(bridge.wet[side].data(), bridge.wet[side].data() + hostFrames,
+                         static_cast<std::size_t>(bridge.waiting) * sizeof(float));
+        start = end;
+    }
+    inputPeakL = peaks[0];
+    inputPeakR = peaks[1];
+    dryPeakL = peaks[2];
+    dryPeakR = peaks[3];
+    wetPeakL = peaks[4];
+    wetPeakR = peaks[5];
+}
