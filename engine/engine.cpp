@@ -110,8 +110,13 @@ void Engine::reset()
 void Engine::setSampleRate(double rate)
 {
     applyPendingChanges();
-    if (rate != hostRate.load() && rate > 0.0)
-        prepareBridge(rate);
+    if (rate == hostRate.load() || !(rate > 0.0))
+        return;
+    prepareBridge(rate);
+    // Refined starts the wet path at a new rate as a new instance there;
+    // Original keeps every step as it always has.
+    if (requestedKind.load() == EngineKind::refined)
+        reset();
 }
 
 void Engine::setBlockSize(std::int32_t /*frames*/)

@@ -102,7 +102,7 @@ TEST_F(ClapExtensions, ParametersWithStableIds)
     ASSERT_TRUE(instance.ok());
     const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
     ASSERT_NE(params, nullptr);
-    ASSERT_EQ(params->count(instance.plugin()), static_cast<std::uint32_t>(kNumParams));
+    ASSERT_EQ(params->count(instance.plugin()), static_cast<std::uint32_t>(kNumParams + 1));
     // The ids hosts have saved: the name each must keep. New parameters come
     // after them.
     const char* const shipped[] = {"PreDelay", "PrDly Sw", "RoomSize", "Mode",     "LPFilter", "HPFilter",
@@ -132,11 +132,29 @@ TEST_F(ClapExtensions, ParametersWithStableIds)
         ASSERT_TRUE(params->get_value(instance.plugin(), index, &value));
         EXPECT_EQ(value, static_cast<double>(defaultValue(index))) << index;
     }
+    // The engine setting after them: two steps, not automatable, Refined for a new instance.
     clap_param_info info;
-    EXPECT_FALSE(params->get_info(instance.plugin(), kNumParams, &info));
+    ASSERT_TRUE(params->get_info(instance.plugin(), kNumParams, &info));
+    EXPECT_EQ(info.id, static_cast<clap_id>(kNumParams));
+    EXPECT_STREQ(info.name, "Engine");
+    EXPECT_EQ(info.flags, kClapParamIsStepped | kClapParamIsEnum);
+    EXPECT_EQ(info.min_value, 0.0);
+    EXPECT_EQ(info.max_value, 1.0);
+    EXPECT_EQ(info.default_value, 0.0);
+    double value = -1.0;
+    ASSERT_TRUE(params->get_value(instance.plugin(), kNumParams, &value));
+    EXPECT_EQ(value, 0.0);
+    char text[16];
+    for (const auto& [setting, word] : {std::pair{0.0, "Refined"}, std::pair{1.0, "Original"}}) {
+        ASSERT_TRUE(params->value_to_text(instance.plugin(), kNumParams, setting, text, sizeof text));
+        EXPECT_STREQ(text, word);
+        double read = -1.0;
+        ASSERT_TRUE(params->text_to_value(instance.plugin(), kNumParams, word, &read));
+        EXPECT_EQ(read, setting);
+    }
+    EXPECT_FALSE(params->get_info(instance.plugin(), kNumParams + 1, &info));
     EXPECT_FALSE(params->get_info(instance.plugin(), 0, nullptr));
-    double value;
-    EXPECT_FALSE(params->get_value(instance.plugin(), kNumParams, &value));
+    EXPECT_FALSE(params->get_value(instance.plugin(), kNumParams + 1, &value));
     EXPECT_FALSE(params->get_value(instance.plugin(), kClapInvalidId, &value));
     EXPECT_FALSE(params->get_value(instance.plugin(), 0, nullptr));
 }

@@ -100,7 +100,7 @@ TEST_F(ClapParamText, WrongIdsValuesTextsAndBuffersAreRefused)
 {
     const clap_plugin* plugin = instance->plugin();
     char buffer[64];
-    EXPECT_FALSE(params->value_to_text(plugin, kNumParams, 0.5, buffer, sizeof buffer));
+    EXPECT_FALSE(params->value_to_text(plugin, kNumParams + 1, 0.5, buffer, sizeof buffer));
     EXPECT_FALSE(params->value_to_text(plugin, kClapInvalidId, 0.5, buffer, sizeof buffer));
     EXPECT_FALSE(params->value_to_text(plugin, 0, std::nan(""), buffer, sizeof buffer));
     EXPECT_FALSE(params->value_to_text(plugin, 0, INFINITY, buffer, sizeof buffer));

@@ -38,7 +38,7 @@ TEST(QtractorScanner, ListsTarnwellWithItsPortsParametersAndFlags)
     std::smatch found;
     ASSERT_TRUE(std::regex_search(
         result.output, found,
-        std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|" + std::to_string(kNumParams) + ":0\\|([^|]*)\\|([^|]*)\\|0\\|")))
+        std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|" + std::to_string(kNumParams + 1) + ":0\\|([^|]*)\\|([^|]*)\\|0\\|")))
         << "Tarnwell is not listed";
     // GUI: it has a panel; EXT: it keeps its state; RT: it is real-time safe.
     EXPECT_EQ(found[1].str(), "GUI,EXT,RT");

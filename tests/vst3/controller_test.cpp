@@ -51,7 +51,7 @@ ParameterInfo infoAt(IEditController* controller, int32 index)
 TEST_F(Vst3Controller, ListsTheEighteenParametersInOrderThenItsOwn)
 {
     const int32 count = plugin.controller->getParameterCount();
-    ASSERT_EQ(count, kNumParams + 2 + 3);
+    ASSERT_EQ(count, kNumParams + 2 + 3 + 1);
     std::set<ParamID> ids;
     int bypasses = 0;
     for (int32 i = 0; i < count; ++i) {
@@ -87,9 +87,26 @@ TEST_F(Vst3Controller, ListsTheEighteenParametersInOrderThenItsOwn)
     EXPECT_EQ(program.flags, ParameterInfo::kIsList | ParameterInfo::kIsProgramChange);
     EXPECT_EQ(program.stepCount, 9);
 
-    for (int32 i = kNumParams + 2; i < count; ++i) {
+    for (int32 i = kNumParams + 2; i < count - 1; ++i) {
         const ParameterInfo helper = infoAt(plugin.controller, i);
         EXPECT_EQ(helper.flags, ParameterInfo::kIsHidden | ParameterInfo::kIsReadOnly);
+    }
+
+    // The engine setting last: a list of two, not automatable, Refined for a new instance.
+    const ParameterInfo engine = infoAt(plugin.controller, count - 1);
+    EXPECT_EQ(engine.id, kEngineKindId);
+    EXPECT_EQ(vst3test::utf8(engine.title), "Engine");
+    EXPECT_EQ(engine.flags, ParameterInfo::kIsList);
+    EXPECT_EQ(engine.stepCount, 1);
+    EXPECT_EQ(engine.defaultNormalizedValue, 0.0);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kEngineKindId), 0.0);
+    for (const auto& [value, word] : {std::pair{0.0, "Refined"}, std::pair{1.0, "Original"}}) {
+        String128 shown{};
+        ASSERT_EQ(plugin.controller->getParamStringByValue(kEngineKindId, value, shown), kResultOk);
+        EXPECT_EQ(vst3test::utf8(shown), word);
+        ParamValue read = -1.0;
+        ASSERT_EQ(plugin.controller->getParamValueByString(kEngineKindId, shown, read), kResultOk);
+        EXPECT_EQ(read, value);
     }
     ParameterInfo info;
     EXPECT_EQ(plugin.controller->getParameterInfo(-1, info), kInvalidArgument);

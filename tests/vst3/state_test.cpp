@@ -1,6 +1,7 @@
 // The component's state: saved and loaded bit for bit, read by the controller,
 // through streams that deliver little at a time, and damaged states refused
 // without a change.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,10 +127,11 @@ TEST_F(Vst3State, StatesWithoutTheBypassRecordLoad)
         const char* what;
         std::vector<std::uint8_t> bytes;
         bool bypass;
+        EngineKind engine;  // version 1 has no engine record: it plays Original
     } cases[] = {
-        {"version 2 without bypass", states::stateOf(records), false},
-        {"version 1 alone", version1, false},
-        {"version 1 and bypass on", version1On, true},
+        {"version 2 without bypass", states::stateOf(records), false, EngineKind::refined},
+        {"version 1 alone", version1, false, EngineKind::original},
+        {"version 1 and bypass on", version1On, true, EngineKind::original},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +143,11 @@ TEST_F(Vst3State, StatesWithoutTheBypassRecordLoad)
         EXPECT_EQ(loaded.controller->getParamNormalized(kBypassId), c.bypass ? 1.0 : 0.0);
         std::vector<std::uint8_t> expected = state;
         expected[expected.size() - 4] = c.bypass ? 1 : 0;
+        const char tag[] = "ENGN";
+        const auto engine = std::search(expected.begin(), expected.end(), tag, tag + 4);
+        ASSERT_NE(engine, expected.end());
+        engine[8] = static_cast<std::uint8_t>(c.engine);
+        EXPECT_EQ(loaded.controller->getParamNormalized(kEngineKindId), static_cast<double>(c.engine));
         EXPECT_EQ(stateOf(loaded), expected);
     }
 }
