@@ -184,7 +184,8 @@ int Resampler::process(const float* const* inputs, int frames, float* const* out
     }
     // The last length - 1 frames stay for the next call.
     for (int c = 0; c < channels; ++c)
-        std::memmove(history[c].data(), history[c].data() + frames, static_cast<std::size_t>(length - 1) * sizeof(float));
+        std::memmove(history[c].data(), history[c].data() + frames,
+                     static_cast<std::size_t>(length - 1) * sizeof(float));
     whole -= frames;
     return made;
 }

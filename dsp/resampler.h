@@ -48,9 +48,9 @@ public:
 private:
     // A row of taps for each of `phases` positions between two input frames.
     std::vector<float> table;
-    int length = 0;    // taps per row, a multiple of kLanes
-    int phases = 0;    // rows; the output's position moves on by step / phases
-    int ratioUp = 0;   // the output rate over the input rate, as ratioUp / ratioDown
+    int length = 0;   // taps per row, a multiple of kLanes
+    int phases = 0;   // rows; the output's position moves on by step / phases
+    int ratioUp = 0;  // the output rate over the input rate, as ratioUp / ratioDown
     int ratioDown = 0;
     // Where the rows stand for more positions than the table keeps: each
     // output then blends the two rows nearest its position.

@@ -161,7 +161,8 @@ std::int64_t Engine::tailFrames() const
     // Where Refined resamples, the tank's frames at the host's rate, and the resamplers' delay.
     const double delay = wetDelaySeconds();
     if (delay > 0.0)
-        frames = static_cast<std::int64_t>(std::ceil((static_cast<double>(frames) / kTankRate + delay) * hostRate.load()));
+        frames =
+            static_cast<std::int64_t>(std::ceil((static_cast<double>(frames) / kTankRate + delay) * hostRate.load()));
     return frames;
 }
 

@@ -200,8 +200,8 @@ private:
     // and nothing stored, for a non-finite value or an unknown index.
     bool storeParameter(int index, float value);
     // The chain at the tank's rate, with every event at its frame.
-    void processChain(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                      const EngineEvent* events, int eventCount, bool adding);
+    void processChain(const float* const* inputs, float* const* outputs, std::int32_t frames, const EngineEvent* events,
+                      int eventCount, bool adding);
     template <bool adding>
     ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames,
                          PieceEvents* events = nullptr);

@@ -172,7 +172,8 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
                               bridge.quietTank >= bridge.fromTank.taps();
         const float* sum[1] = {bridge.sum.data()};
         float* tankInput[1] = {bridge.tankInput.data()};
-        const int tankFrames = sleeping ? bridge.toTank.skip(hostFrames) : bridge.toTank.process(sum, hostFrames, tankInput);
+        const int tankFrames =
+            sleeping ? bridge.toTank.skip(hostFrames) : bridge.toTank.process(sum, hostFrames, tankInput);
 
         applyPendingChanges();
         bridge.dryChanges = 0;
@@ -207,7 +208,8 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
         for (int k = 0; k < bridge.dryChanges; ++k) {
             const Bridge::DryGains& g = bridge.dry[k];
             const std::int32_t from = std::min(g.frame, hostFrames);
-            const std::int32_t to = k + 1 < bridge.dryChanges ? std::min(bridge.dry[k + 1].frame, hostFrames) : hostFrames;
+            const std::int32_t to =
+                k + 1 < bridge.dryChanges ? std::min(bridge.dry[k + 1].frame, hostFrames) : hostFrames;
             if (adding)
                 dryRun<true>(in, out, wetRead, from, to, g.input, g.dry, peaks, nonFinite);
             else

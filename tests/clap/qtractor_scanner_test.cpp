@@ -36,9 +36,9 @@ TEST(QtractorScanner, ListsTarnwellWithItsPortsParametersAndFlags)
     std::cout << "--- qtractor_plugin_scan output ---\n" << result.output << "---\n";
     ASSERT_EQ(result.status, 0);
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(
-        result.output, found,
-        std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|" + std::to_string(kNumParams + 1) + ":0\\|([^|]*)\\|([^|]*)\\|0\\|")))
+    ASSERT_TRUE(std::regex_search(result.output, found,
+                                  std::regex("CLAP\\|Tarnwell\\|2:2\\|1:0\\|" + std::to_string(kNumParams + 1) +
+                                             ":0\\|([^|]*)\\|([^|]*)\\|0\\|")))
         << "Tarnwell is not listed";
     // GUI: it has a panel; EXT: it keeps its state; RT: it is real-time safe.
     EXPECT_EQ(found[1].str(), "GUI,EXT,RT");

@@ -20,9 +20,8 @@ struct Rates {
 // The usual host rates to and from the tank's, both ways, and a rate whose
 // ratio needs more positions than the table keeps.
 const Rates kRates[] = {
-    {48000, 44100}, {44100, 48000}, {96000, 44100},  {44100, 96000},  {32000, 44100},
-    {44100, 32000}, {88200, 44100}, {44100, 88200},  {8000, 44100},   {44100, 8000},
-    {384000, 44100}, {44100, 384000}, {44056, 44100}, {44100, 44056},
+    {48000, 44100}, {44100, 48000}, {96000, 44100}, {44100, 96000},  {32000, 44100},  {44100, 32000}, {88200, 44100},
+    {44100, 88200}, {8000, 44100},  {44100, 8000},  {384000, 44100}, {44100, 384000}, {44056, 44100}, {44100, 44056},
 };
 
 // Feeds the whole input in pieces of `piece(i)` frames, one channel.
@@ -44,9 +43,9 @@ template <class Piece> std::vector<float> convert(Resampler& r, const std::vecto
 }
 
 struct Fit {
-    double gainDb;        // the tone's level through the converter
-    double residualDb;    // everything else, against the tone put in
-    double shiftFrames;   // how far the tone lags the converter's stated delay, in output frames
+    double gainDb;       // the tone's level through the converter
+    double residualDb;   // everything else, against the tone put in
+    double shiftFrames;  // how far the tone lags the converter's stated delay, in output frames
 };
 
 // A tone of frequency f through the converter, measured by a least-squares
@@ -151,7 +150,7 @@ TEST(Resampler, RefusesWhatItCannotConvert)
     const struct {
         double from, to;
         int channels, frames;
-    } refused[] = {{0, 44100, 1, 64}, {44100, -1, 1, 64}, {NAN, 44100, 1, 64}, {44100, 2e6, 1, 64},
+    } refused[] = {{0, 44100, 1, 64},     {44100, -1, 1, 64},    {NAN, 44100, 1, 64}, {44100, 2e6, 1, 64},
                    {44100, 48000, 0, 64}, {44100, 48000, 3, 64}, {44100, 48000, 1, 0}};
     for (const auto& c : refused) {
         EXPECT_FALSE(r.prepare(c.from, c.to, c.channels, c.frames));

@@ -116,10 +116,9 @@ TEST(RefinedEngine, KeepsOriginalsDrySamples)
     const Signal in = noiseSignal(9000, 7);
     // The dry level and input switch moved within a block, at frames the
     // tank's timeline does not have.
-    const std::vector<EngineEvent> events = {EngineEvent::parameterChange(5, kDryLevel, 0.3f),
-                                             EngineEvent::parameterChange(6, kInLevel, 0.8f),
-                                             EngineEvent::parameterChange(200, kInputSw, 0.0f),
-                                             EngineEvent::parameterChange(201, kInputSw, 1.0f)};
+    const std::vector<EngineEvent> events = {
+        EngineEvent::parameterChange(5, kDryLevel, 0.3f), EngineEvent::parameterChange(6, kInLevel, 0.8f),
+        EngineEvent::parameterChange(200, kInputSw, 0.0f), EngineEvent::parameterChange(201, kInputSw, 1.0f)};
     for (double rate : kOtherRates) {
         Signal dry[2] = {Signal(in.frames()), Signal(in.frames())};
         for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
