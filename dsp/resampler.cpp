@@ -66,9 +66,8 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
     const auto in = static_cast<std::int64_t>(std::llround(fromRate));
     const auto out = static_cast<std::int64_t>(std::llround(toRate));
     const std::int64_t common = std::gcd(in, out);
-    ratioUp = static_cast<int>(out / common);
+    positions = out / common;
     ratioDown = static_cast<int>(in / common);
-    positions = ratioUp;
     blended = positions > kMostPhases;
     phases = static_cast<int>(blended ? kMostPhases : positions);
 

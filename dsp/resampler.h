@@ -55,7 +55,9 @@ private:
     // Where the rows stand for more positions than the table keeps: each
     // output then blends the two rows nearest its position.
     bool blended = false;
-    std::int64_t positions = 0;  // positions between two input frames: ratioUp
+    // Positions between two input frames: the output rate over the rates'
+    // greatest common divisor.
+    std::int64_t positions = 0;
     int channels = 0;
     int maxInput = 0;
     double delay = 0.0;

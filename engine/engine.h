@@ -199,9 +199,10 @@ private:
     // setParameter's storing, where every thread reads the value back: false,
     // and nothing stored, for a non-finite value or an unknown index.
     bool storeParameter(int index, float value);
-    // The chain at the tank's rate, with every event at its frame.
+    // The chain at the tank's rate, with every event at its frame; raises the
+    // input, dry and wet peaks, left and right. The arguments are checked.
     void processChain(const float* const* inputs, float* const* outputs, std::int32_t frames, const EngineEvent* events,
-                      int eventCount, bool adding);
+                      int eventCount, bool adding, float (&peaks)[6]);
     template <bool adding>
     ChainResult runPiece(const float* const* inputs, float* const* outputs, std::int32_t frames,
                          PieceEvents* events = nullptr);
@@ -263,7 +264,7 @@ private:
     void restartBridge();
     void setBridgeInForce(bool inForce);
     void processBridged(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                        const EngineEvent* events, int eventCount, bool adding);
+                        const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6]);
     void noteDryGains(std::int32_t frame);
 
     // Tank control.

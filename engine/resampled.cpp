@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/float_mode.h"
 
 double Engine::wetDelaySeconds() const
 {
@@ -121,16 +120,8 @@ void dryRun(const float* const* inputs, float* const* outputs, const float* cons
 }  // namespace
 
 void Engine::processBridged(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                            const EngineEvent* events, int eventCount, bool adding)
+                            const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6])
 {
-    const DenormalsOff denormalsOff;
-    applyPendingChanges();
-    if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
-        frames = 0;
-    if (!events)
-        eventCount = 0;
-
-    float peaks[6] = {};
     std::int32_t reached = 0;  // the frame the last event acted at
     int next = 0;              // the first event not yet taken
     std::int32_t start = 0;
@@ -180,11 +171,13 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
         noteDryGains(0);
         const float* tankIn[2] = {sleeping ? bridge.silence.data() : bridge.tankInput.data(), bridge.silence.data()};
         float* tankOut[2] = {bridge.tankOutput[0].data(), bridge.tankOutput[1].data()};
+        // The chain's input and dry peaks are the tank's; the host's are taken below.
+        float chainPeaks[6] = {};
         bridge.acting = bridge.events.data();
-        processChain(tankIn, tankOut, tankFrames, bridge.events.data(), count, false);
+        processChain(tankIn, tankOut, tankFrames, bridge.events.data(), count, false, chainPeaks);
         bridge.acting = nullptr;
-        peaks[4] = std::max(peaks[4], wetPeakL.load());
-        peaks[5] = std::max(peaks[5], wetPeakR.load());
+        peaks[4] = std::max(peaks[4], chainPeaks[4]);
+        peaks[5] = std::max(peaks[5], chainPeaks[5]);
 
         float* wet[2] = {bridge.wet[0].data() + bridge.waiting, bridge.wet[1].data() + bridge.waiting};
         int made;
@@ -227,10 +220,4 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
                          static_cast<std::size_t>(bridge.waiting) * sizeof(float));
         start = end;
     }
-    inputPeakL = peaks[0];
-    inputPeakR = peaks[1];
-    dryPeakL = peaks[2];
-    dryPeakR = peaks[3];
-    wetPeakL = peaks[4];
-    wetPeakR = peaks[5];
 }

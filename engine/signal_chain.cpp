@@ -47,27 +47,32 @@ struct Sse2 {
 void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t frames, const EngineEvent* events,
                      int eventCount, bool adding)
 {
-    const bool bridged = bridge.ready && requestedKind.load() == EngineKind::refined;
-    if (bridged != bridge.inForce)
-        setBridgeInForce(bridged);
-    if (bridged)
-        processBridged(inputs, outputs, frames, events, eventCount, adding);
-    else
-        processChain(inputs, outputs, frames, events, eventCount, adding);
-}
-
-void Engine::processChain(const float* const* inputs, float* const* outputs, std::int32_t frames,
-                          const EngineEvent* events, int eventCount, bool adding)
-{
     const DenormalsOff denormalsOff;
     applyPendingChanges();
     if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
         frames = 0;
     if (!events)
         eventCount = 0;
-
+    const bool bridged = bridge.ready && requestedKind.load() == EngineKind::refined;
+    if (bridged != bridge.inForce)
+        setBridgeInForce(bridged);
     // The call's peaks are the largest of its pieces'; a call of no frames shows 0.
     float peaks[6] = {};
+    if (bridged)
+        processBridged(inputs, outputs, frames, events, eventCount, adding, peaks);
+    else
+        processChain(inputs, outputs, frames, events, eventCount, adding, peaks);
+    inputPeakL = peaks[0];
+    inputPeakR = peaks[1];
+    dryPeakL = peaks[2];
+    dryPeakR = peaks[3];
+    wetPeakL = peaks[4];
+    wetPeakR = peaks[5];
+}
+
+void Engine::processChain(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                          const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6])
+{
     const auto run = [&](std::int32_t from, std::int32_t to, PieceEvents* within) {
         if (to == from)
             return;
@@ -124,12 +129,6 @@ void Engine::processChain(const float* const* inputs, float* const* outputs, std
         pieceFirst = events + i + 1;
     }
     piece(done, frames, pieceFirst, events + eventCount);
-    inputPeakL = peaks[0];
-    inputPeakR = peaks[1];
-    dryPeakL = peaks[2];
-    dryPeakR = peaks[3];
-    wetPeakL = peaks[4];
-    wetPeakR = peaks[5];
 }
 
 void Engine::act(const EngineEvent& event)
