@@ -43,6 +43,23 @@ void setColour(cairo_t* cr, Rgb c, double alpha = 1.0)
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
+// Fills the current path with a pattern, which it then lets go.
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern)
+{
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+// Fills the current path with a gradient from `top` at y0 down to `bottom` at y1.
+void fillDownwards(cairo_t* cr, double y0, Rgb top, double y1, Rgb bottom)
+{
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+    fillWith(cr, p);
+}
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 {
     cairo_new_sub_path(cr);
@@ -360,16 +377,12 @@ bool knobStrip(const std::string& dir, int scale)
         cairo_pattern_add_color_stop_rgb(skirt, 0, kBrassLight.r, kBrassLight.g, kBrassLight.b);
         cairo_pattern_add_color_stop_rgb(skirt, 1, kBrassDark.r, kBrassDark.g, kBrassDark.b);
         cairo_arc(cr, cx, cy, 13.5, 0, 2 * kPi);
-        cairo_set_source(cr, skirt);
-        cairo_fill(cr);
-        cairo_pattern_destroy(skirt);
+        fillWith(cr, skirt);
         cairo_pattern_t* cap = cairo_pattern_create_radial(cx - 3, cy - 4, 1, cx, cy, 11);
         cairo_pattern_add_color_stop_rgb(cap, 0, 0.33, 0.36, 0.37);
         cairo_pattern_add_color_stop_rgb(cap, 1, 0.10, 0.12, 0.13);
         cairo_arc(cr, cx, cy, 10.5, 0, 2 * kPi);
-        cairo_set_source(cr, cap);
-        cairo_fill(cr);
-        cairo_pattern_destroy(cap);
+        fillWith(cr, cap);
         // Pointer.
         const double a = knobAngle(i / (kKnobImages - 1.0));
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -393,19 +406,9 @@ bool switchStrip(const std::string& dir, int scale)
         cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
         cairo_fill(cr);
         roundedRect(cr, 2, y + 2, 21, 24, 3);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, y + 2, 0, y + 26);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.42, 0.45, 0.46);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.16, 0.18, 0.19);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        fillDownwards(cr, y + 2, {0.42, 0.45, 0.46}, y + 26, {0.16, 0.18, 0.19});
         roundedRect(cr, 4, y + 4 + on, 17, 20, 2);
-        cairo_pattern_t* face = cairo_pattern_create_linear(0, y + 4, 0, y + 24);
-        cairo_pattern_add_color_stop_rgb(face, 0, 0.26, 0.28, 0.29);
-        cairo_pattern_add_color_stop_rgb(face, 1, 0.19, 0.21, 0.22);
-        cairo_set_source(cr, face);
-        cairo_fill(cr);
-        cairo_pattern_destroy(face);
+        fillDownwards(cr, y + 4, {0.26, 0.28, 0.29}, y + 24, {0.19, 0.21, 0.22});
         // The window.
         roundedRect(cr, 7, y + 7 + on, 11, 5, 1.5);
         if (on) {
@@ -452,9 +455,7 @@ bool midiLed(const std::string& dir, int scale)
             cairo_pattern_add_color_stop_rgb(p, 1, 0.06, 0.14, 0.08);
         }
         cairo_arc(cr, cx, cy, 4.2, 0, 2 * kPi);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        fillWith(cr, p);
         if (lit) {
             cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 3, cx, cy, 8.5);
             cairo_pattern_add_color_stop_rgba(glow, 0, 0.3, 1.0, 0.4, 0.45);
@@ -485,9 +486,7 @@ bool sliderHandle(const std::string& dir, int scale)
     cairo_pattern_add_color_stop_rgb(p, 0, kBrassLight.r, kBrassLight.g, kBrassLight.b);
     cairo_pattern_add_color_stop_rgb(p, 0.5, 0.70, 0.60, 0.40);
     cairo_pattern_add_color_stop_rgb(p, 1, kBrassDark.r, kBrassDark.g, kBrassDark.b);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    fillWith(cr, p);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_set_line_width(cr, 1);
     for (int g = 0; g < 3; ++g) {
