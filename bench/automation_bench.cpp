@@ -23,7 +23,7 @@
 #include "effect/tarnwell.h"
 #include "engine/engine.h"
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "clap/abi/presets.h"
 #include "editor/panel_layout.h"
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/main_loop.h"
 #include "tests/clap/vst_reference.h"
 #include "tests/host/loaded_plugin.h"

@@ -10,9 +10,10 @@ foreach(face IN LISTS TARNWELL_FACES)
   list(APPEND face_folders ${face} ${TARNWELL_FACE_FOLDERS_${face}})
 endforeach()
 # On top: the programs (the renderer and the artwork program in tools/, the JACK
-# application in standalone/), the benchmarks and the tests. Nothing below them
-# uses them, and none uses another.
-set(above tools standalone bench tests)
+# application in standalone/), the small hosts the benchmarks and the tests load
+# the plug-ins with (hosts/), the benchmarks and the tests. Nothing below them
+# uses them, and none uses another but the benchmarks and the tests the hosts.
+set(above tools standalone hosts bench tests)
 
 # Below every face: the module library, the tank units and the engine know no
 # format and no panel; the panel's images know nothing else; the toolkit knows
@@ -42,18 +43,19 @@ list(APPEND tarnwell_forbidden_frame effect vst2 engine reverb editor toolkit re
 
 # The programs: the renderer hosts the plug-ins as a host does (through the VST 2
 # declarations in frame/, never a face); the JACK application is a face of its
-# own over the engine and the panel; the benchmarks measure the engine and the
-# faces. They still reach into tests/ for the per-sample oracle and the engine's
-# probe (tests/effect, tests/engine) and for the CLAP test host (tests/clap,
-# over tests/host): tests/ joins their forbidden folders once those are a
-# library below both.
+# own over the engine and the panel; the hosts load the faces' modules and read
+# their declarations; the benchmarks measure the engine and the faces, some
+# through the hosts.
 set(no_face ${face_folders})
 list(REMOVE_ITEM no_face frame)
-set(tarnwell_forbidden_tools ${no_face} standalone bench tests)
-set(tarnwell_forbidden_standalone ${face_folders} tools bench tests)
-set(tarnwell_forbidden_bench tools standalone)
-list(APPEND tarnwell_layers tools standalone bench)
+set(tarnwell_forbidden_tools ${no_face} standalone hosts bench tests)
+set(tarnwell_forbidden_standalone ${face_folders} tools hosts bench tests)
+set(tarnwell_forbidden_hosts editor toolkit resources settings tools standalone bench tests)
+set(tarnwell_forbidden_bench tools standalone tests)
+list(APPEND tarnwell_layers tools standalone hosts bench)
 
 # Includes allowed across a wall until the file moves where both may read it:
-# the reading of written values, which the standalone shares with the renderer.
-set(tarnwell_moving tools/render/param_value.h)
+# the reading of written values, which the standalone shares with the renderer;
+# the per-sample oracle the benchmarks measure the chain against, which stands
+# on the engine's test probe (tests/engine).
+set(tarnwell_moving tools/render/param_value.h tests/effect/oracle.h)
