@@ -23,7 +23,7 @@
 #include "effect/tarnwell.h"
 #include "engine/engine.h"
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 
 namespace {
 
@@ -63,25 +63,21 @@ void BM_AutomationEvents(benchmark::State& state)
     const int index = static_cast<int>(state.range(0));
     const int density = static_cast<int>(state.range(1));
     auto still = std::make_unique<Engine>(), moving = std::make_unique<Engine>();
-    const std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
-    std::vector<float> outL(kBlock), outR(kBlock);
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(kTurnFrames, kBlock);
     // A turn's events, made before it is timed: the host's work, not the engine's.
     std::vector<EngineEvent> events(kTurnFrames / kBlock * density);
     int n = 0;
     std::vector<double> stillNs, movingNs;
     for (auto _ : state) {
         stillNs.push_back(turn(kBlock, [&](int at) {
-            const float* in[2] = {inL.data() + at, inR.data() + at};
-            still->process(in, out, kBlock);
-            benchmark::DoNotOptimize(outL.data());
+            still->process(noise.in(at).data(), noise.out, kBlock);
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }));
         for (std::size_t e = 0; e < events.size(); ++e)
             events[e] = EngineEvent::parameterChange(e % density * kBlock / density, index, changeValue(index, n++));
         movingNs.push_back(turn(kBlock, [&](int at) {
-            const float* in[2] = {inL.data() + at, inR.data() + at};
-            moving->process(in, out, kBlock, events.data() + at / kBlock * density, density);
-            benchmark::DoNotOptimize(outL.data());
+            moving->process(noise.in(at).data(), noise.out, kBlock, events.data() + at / kBlock * density, density);
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }));
     }
     report(state, "event_ratio", stillNs, movingNs);
@@ -96,22 +92,18 @@ void BM_AutomationVst2(benchmark::State& state)
     const int index = static_cast<int>(state.range(0));
     const int block = static_cast<int>(state.range(1));
     Tarnwell still(nullptr), moving(nullptr);
-    std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
-    std::vector<float> outL(block), outR(block);
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(kTurnFrames, block);
     int n = 0;
     std::vector<double> stillNs, movingNs;
     for (auto _ : state) {
         stillNs.push_back(turn(block, [&](int at) {
-            float* in[2] = {inL.data() + at, inR.data() + at};
-            still.processReplacing(in, out, block);
-            benchmark::DoNotOptimize(outL.data());
+            still.processReplacing(noise.in(at).data(), noise.out, block);
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }));
         movingNs.push_back(turn(block, [&](int at) {
             moving.setParameter(index, changeValue(index, n++));
-            float* in[2] = {inL.data() + at, inR.data() + at};
-            moving.processReplacing(in, out, block);
-            benchmark::DoNotOptimize(outL.data());
+            moving.processReplacing(noise.in(at).data(), noise.out, block);
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }));
     }
     report(state, "vst2_ratio", stillNs, movingNs);
@@ -144,18 +136,15 @@ void BM_AutomationClap(benchmark::State& state)
         lists.push_back(list);
     }
     const claptest::EventList none;
-    const std::vector<float> inL = measure::noise(kTurnFrames, 1), inR = measure::noise(kTurnFrames, 2);
-    std::vector<float> outL(kBlock), outR(kBlock);
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(kTurnFrames, kBlock);
     std::size_t n = 0;
     std::vector<double> stillNs, movingNs;
     for (auto _ : state) {
         instance.audio().run([&] {
             const auto blockWith = [&](const claptest::EventList& events) {
                 return [&](int at) {
-                    const float* in[2] = {inL.data() + at, inR.data() + at};
-                    instance.processHere(in, out, kBlock, events, nullptr);
-                    benchmark::DoNotOptimize(outL.data());
+                    instance.processHere(noise.in(at).data(), noise.out, kBlock, events, nullptr);
+                    benchmark::DoNotOptimize(noise.outLeft.data());
                 };
             };
             stillNs.push_back(turn(kBlock, blockWith(none)));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/measure.h"
 #include "dsp/csd.h"
 #include "dsp/delay.h"
 #include "dsp/filter_2_pole_low_pass.h"
@@ -26,23 +27,9 @@ namespace {
 
 constexpr int kBlock = 1024;
 
-const std::vector<float>& noise()
-{
-    static const std::vector<float> block = [] {
-        std::vector<float> v(kBlock);
-        std::uint32_t seed = 1;
-        for (float& x : v) {
-            seed = seed * 1664525u + 1013904223u;
-            x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-        }
-        return v;
-    }();
-    return block;
-}
-
 template <typename Step> void run(benchmark::State& state, Step step)
 {
-    const std::vector<float>& in = noise();
+    static const std::vector<float> in = measure::noise(kBlock, 1);
     for (auto _ : state) {
         for (float x : in)
             benchmark::DoNotOptimize(step(x));

@@ -35,13 +35,11 @@ template <class Effect> void BM_ProcessReplacing(benchmark::State& state)
     const VstInt32 block = static_cast<VstInt32>(state.range(1));
     Effect effect(nullptr);
     effect.dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = measure::noise(block, 1), inR = measure::noise(block, 2);
-    std::vector<float> outL(block), outR(block);
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(block, block);
+    auto in = noise.in();
     for (auto _ : state) {
-        effect.processReplacing(in, out, block);
-        benchmark::DoNotOptimize(outL.data());
+        effect.processReplacing(in.data(), noise.out, block);
+        benchmark::DoNotOptimize(noise.outLeft.data());
         benchmark::ClobberMemory();
     }
     const double frames = static_cast<double>(block);
@@ -69,15 +67,13 @@ void BM_SpeedupOverOracle(benchmark::State& state)
     TarnwellOracle oracle(nullptr);
     for (Tarnwell* e : {static_cast<Tarnwell*>(&fast), static_cast<Tarnwell*>(&oracle)})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = measure::noise(block, 1), inR = measure::noise(block, 2);
-    std::vector<float> outL(block), outR(block);
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(block, block);
+    auto in = noise.in();
     const auto turn = [&](Tarnwell& e) {
         const double start = measure::monotonicNs();
         for (int frames = 0; frames < kStretch; frames += block) {
-            e.processReplacing(in, out, block);
-            benchmark::DoNotOptimize(outL.data());
+            e.processReplacing(in.data(), noise.out, block);
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }
         return (measure::monotonicNs() - start) / (kStretch / block * block);
     };
@@ -102,10 +98,8 @@ void BM_WorstBlock(benchmark::State& state)
     constexpr VstInt32 kBlock = 512;
     constexpr int kBlocks = 10000;
     constexpr int kRepeats = 5;
-    std::vector<float> inL = measure::noise(kBlock, 5), inR = measure::noise(kBlock, 6);
-    std::vector<float> outL(kBlock), outR(kBlock);
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(kBlock, kBlock, 5);
+    auto in = noise.in();
     std::vector<double> all, fastest(kBlocks, 1e30);
     for (auto _ : state) {
         for (int repeat = 0; repeat < kRepeats; ++repeat) {
@@ -114,8 +108,8 @@ void BM_WorstBlock(benchmark::State& state)
             for (int i = 0; i < kBlocks; ++i) {
                 timespec a{}, b{};
                 clock_gettime(CLOCK_MONOTONIC, &a);
-                effect.processReplacing(in, out, kBlock);
-                benchmark::DoNotOptimize(outL.data());
+                effect.processReplacing(in.data(), noise.out, kBlock);
+                benchmark::DoNotOptimize(noise.outLeft.data());
                 clock_gettime(CLOCK_MONOTONIC, &b);
                 const double t =
                     static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec);
@@ -238,11 +232,11 @@ void BM_Asleep(benchmark::State& state)
     TarnwellProbe sleeper(nullptr), worker(nullptr);
     for (Tarnwell* e : {static_cast<Tarnwell*>(&sleeper), static_cast<Tarnwell*>(&worker)})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = measure::noise(kBlock, 1), inR = measure::noise(kBlock, 2);
-    std::vector<float> silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
-    float* noisy[2] = {inL.data(), inR.data()};
+    measure::StereoNoise noise(kBlock, kBlock);
+    std::vector<float> silence(kBlock, 0.0f);
+    float* noisy[2] = {noise.left.data(), noise.right.data()};
     float* silent[2] = {silence.data(), silence.data()};
-    float* out[2] = {outL.data(), outR.data()};
+    float** out = noise.out;
     for (int i = 0; i < 2 * kRate / kBlock; ++i)
         sleeper.processReplacing(noisy, out, kBlock);
     long silentFrames = 0;
@@ -254,7 +248,7 @@ void BM_Asleep(benchmark::State& state)
         const double start = measure::monotonicNs();
         for (int i = 0; i < kTurn; ++i) {
             e.processReplacing(in, out, kBlock);
-            benchmark::DoNotOptimize(outL.data());
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }
         return (measure::monotonicNs() - start) / (kTurn * kBlock);
     };
@@ -392,15 +386,12 @@ void BM_Peer(benchmark::State& state)
     }
     Tarnwell chain(nullptr);
     chain.dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
-    std::vector<float> inL = measure::noise(kTurn * kBlock, 1), inR = measure::noise(kTurn * kBlock, 2);
-    std::vector<float> outL(kBlock), outR(kBlock);
-    float* out[2] = {outL.data(), outR.data()};
+    measure::StereoNoise noise(kTurn * kBlock, kBlock);
     const auto turn = [&](auto processBlock) {
         const double start = measure::monotonicNs();
         for (int i = 0; i < kTurn; ++i) {
-            float* in[2] = {inL.data() + i * kBlock, inR.data() + i * kBlock};
-            processBlock(in, out);
-            benchmark::DoNotOptimize(outL.data());
+            processBlock(noise.in(i * kBlock).data(), noise.out);
+            benchmark::DoNotOptimize(noise.outLeft.data());
         }
         return (measure::monotonicNs() - start) / (kTurn * kBlock);
     };

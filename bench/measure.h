@@ -1,8 +1,9 @@
-// What the benchmarks share: reproducible noise, a monotonic clock and the
-// median of repetitions.
+// What the benchmarks share: reproducible noise, stereo noise to process with
+// a block to write into, a monotonic clock and the median of repetitions.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -20,6 +21,23 @@ inline std::vector<float> noise(std::size_t frames, std::uint32_t seed)
     }
     return v;
 }
+
+// Stereo noise of `frames` (the seeds `seed` and `seed + 1`) and an output
+// block of `block` frames: in(at) points at both channels from frame `at`,
+// out at the output.
+struct StereoNoise {
+    StereoNoise(std::size_t frames, std::size_t block, std::uint32_t seed = 1)
+        : left(noise(frames, seed)), right(noise(frames, seed + 1)), outLeft(block), outRight(block)
+    {
+    }
+    StereoNoise(const StereoNoise&) = delete;
+    StereoNoise& operator=(const StereoNoise&) = delete;
+
+    std::array<float*, 2> in(std::size_t at = 0) { return {left.data() + at, right.data() + at}; }
+
+    std::vector<float> left, right, outLeft, outRight;
+    float* out[2] = {outLeft.data(), outRight.data()};
+};
 
 inline double monotonicNs()
 {

@@ -51,7 +51,7 @@ bool ClapPanel::open(void* parentWindow)
 {
     close();
     // Opening reads every value afresh.
-    plugin.panelStale.store(0);
+    plugin.panelStale.clear();
     editor.open(parentWindow);
     if (!startIdle()) {
         close();
@@ -119,10 +119,7 @@ void ClapPanel::onTimer(clap_id id)
 // The host's changes move the controls, then the editor idles as in any host.
 void ClapPanel::idle()
 {
-    std::uint32_t stale = plugin.panelStale.exchange(0, std::memory_order_relaxed);
-    for (int index = 0; stale != 0; ++index, stale >>= 1)
-        if (stale & 1)
-            editor.setParameter(index, plugin.engine.getParameter(index));
+    plugin.panelStale.take([&](int index) { editor.setParameter(index, plugin.engine.getParameter(index)); });
     editor.idle();
 }
 

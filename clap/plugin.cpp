@@ -146,7 +146,7 @@ bool TarnwellClap::onMainThread() const
 
 void TarnwellClap::valuesChangedByPlugin()
 {
-    panelStale.store((std::uint32_t{1} << kNumParams) - 1);
+    panelStale.setAll();
     valuesChanged.store(true);
     tailMayChange.store(true);
     if (onMainThread())

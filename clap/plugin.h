@@ -15,6 +15,7 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "clap/panel_edits.h"
+#include "editor/parameter_flags.h"
 #include "engine/engine.h"
 
 // The panel while the host has it created (clap/clap_panel.h); builds
@@ -67,9 +68,8 @@ public:
     // A flush was asked of the host and the edits have not been told since.
     std::atomic<bool> flushRequested{false};
     // Parameters changed by other means than the panel (the host's events, a
-    // preset, a state), a bit per index, for the panel to show on its next idle.
-    std::atomic<std::uint32_t> panelStale{0};
-    static_assert(kNumParams <= 32);
+    // preset, a state), for the panel to show on its next idle.
+    ParameterFlags panelStale;
 
     // True where the host says this is its main thread, or cannot say.
     bool onMainThread() const;

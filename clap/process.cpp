@@ -119,5 +119,5 @@ void TarnwellClap::tellPanelEdits(const clap_output_events* out)
 void TarnwellClap::noteHostChange(const EngineEvent& event)
 {
     if (event.kind == EngineEvent::Kind::parameter)
-        panelStale.fetch_or(std::uint32_t{1} << event.index, std::memory_order_relaxed);
+        panelStale.set(event.index);
 }

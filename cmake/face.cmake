@@ -7,7 +7,9 @@
 # to itself, leaves nothing undefined, and stays mapped once loaded (nodelete):
 # unloading the drawing and windowing libraries it brings (cairo, Xlib) would
 # drop their process-wide caches and handlers while the host may still reach
-# them. DIRECTORY defaults to the build's top folder.
+# them. DIRECTORY defaults to the build's top folder. The module is listed as its
+# face's (the global property TARNWELL_FACE_MODULES_<face>, the face being the
+# calling folder's name).
 include(${CMAKE_CURRENT_LIST_DIR}/windows_exports.cmake)
 
 function(tarnwell_add_face target)
@@ -22,8 +24,12 @@ function(tarnwell_add_face target)
   if(F_SUFFIX)
     set_target_properties(${target} PROPERTIES SUFFIX ${F_SUFFIX})
   endif()
+  get_filename_component(face ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_property(GLOBAL APPEND PROPERTY TARNWELL_FACE_MODULES_${face} ${target})
   if(WIN32)
     tarnwell_windows_def(${target} FUNCTIONS ${F_FUNCTIONS} DATA ${F_DATA})
+    # No link time in the DLL's header, so that two builds give the same file.
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   else()
     set(exported ${F_FUNCTIONS} ${F_DATA})
     list(JOIN exported "; " exported)
@@ -33,4 +39,42 @@ function(tarnwell_add_face target)
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete
       -Wl,--version-script=${script})
   endif()
+endfunction()
+
+# How each face is installed, from its modules (TARNWELL_FACE_MODULES_<face>)
+# and where the build lays them out: a module made in the build's top folder is
+# one file in the plug-in folder of the face's kind; one made in a bundle (a
+# folder such as Tarnwell.vst3 in a folder of its own below the top, which hosts
+# can be pointed at) is installed with the whole bundle as the build lays it out,
+# every other file of the bundle beside it. The kind is the face's name, or
+# TARNWELL_FACE_INSTALL_FOLDER_<face> (cmake/faces.cmake). Sets, for the face:
+#   <out>_FOLDER          the kind (vst, vst3, ...)
+#   <out>_ALONE           the modules installed as one file each
+#   <out>_BUNDLES         the bundles in the build (full paths)
+#   <out>_PLACE_<module>  each bundled module's folder in the plug-in folder
+#                         (Tarnwell.vst3/Contents/x86_64-linux)
+function(tarnwell_face_install out face)
+  set(folder ${face})
+  if(TARNWELL_FACE_INSTALL_FOLDER_${face})
+    set(folder ${TARNWELL_FACE_INSTALL_FOLDER_${face}})
+  endif()
+  set(alone "")
+  set(bundles "")
+  get_property(modules GLOBAL PROPERTY TARNWELL_FACE_MODULES_${face})
+  foreach(module IN LISTS modules)
+    get_target_property(directory ${module} LIBRARY_OUTPUT_DIRECTORY)
+    file(RELATIVE_PATH place ${CMAKE_BINARY_DIR} ${directory})
+    if(place STREQUAL "")
+      list(APPEND alone ${module})
+    else()
+      string(REGEX MATCH "^[^/]+/[^/]+" bundle "${place}")
+      list(APPEND bundles ${CMAKE_BINARY_DIR}/${bundle})
+      string(REGEX MATCH "^[^/]+/(.*)" place "${place}")
+      set(${out}_PLACE_${module} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES bundles)
+  set(${out}_FOLDER ${folder} PARENT_SCOPE)
+  set(${out}_ALONE ${alone} PARENT_SCOPE)
+  set(${out}_BUNDLES ${bundles} PARENT_SCOPE)
 endfunction()

@@ -6,3 +6,6 @@
 set(TARNWELL_FACES vst2 clap vst3 lv2)
 # A face's folders besides its own: the VST 2 face's effect class and its frame.
 set(TARNWELL_FACE_FOLDERS_vst2 effect frame)
+# The folder hosts search for a face's plug-ins (~/.<folder>, <prefix>/lib/<folder>)
+# where it is not the face's name; cmake/face.cmake says how a face is installed.
+set(TARNWELL_FACE_INSTALL_FOLDER_vst2 vst)

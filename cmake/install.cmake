@@ -1,5 +1,6 @@
-# Installing and uninstalling, for every face at once. Included from the top
-# level after the targets exist.
+# Installing and uninstalling, for every face at once, from what each declares
+# with tarnwell_install_face() (cmake/face.cmake). Included from the top level
+# after the targets exist.
 #
 # Linux hosts look for VST 2 plug-ins in ~/.vst, /usr/local/lib/vst and
 # /usr/lib/vst, for LV2 bundles in ~/.lv2, /usr/local/lib/lv2 and
@@ -8,7 +9,8 @@
 # `cmake --install build --prefix ~/.local`) is a user install: Tarnwell.so goes
 # to ~/.vst and the bundles to ~/.lv2/Tarnwell.lv2 and ~/.vst3/Tarnwell.vst3.
 # Any other prefix is a system install: <prefix>/lib/vst, <prefix>/lib/lv2 and
-# <prefix>/lib/vst3. TARNWELL_VST_DIR chooses the VST 2 folder outright. CLAP
+# <prefix>/lib/vst3. TARNWELL_VST_DIR chooses the VST 2 folder outright (and
+# TARNWELL_VST3_DIR, TARNWELL_CLAP_DIR, TARNWELL_LV2_DIR the others). CLAP
 # hosts look in ~/.clap, /usr/lib/clap and $CLAP_PATH: Tarnwell.clap goes to
 # ~/.clap or <prefix>/lib/clap by the same rule. The renderer goes to
 # <prefix>/bin and finds the plug-in in either place; so does tarnwell, the
@@ -16,28 +18,49 @@
 # its icon in <prefix>/share/icons/hicolor/128x128/apps. The folders are decided
 # when installing, because --prefix is given then.
 include(GNUInstallDirs)
-set(TARNWELL_VST_DIR "" CACHE PATH
-  "Folder Tarnwell.so is installed into; empty: ~/.vst for a prefix in your home, <prefix>/lib/vst otherwise")
 set(tarnwell_install_folders ${CMAKE_BINARY_DIR}/install_folders.txt)
 
-set(lv2_libraries "")
-if(TARGET tarnwell_lv2_dsp)
-  list(APPEND lv2_libraries "$<TARGET_FILE:tarnwell_lv2_dsp>")
-endif()
-if(TARGET tarnwell_lv2_ui)
-  list(APPEND lv2_libraries "$<TARGET_FILE:tarnwell_lv2_ui>")
-endif()
+# Each face's files (cmake/face.cmake): the plug-in folders of their kinds, the
+# folders made in them, and the rules that fill them.
+set(tarnwell_folder_plan "")
+set(tarnwell_bundle_plan "")
+set(tarnwell_destinations "")
+set(tarnwell_face_rules "")
+foreach(face IN LISTS TARNWELL_FACES)
+  tarnwell_face_install(install ${face})
+  set(folder ${install_FOLDER})
+  string(TOUPPER "${folder}" kind)
+  set(TARNWELL_${kind}_DIR "" CACHE PATH
+    "Folder the ${face} plug-in is installed into; empty: ~/.${folder} for a prefix in your home, <prefix>/lib/${folder} otherwise")
+  string(APPEND tarnwell_folder_plan
+    "tarnwell_plugin_folder(tarnwell_${folder}_dir ${folder} \"${TARNWELL_${kind}_DIR}\")\n")
+  set(destination "\${tarnwell_${folder}_dir}")
+  if(install_ALONE)
+    list(APPEND tarnwell_destinations "\"${destination}\"")
+    list(TRANSFORM install_ALONE REPLACE "(.+)" "\"$<TARGET_FILE:\\1>\"" OUTPUT_VARIABLE files)
+    list(JOIN files " " files)
+    string(APPEND tarnwell_face_rules "file(INSTALL DESTINATION \"${destination}\" TYPE MODULE FILES ${files})\n")
+  endif()
+  get_property(modules GLOBAL PROPERTY TARNWELL_FACE_MODULES_${face})
+  list(TRANSFORM modules REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+  foreach(bundle IN LISTS install_BUNDLES)
+    string(APPEND tarnwell_bundle_plan "tarnwell_bundle_folders(folders \"${bundle}\" \"${destination}\")\n"
+      "list(APPEND tarnwell_destinations \${folders})\n")
+    string(APPEND tarnwell_face_rules
+      "tarnwell_install_bundle(BUNDLE \"${bundle}\" DESTINATION \"${destination}\" MODULES \"${modules}\")\n")
+  endforeach()
+endforeach()
+list(JOIN tarnwell_destinations " " tarnwell_destinations)
 
 # First: where everything goes, and which of those folders do not exist yet, so
 # that uninstall removes the folders this install made (once they are empty)
 # and no other. The list grows over installs until an uninstall.
 set(tarnwell_plan [[
   include("@PROJECT_SOURCE_DIR@/cmake/plugin_folder.cmake")
-  tarnwell_plugin_folder(tarnwell_vst_dir vst "@TARNWELL_VST_DIR@")
-  tarnwell_plugin_folder(tarnwell_lv2_dir lv2 "")
-  tarnwell_plugin_folder(tarnwell_vst3_dir vst3 "")
-  set(tarnwell_vst3_binary_dir "${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/@CMAKE_SYSTEM_PROCESSOR@-linux")
-  tarnwell_plugin_folder(tarnwell_clap_dir clap "")
+  include("@PROJECT_SOURCE_DIR@/cmake/install_bundle.cmake")
+  @tarnwell_folder_plan@
+  set(tarnwell_destinations @tarnwell_destinations@)
+  @tarnwell_bundle_plan@
   set(tarnwell_bin_dir "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
   cmake_path(NORMAL_PATH tarnwell_bin_dir)
   string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_bin_dir "${tarnwell_bin_dir}")
@@ -48,8 +71,7 @@ set(tarnwell_plan [[
   set(tarnwell_share_dir "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATAROOTDIR@")
   cmake_path(NORMAL_PATH tarnwell_share_dir)
   string(REGEX REPLACE "(.)/+$" "\\1" tarnwell_share_dir "${tarnwell_share_dir}")
-  foreach(folder "${tarnwell_vst_dir}" "${tarnwell_lv2_dir}/Tarnwell.lv2" "${tarnwell_vst3_binary_dir}"
-                 "${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/Resources" "${tarnwell_clap_dir}" "${tarnwell_bin_dir}"
+  foreach(folder IN LISTS tarnwell_destinations ITEMS "${tarnwell_bin_dir}"
                  "${tarnwell_share_dir}/applications" "${tarnwell_share_dir}/icons/hicolor/128x128/apps")
     while(NOT folder STREQUAL "/" AND NOT folder STREQUAL "" AND NOT IS_DIRECTORY "$ENV{DESTDIR}${folder}")
       list(APPEND tarnwell_made "${folder}")
@@ -63,8 +85,10 @@ set(tarnwell_plan [[
 string(CONFIGURE "${tarnwell_plan}" tarnwell_plan @ONLY)
 install(CODE "${tarnwell_plan}")
 
-# The VST 2 plug-in and the renderer.
-install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:Tarnwell>\")")
+# Every face's files (the plan above brings tarnwell_install_bundle()).
+install(CODE "${tarnwell_face_rules}")
+
+# The renderer.
 install(TARGETS tarnwell-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # tarnwell, the JACK application, with its desktop entry and icon.
@@ -73,27 +97,6 @@ if(TARGET tarnwell)
   install(FILES ${PROJECT_SOURCE_DIR}/standalone/tarnwell.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES ${TARNWELL_ICON} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/128x128/apps)
 endif()
-
-# Tarnwell.lv2: its libraries and every Turtle file of the bundle in the build.
-if(lv2_libraries)
-  install(CODE "set(tarnwell_lv2_libraries \"${lv2_libraries}\")
-    file(GLOB tarnwell_lv2_descriptions \"${TARNWELL_LV2_PATH}/Tarnwell.lv2/*.ttl\")")
-  install(CODE [[
-    file(INSTALL DESTINATION "${tarnwell_lv2_dir}/Tarnwell.lv2" TYPE MODULE FILES ${tarnwell_lv2_libraries})
-    file(INSTALL DESTINATION "${tarnwell_lv2_dir}/Tarnwell.lv2" TYPE FILE FILES ${tarnwell_lv2_descriptions})
-  ]])
-endif()
-
-# Tarnwell.vst3: the bundle, its library in the folder of the machine and its
-# moduleinfo.json in Resources.
-if(TARGET tarnwell_vst3)
-  install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_binary_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_vst3>\")")
-  install(CODE "file(INSTALL DESTINATION \"\${tarnwell_vst3_dir}/Tarnwell.vst3/Contents/Resources\" TYPE FILE
-    FILES \"${TARNWELL_VST3_MODULEINFO}\")")
-endif()
-
-# Tarnwell.clap, one file.
-install(CODE "file(INSTALL DESTINATION \"\${tarnwell_clap_dir}\" TYPE MODULE FILES \"$<TARGET_FILE:tarnwell_clap>\")")
 
 # Uninstalling: removes what the installs of this build wrote (install_manifest.txt),
 # then the folders they made, where these are empty.

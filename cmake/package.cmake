@@ -18,20 +18,33 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_SOURCE_GENERATOR "")
 
 if(WIN32)
-  # The three plug-ins, each in its folder as it is installed: VST2/Tarnwell.dll,
-  # the bundle VST3/Tarnwell.vst3, CLAP/Tarnwell.clap.
+  # Every face's files in a folder named after the face in capitals, laid out as
+  # on Linux (cmake/face.cmake): VST2/Tarnwell.dll, the bundle VST3/Tarnwell.vst3,
+  # CLAP/Tarnwell.clap.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tarnwell-${PROJECT_VERSION}-windows-x64)
-  foreach(plugin Tarnwell tarnwell_vst3 tarnwell_clap)
-    # No link time in the DLL's header, so that two builds give the same file.
-    target_link_options(${plugin} PRIVATE -Wl,--no-insert-timestamp)
-  endforeach()
   # The symbol table stripped, as the Linux files are.
   set(CPACK_STRIP_FILES ON)
-  install(TARGETS Tarnwell LIBRARY DESTINATION VST2)
-  install(TARGETS tarnwell_vst3 LIBRARY DESTINATION VST3/Tarnwell.vst3/Contents/x86_64-win)
-  install(FILES ${TARNWELL_VST3_MODULEINFO} DESTINATION VST3/Tarnwell.vst3/Contents/Resources)
-  install(TARGETS tarnwell_clap LIBRARY DESTINATION CLAP)
+  foreach(face IN LISTS TARNWELL_FACES)
+    string(TOUPPER ${face} folder)
+    tarnwell_face_install(install ${face})
+    if(install_ALONE)
+      install(TARGETS ${install_ALONE} LIBRARY DESTINATION ${folder})
+    endif()
+    get_property(modules GLOBAL PROPERTY TARNWELL_FACE_MODULES_${face})
+    foreach(module IN LISTS modules)
+      if(NOT module IN_LIST install_ALONE)
+        install(TARGETS ${module} LIBRARY DESTINATION ${folder}/${install_PLACE_${module}})
+      endif()
+    endforeach()
+    # The bundles' other files (moduleinfo.json).
+    list(TRANSFORM modules REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+    foreach(bundle IN LISTS install_BUNDLES)
+      install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/install_bundle.cmake\")
+        tarnwell_install_bundle(BUNDLE \"${bundle}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${folder}\"
+          MODULES \"${modules}\" FILES_ONLY)")
+    endforeach()
+  endforeach()
   # With Windows' line ends, so that Notepad of any age shows its lines.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY
     NEWLINE_STYLE CRLF)
@@ -77,4 +90,10 @@ set(CPACK_TARNWELL_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_TARNWELL_KEPT ${PROJECT_BINARY_DIR}/_CPack_Packages/kept)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/keep_install_lists.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/stage_linux.cmake)
+# The plug-in folders the faces install into, for the portable archive.
+set(CPACK_TARNWELL_PLUGIN_FOLDERS "")
+foreach(face IN LISTS TARNWELL_FACES)
+  tarnwell_face_install(install ${face})
+  list(APPEND CPACK_TARNWELL_PLUGIN_FOLDERS ${install_FOLDER})
+endforeach()
 include(CPack)

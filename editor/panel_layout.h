@@ -1,6 +1,6 @@
 // Where each part of the panel sits and how large its images are, in panel
 // pixels: the panel places its controls by it and the artwork program
-// (resources/artwork.cpp) draws the background's print and the images by it,
+// (tools/artwork) draws the background's print and the images by it,
 // so that a control and its print cannot drift apart.
 #pragma once
 

@@ -142,23 +142,21 @@ void TarnwellEditor::forgetControls()
 void TarnwellEditor::setParameter(int index, float /*value*/)
 {
     if (index >= 0 && index < kNumParams)
-        changedParameters.fetch_or(std::uint32_t{1} << index, std::memory_order_relaxed);
+        changedParameters.set(index);
     postUpdate();
 }
 
 // The controls show the effect's own value, which may differ from the one given.
 void TarnwellEditor::showChangedParameters()
 {
-    std::uint32_t changed = changedParameters.exchange(0, std::memory_order_relaxed);
-    if (!isOpened)
-        return;  // open reads every value afresh
-    for (int index = 0; changed != 0; ++index, changed >>= 1) {
-        if (!(changed & 1) || !parameterControls[index])
-            continue;
+    // Closed, the flags are only cleared: open reads every value afresh.
+    changedParameters.take([&](int index) {
+        if (!isOpened || !parameterControls[index])
+            return;
         parameterControls[index]->setValue(host.getParameter(index));
         if (index == kRoomSize)
             roomDisplay->setValue(host.getParameter(index));
-    }
+    });
 }
 
 void TarnwellEditor::valueChanged(CDrawContext* /*context*/, CControl* control)

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "editor/panel_layout.h"
+#include "editor/parameter_flags.h"
 #include "engine/parameters.h"
 #include "toolkit/aeffguieditor.h"
 #include "toolkit/ccontrollistener.h"
@@ -71,7 +72,6 @@ private:
     // The control of each parameter, by its index.
     CControl* parameterControls[kNumParams] = {};
 
-    // The parameters changed since the last idle, a bit per index.
-    std::atomic<std::uint32_t> changedParameters{0};
-    static_assert(kNumParams <= 32);
+    // The parameters changed since the last idle.
+    ParameterFlags changedParameters;
 };

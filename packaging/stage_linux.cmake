@@ -7,8 +7,10 @@
 #     their --help and --version, so that they are never out of step with the
 #     programs (the sections after OPTIONS are --help's closing headings);
 #   - /usr/share/doc/tarnwell: the README and docs/, the copyright and a changelog;
-#   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: vst/, vst3/,
-#     clap/ and lv2/ as installed, bin/tarnwell, and a text on where each goes.
+#   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: every plug-in
+#     folder as installed (vst/, vst3/, clap/, lv2/: those the faces install
+#     into, CPACK_TARNWELL_PLUGIN_FOLDERS), bin/tarnwell, and a text on where
+#     each goes.
 set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(version "${CPACK_PACKAGE_VERSION}")
@@ -107,7 +109,7 @@ endforeach()
 # The portable archive: the plug-in folders as the package installs them.
 set(name "tarnwell-${version}-linux-x86_64")
 set(portable "${work}/${name}")
-foreach(kind vst vst3 clap lv2)
+foreach(kind IN LISTS CPACK_TARNWELL_PLUGIN_FOLDERS)
   if(IS_DIRECTORY "${stage}/usr/lib/${kind}")
     file(COPY "${stage}/usr/lib/${kind}" DESTINATION "${portable}")
   endif()

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/display_text.h"
-#include "tools/render/names.h"
+#include "settings/display_text.h"
+#include "settings/names.h"
 #include "tools/render/param_value.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "settings/render_error.h"
 #include "standalone/engine_texts.h"
 #include "standalone/jack_face.h"
 #include "standalone/nsm_client.h"
@@ -18,7 +19,6 @@
 #include "standalone/panel_window.h"
 #include "standalone/state_file.h"
 #include "tarnwell_identity.h"
-#include "tools/render/render_error.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/render/command_line.h"
-#include "tools/render/render_error.h"
+#include "settings/command_line.h"
+#include "settings/render_error.h"
 
 namespace {
 

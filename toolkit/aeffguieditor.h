@@ -13,7 +13,6 @@ class EditorHost;
 
 enum {
     kCircularMode = 0,
-    kRelativCircularMode = 1,
     kLinearMode = 2,
 };
 

@@ -6,13 +6,11 @@
 // and the bounce it had then.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -20,8 +18,7 @@
 
 #include "engine/parameters.h"
 #include "engine/program.h"
-#include "tests/host/command.h"
-#include "tests/lv2/sound_file.h"
+#include "tests/ardour/ardour_driver.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +43,10 @@ struct Printed {
 Printed parsed(const std::string& output)
 {
     Printed run;
-    const std::regex values("values (\\S+): ([^\n]*)"), bounced("bounced (\\S+): (\\S+) (\\S+)");
+    const std::regex values("values (\\S+): ([^\n]*)");
     for (auto it = std::sregex_iterator(output.begin(), output.end(), values); it != std::sregex_iterator(); ++it)
         run.values[(*it)[1]] = (*it)[2];
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), bounced); it != std::sregex_iterator(); ++it)
-        run.bounces[(*it)[1]] = lv2test::readMonoPair((*it)[2], (*it)[3]);
+    run.bounces = ardourtest::bounces(output);
     return run;
 }
 
@@ -99,15 +95,7 @@ protected:
         GTEST_SKIP() << "a sanitizer-built plug-in cannot be loaded by an uninstrumented host";
 #endif
         ASSERT_FALSE(folder.path().empty());
-        // A copy of the VST 3 bundle dated a minute back: Ardour does not
-        // trust a cache entry for a module written in the second of the scan.
-        const fs::path bundle = root / "vst3/Tarnwell.vst3";
-        fs::create_directories(bundle.parent_path());
-        fs::copy(TARNWELL_VST3_BUNDLE, bundle, fs::copy_options::recursive);
-        const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-        for (const auto& entry : fs::recursive_directory_iterator(bundle))
-            fs::last_write_time(entry.path(), past);
-        fs::last_write_time(bundle, past);
+        const fs::path bundle = ardourtest::copyBundle(TARNWELL_VST3_BUNDLE, root / "vst3");
         // The test's input, a Lua processor of Ardour's found among its scripts.
         fs::create_directories(root / "config/ardour7/scripts");
         fs::copy_file(kSource / "tests/ardour/burst.lua", root / "config/ardour7/scripts/burst.lua");
@@ -118,13 +106,11 @@ protected:
         ASSERT_EQ(scan.status, 0) << scan.output;
     }
 
-    // A home, cache and configuration of the test's own.
     std::string environment() const
     {
-        return "env HOME=" + shellQuoted(root) + " XDG_CONFIG_HOME=" + shellQuoted(root / "config") +
-               " XDG_CACHE_HOME=" + shellQuoted(root / "cache") + " VST3_PATH=" + shellQuoted(root / "vst3") +
-               " LV2_PATH=" + shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
-               " TARNWELL_ARDOUR_WORK=" + shellQuoted(root) + " TARNWELL_VST3_UID=" + kUid;
+        return ardourtest::environment(root, "VST3_PATH=" + shellQuoted(root / "vst3") + " LV2_PATH=" +
+                                                 shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
+                                                 " TARNWELL_VST3_UID=" + kUid);
     }
 
     // One process of Ardour's Lua tool: "make", or "open" the session in
@@ -138,11 +124,10 @@ protected:
             std::snprintf(text, sizeof text, "%s%.9g", values.empty() ? "" : " ", static_cast<double>(value));
             values += text;
         }
-        const auto result = testhost::runCommand(
+        const auto result = ardourtest::runLua(
             environment() + " TARNWELL_SESSION_MODE=" + mode + " TARNWELL_SESSION=" + shellQuoted(session) +
-            " TARNWELL_PROGRAM=" + std::to_string(program) + " TARNWELL_PROGRAM_VALUES=" + shellQuoted(values) +
-            " timeout 120 ardour7-lua " + shellQuoted(kScript));
-        std::cout << "--- ardour7-lua (" << mode << ") printed ---\n" << result.output << "---\n";
+                " TARNWELL_PROGRAM=" + std::to_string(program) + " TARNWELL_PROGRAM_VALUES=" + shellQuoted(values),
+            kScript, 120, mode);
         EXPECT_EQ(result.status, 0);
         return parsed(result.output);
     }

@@ -4,8 +4,8 @@
 
 #include "clap/abi/params.h"
 #include "engine/parameters.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/host_fixture.h"
-#include "tests/clap/instance.h"
 #include "tests/clap/vst_reference.h"
 #include "tests/host/allocation_trap.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "clap/abi/presets.h"
-#include "tests/clap/clap_library.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/clap_library.h"
+#include "hosts/clap/instance.h"
 #if !defined(_WIN32)
 #include "tests/host/command.h"
 #endif

@@ -13,8 +13,8 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/host_fixture.h"
-#include "tests/clap/instance.h"
 
 namespace claptest {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/clap/clap_library.h"
-#include "tests/clap/instance.h"
-#include "tests/clap/test_host.h"
+#include "hosts/clap/clap_library.h"
+#include "hosts/clap/instance.h"
+#include "hosts/clap/test_host.h"
 
 namespace claptest {
 

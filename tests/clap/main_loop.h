@@ -15,8 +15,8 @@
 #include "clap/abi/core.h"
 #include "clap/abi/events.h"
 #include "clap/abi/gui.h"
-#include "tests/clap/event_list.h"
-#include "tests/clap/test_host.h"
+#include "hosts/clap/event_list.h"
+#include "hosts/clap/test_host.h"
 
 namespace claptest {
 

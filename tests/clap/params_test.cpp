@@ -7,8 +7,8 @@
 
 #include "clap/abi/params.h"
 #include "engine/parameters.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/host_fixture.h"
-#include "tests/clap/instance.h"
 
 namespace claptest {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 #include "tests/host/command.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/program.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/host_fixture.h"
-#include "tests/clap/instance.h"
 #include "tests/clap/vst_reference.h"
 
 namespace claptest {

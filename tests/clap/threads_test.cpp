@@ -11,9 +11,9 @@
 #include "clap/abi/presets.h"
 #include "clap/abi/state.h"
 #include "engine/parameters.h"
+#include "hosts/clap/instance.h"
+#include "hosts/clap/stream.h"
 #include "tests/clap/host_fixture.h"
-#include "tests/clap/instance.h"
-#include "tests/clap/stream.h"
 #include "tests/clap/vst_reference.h"
 
 namespace claptest {

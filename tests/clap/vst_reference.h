@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 
 namespace claptest {
 

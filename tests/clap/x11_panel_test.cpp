@@ -16,8 +16,9 @@
 #include "clap/abi/gui.h"
 #include "clap/abi/params.h"
 #include "clap/abi/presets.h"
+#include "editor/panel_layout.h"
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/main_loop.h"
 #include "tests/clap/vst_reference.h"
 #include "tests/host/loaded_plugin.h"
@@ -209,7 +210,7 @@ TEST_F(ClapPanel, EmbeddedOnlyInX11AtAFixedSize)
     for (double scale : {0.0, -1.0, std::nan("")})
         EXPECT_FALSE(gui->set_scale(p, scale)) << scale;
     ASSERT_TRUE(gui->set_scale(p, 1.0));
-    EXPECT_EQ(size(), std::make_pair(604, 215));
+    EXPECT_EQ(size(), std::make_pair(panel::kWidth, panel::kHeight));
     EXPECT_FALSE(gui->can_resize(p));
     clap_gui_resize_hints hints;
     EXPECT_FALSE(gui->get_resize_hints(p, &hints));
@@ -217,7 +218,7 @@ TEST_F(ClapPanel, EmbeddedOnlyInX11AtAFixedSize)
     ASSERT_TRUE(gui->adjust_size(p, &width, &height));
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(604u, 215u));
     EXPECT_FALSE(gui->set_size(p, 800, 100));
-    EXPECT_TRUE(gui->set_size(p, 604, 215));
+    EXPECT_TRUE(gui->set_size(p, panel::kWidth, panel::kHeight));
     EXPECT_FALSE(gui->set_transient(p, nullptr));
 
     // A parent the panel cannot embed in.
@@ -297,15 +298,15 @@ TEST_P(ClapPanelAtScale, ShowsTheVst2PanelsPixels)
 
 // From 1.5 on the panel draws the twice-as-large artwork.
 INSTANTIATE_TEST_SUITE_P(Scales, ClapPanelAtScale,
-                         ::testing::Values(ScaleCase{1.0, {604, 215}}, ScaleCase{1.5, {906, 323}},
-                                           ScaleCase{2.0, {1208, 430}}));
+                         ::testing::Values(ScaleCase{1.0, {panel::kWidth, panel::kHeight}}, ScaleCase{1.5, {906, 323}},
+                                           ScaleCase{2.0, {2 * panel::kWidth, 2 * panel::kHeight}}));
 
 // The host's changes arrive as events, in a flush while inactive and in
 // process while active; the panel shows them as the VST 2 panel shows the
 // same values.
 TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
 {
-    open({604, 215}, 1.0);
+    open({panel::kWidth, panel::kHeight}, 1.0);
     loop.runFor(100, 3);
     const auto* params = instance.extension<clap_plugin_params>(kClapExtParams);
     OutputEvents out;
@@ -323,7 +324,7 @@ TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
         display, 1.0f,
         {0, {{kBitRotSw, 1.0f}, {kRoomSize, 0.9f}, {kPreDelay, 0.75f}, {kHPFilter, 0.5f}, {kMode, 1.0f}}}, vstSize);
     ASSERT_EQ(vst.size(), clap.size());
-    EXPECT_EQ(differences(clap, vst, 604), "") << "the controls do not show the host's values";
+    EXPECT_EQ(differences(clap, vst, panel::kWidth), "") << "the controls do not show the host's values";
     EXPECT_EQ(out.size(), 0u) << "the panel told the host of the host's own changes";
 }
 
@@ -333,7 +334,7 @@ TEST_F(ClapPanel, TheHostsChangesMoveTheControls)
 TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
 {
     const std::size_t threadsBefore = threadCount();
-    open({604, 215}, 1.0);
+    open({panel::kWidth, panel::kHeight}, 1.0);
     loop.runFor(200, 6);
     EXPECT_EQ(threadCount(), threadsBefore) << "the panel started a thread";
 
@@ -390,7 +391,7 @@ TEST_F(ClapPanel, TheUsersGesturesReachTheHost)
 // race between the two.
 TEST_F(ClapPanel, WorkedDuringProcessing)
 {
-    open({604, 215}, 1.0);
+    open({panel::kWidth, panel::kHeight}, 1.0);
     ASSERT_TRUE(instance.activate(44100.0, 1, 512));
     ASSERT_TRUE(instance.startProcessing());
     loop.runFor(100, 3);
@@ -431,16 +432,16 @@ TEST_F(ClapPanel, WorkedDuringProcessing)
 // size and asks the host to resize its window once.
 TEST_F(ClapPanel, AScaleChangeWhileOpenAsksTheHostToResize)
 {
-    open({604, 215}, 1.0);
+    open({panel::kWidth, panel::kHeight}, 1.0);
     loop.runFor(100, 3);
     ASSERT_TRUE(gui->set_scale(plugin(), 2.0));
     ASSERT_TRUE(gui->set_scale(plugin(), 2.0));
     EXPECT_EQ(host.count(HostCall::guiRequestResize), 1);
-    EXPECT_EQ(size(), std::make_pair(1208, 430));
+    EXPECT_EQ(size(), std::make_pair(2 * panel::kWidth, 2 * panel::kHeight));
     loop.runFor(100, 3);
     const auto children = window->children();
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(x11test::windowSize(display, children[0]), std::make_pair(1208, 430));
+    EXPECT_EQ(x11test::windowSize(display, children[0]), std::make_pair(2 * panel::kWidth, 2 * panel::kHeight));
 }
 
 }  // namespace

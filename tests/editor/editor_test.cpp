@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editor/panel_layout.h"
 #include "editor/tarnwell_editor.h"
 #include "effect/panel_editor.h"
 #include "effect/tarnwell.h"
@@ -99,8 +100,8 @@ TEST_F(Editor, TheEffectHasThePanelAndItsSizeBeforeAnyOpen)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->top, 0);
     EXPECT_EQ(r->left, 0);
-    EXPECT_EQ(r->bottom, 215);
-    EXPECT_EQ(r->right, 604);
+    EXPECT_EQ(r->bottom, panel::kHeight);
+    EXPECT_EQ(r->right, panel::kWidth);
     EXPECT_EQ(editor->getFrame(), nullptr);
     EXPECT_FALSE(editor->isOpen());
 }
@@ -271,11 +272,11 @@ TEST_F(Editor, SplashShowsModallyAndHidesOnTheNextClickChangingNoParameter)
     frame()->onMouseDown(CPoint(45, 105), kLButton);
     frame()->onMouseUp(CPoint(45, 105), 0);
     EXPECT_EQ(frame()->getModalView(), editor->getSplash());
-    EXPECT_EQ(editor->getSplash()->getViewSize(), CRect(90, 0, 604, 215));
+    EXPECT_EQ(editor->getSplash()->getViewSize(), CRect(90, 0, panel::kWidth, panel::kHeight));
     editor->idle();
     CBitmap* bg = bitmap(10001);
-    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, 604, 215), bg,
-                              {{bitmap(10006), CRect(90, 0, 604, 215), 0, 0}}));
+    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, panel::kWidth, panel::kHeight), bg,
+                              {{bitmap(10006), CRect(90, 0, panel::kWidth, panel::kHeight), 0, 0}}));
     frame()->onMouseDown(CPoint(130, 95), kLButton);  // on the picture, over the pre-delay switch
     frame()->onMouseUp(CPoint(130, 95), 0);
     EXPECT_EQ(frame()->getModalView(), nullptr);
@@ -366,8 +367,12 @@ TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
         0);
     ERect* plain = nullptr;
     vst2Editor->getRect(&plain);
-    EXPECT_EQ(plain->right, 604);
-    const Step steps[] = {{2.0f, 1208, 430}, {1.5f, 906, 323}, {0.0f, 604, 215}, {NAN, 604, 215}, {2.0f, 1208, 430}};
+    EXPECT_EQ(plain->right, panel::kWidth);
+    const Step steps[] = {{2.0f, 2 * panel::kWidth, 2 * panel::kHeight},
+                          {1.5f, 906, 323},
+                          {0.0f, panel::kWidth, panel::kHeight},
+                          {NAN, panel::kWidth, panel::kHeight},
+                          {2.0f, 2 * panel::kWidth, 2 * panel::kHeight}};
     for (const Step& s : steps) {
         EXPECT_EQ(hostScale(effect, s.scale), 1) << s.scale;
         ERect* r = nullptr;
@@ -378,15 +383,15 @@ TEST_F(Editor, AHostsScaleSizesThePanelBeforeOpenAndResizesItOnceWhileOpen)
     EXPECT_EQ(host.count(audioMasterSizeWindow), 0u);  // nothing open to resize
 
     open();
-    EXPECT_EQ(frame()->getOffscreen().width(), 1208);
+    EXPECT_EQ(frame()->getOffscreen().width(), 2 * panel::kWidth);
     EXPECT_EQ(hostScale(effect, 1.0f), 1);
     EXPECT_EQ(hostScale(effect, 1.0f), 1);
     ASSERT_EQ(host.count(audioMasterSizeWindow), 1u);
     const testhost::HostCall& resize = host.calls().back();
-    EXPECT_EQ(resize.index, 604);
-    EXPECT_EQ(resize.value, 215);
-    EXPECT_EQ(frame()->getOffscreen().width(), 604);
-    EXPECT_EQ(frame()->getOffscreen().height(), 215);
+    EXPECT_EQ(resize.index, panel::kWidth);
+    EXPECT_EQ(resize.value, panel::kHeight);
+    EXPECT_EQ(frame()->getOffscreen().width(), panel::kWidth);
+    EXPECT_EQ(frame()->getOffscreen().height(), panel::kHeight);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/panel_layout.h"
 #include "engine/parameters.h"
 #include "tests/host/test_host.h"
 #include "tests/toolkit/scoped_variable.h"
@@ -176,7 +177,7 @@ protected:
     void opensAtScaleAndTakesAClick(AEffect* effect, int scale, const char* what)
     {
         const auto size = editorSize(effect);
-        EXPECT_EQ(size, std::make_pair(604 * scale, 215 * scale)) << what;
+        EXPECT_EQ(size, std::make_pair(panel::kWidth * scale, panel::kHeight * scale)) << what;
         HostWindow w(display, 20, 20, size.first, size.second);
         testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(w.window));
         idleFor({effect}, 300);
@@ -229,14 +230,14 @@ TEST_P(X11PanelAtScale, OpensAChildWindowThatTakesTheMouse)
     AEffect* effect = instantiate();
     ASSERT_NE(effect, nullptr);
     setHostScale(effect, static_cast<float>(s));
-    EXPECT_EQ(editorSize(effect), std::make_pair(604 * s, 215 * s));
-    HostWindow w(display, 20, 20, 604 * s, 215 * s);
+    EXPECT_EQ(editorSize(effect), std::make_pair(panel::kWidth * s, panel::kHeight * s));
+    HostWindow w(display, 20, 20, panel::kWidth * s, panel::kHeight * s);
     testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(w.window));
     idleFor({effect}, 300);
 
     const auto children = w.children();
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(windowSize(children[0]), std::make_pair(604 * s, 215 * s));
+    EXPECT_EQ(windowSize(children[0]), std::make_pair(panel::kWidth * s, panel::kHeight * s));
     XWindowAttributes a;
     XGetWindowAttributes(display, children[0], &a);
     EXPECT_EQ(a.map_state, IsViewable);
@@ -278,7 +279,7 @@ TEST_P(X11PanelAtScale, OpensAChildWindowThatTakesTheMouse)
     // same size, and the plain panel below the name shows the artwork as drawn
     // at this scale.
     idleFor({effect}, 100);
-    const int width = 604 * s, height = 215 * s;
+    const int width = panel::kWidth * s, height = panel::kHeight * s;
     const std::vector<std::uint32_t> shot = x11test::capture(display, children[0], width, height);
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(width) * height);
     cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -354,21 +355,21 @@ TEST_F(X11Panel, AHostScaleChangeWhileOpenResizesThePanelOnce)
     AEffect* effect = instantiate();
     ASSERT_NE(effect, nullptr);
     setHostScale(effect, 1.0f);
-    HostWindow w(display, 20, 20, 604, 215);
+    HostWindow w(display, 20, 20, panel::kWidth, panel::kHeight);
     testhost::dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(w.window));
     idleFor({effect}, 200);
     host.clear();
     setHostScale(effect, 2.0f);
     setHostScale(effect, 2.0f);
     ASSERT_EQ(host.count(audioMasterSizeWindow), 1u);
-    EXPECT_EQ(host.calls().back().index, 1208);
-    EXPECT_EQ(host.calls().back().value, 430);
-    XResizeWindow(display, w.window, 1208, 430);  // as the host does when asked
+    EXPECT_EQ(host.calls().back().index, 2 * panel::kWidth);
+    EXPECT_EQ(host.calls().back().value, 2 * panel::kHeight);
+    XResizeWindow(display, w.window, 2 * panel::kWidth, 2 * panel::kHeight);  // as the host does when asked
     idleFor({effect}, 200);
     const auto children = w.children();
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(windowSize(children[0]), std::make_pair(1208, 430));
-    EXPECT_EQ(editorSize(effect), std::make_pair(1208, 430));
+    EXPECT_EQ(windowSize(children[0]), std::make_pair(2 * panel::kWidth, 2 * panel::kHeight));
+    EXPECT_EQ(editorSize(effect), std::make_pair(2 * panel::kWidth, 2 * panel::kHeight));
     click(effect, w, 425 * 2, 45 * 2);  // MIDI hold
     EXPECT_EQ(effect->getParameter(effect, kMHoldSw), 1.0f);
     testhost::dispatch(effect, effEditClose);
@@ -383,8 +384,8 @@ TEST_F(X11Panel, TwoInstancesOpenAtOnceEachTakeTheirOwnClicks)
     ASSERT_NE(second, nullptr);
     setHostScale(first, 1.0f);
     setHostScale(second, 1.0f);
-    HostWindow a(display, 10, 10, 604, 215);
-    HostWindow b(display, 10, 300, 604, 215);
+    HostWindow a(display, 10, 10, panel::kWidth, panel::kHeight);
+    HostWindow b(display, 10, 300, panel::kWidth, panel::kHeight);
     testhost::dispatch(first, effEditOpen, 0, 0, reinterpret_cast<void*>(a.window));
     testhost::dispatch(second, effEditOpen, 0, 0, reinterpret_cast<void*>(b.window));
     idleFor({first, second}, 300);
@@ -436,8 +437,8 @@ TEST_F(X11Panel, AHostThatDestroysItsWindowFirstKeepsRunningAndItsErrorHandler)
         ASSERT_NE(other, nullptr);
         setHostScale(orphan, 1.0f);
         setHostScale(other, 1.0f);
-        auto doomed = std::make_unique<HostWindow>(display, 10, 10, 604, 215);
-        HostWindow kept(display, 10, 300, 604, 215);
+        auto doomed = std::make_unique<HostWindow>(display, 10, 10, panel::kWidth, panel::kHeight);
+        HostWindow kept(display, 10, 300, panel::kWidth, panel::kHeight);
         testhost::dispatch(orphan, effEditOpen, 0, 0, reinterpret_cast<void*>(doomed->window));
         testhost::dispatch(other, effEditOpen, 0, 0, reinterpret_cast<void*>(kept.window));
         idleFor({orphan, other}, 200);

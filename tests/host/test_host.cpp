@@ -63,21 +63,6 @@ VstIntPtr quietHostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void
     }
 }
 
-PluginLibrary::EntryPoint PluginLibrary::entryPoint() const
-{
-    for (const char* name : {"VSTPluginMain", "main_macho", "main"}) {
-        if (void* address = symbol(name))
-            return reinterpret_cast<EntryPoint>(address);
-    }
-    return nullptr;
-}
-
-AEffect* PluginLibrary::instantiate(audioMasterCallback callback) const
-{
-    EntryPoint entry = entryPoint();
-    return entry ? entry(callback) : nullptr;
-}
-
 VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);

@@ -17,8 +17,8 @@
 // LoadedPlugin (loaded_plugin.h) is an instance made through a PluginLibrary
 // and switched on as a host does.
 //
-// PluginLibrary dlopens a plug-in .so and finds its entry point under the names
-// hosts use (VSTPluginMain, then main_macho, then main).
+// PluginLibrary (hosts/plugin_library.h) loads a plug-in library and finds its
+// entry point under the names hosts use.
 //
 //   testhost::RecordingHost host;
 //   testhost::PluginLibrary plugin(path);
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "frame/aeffect.h"
+#include "hosts/plugin_library.h"
 
 namespace testhost {
 
@@ -79,29 +80,6 @@ private:
 };
 
 VstIntPtr quietHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
-
-class PluginLibrary {
-public:
-    typedef AEffect* (*EntryPoint)(audioMasterCallback);
-
-    explicit PluginLibrary(const std::string& path);
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-    bool isLoaded() const { return handle != nullptr; }
-    const std::string& error() const { return message; }  // the system's reason when loading failed
-
-    void* symbol(const char* name) const;          // null when not exported
-    void* systemHandle() const { return handle; }  // dlopen's handle, or the HMODULE
-    EntryPoint entryPoint() const;                 // null when none of the three names is exported
-    // The entry point's answer for this host callback; null without an entry point.
-    AEffect* instantiate(audioMasterCallback callback) const;
-
-private:
-    void* handle;
-    std::string message;
-};
 
 // One call of the record's dispatcher, as a host makes it.
 VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,

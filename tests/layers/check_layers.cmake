@@ -1,5 +1,6 @@
 # Each layer includes and links only what it may use (layers.cmake): no layer
-# below the faces uses one, no face another, the toolkit and the panel no face.
+# below the faces uses one, no face another, the toolkit and the panel no face,
+# nothing the programs, the benchmarks or the tests.
 #   cmake -DSOURCE_DIR=... -DLINKS=... -P check_layers.cmake
 # LINKS is the file the build writes with each layer's libraries, direct and
 # indirect, as folders (links_<layer>).
@@ -14,7 +15,8 @@ foreach(layer IN LISTS tarnwell_layers)
     file(STRINGS "${source}" includes REGEX "^#include \"[a-z0-9_]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([a-z0-9_]+)/.*" "\\1" folder "${line}")
-      if(folder IN_LIST forbidden)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+      if(folder IN_LIST forbidden AND NOT header IN_LIST tarnwell_moving)
         file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
         string(APPEND failures "  ${shown}: ${line}\n")
       endif()
@@ -22,7 +24,7 @@ foreach(layer IN LISTS tarnwell_layers)
   endforeach()
   foreach(folder IN LISTS links_${layer})
     if(folder IN_LIST forbidden)
-      string(APPEND failures "  the ${layer} library links the ${folder} library\n")
+      string(APPEND failures "  ${layer}/ links a library of ${folder}/\n")
     endif()
   endforeach()
 endforeach()

@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <map>
-#include <regex>
 #include <string>
 #include <utility>
 
 #include "engine/program.h"
-#include "tests/host/command.h"
-#include "tests/lv2/sound_file.h"
+#include "tests/ardour/ardour_driver.h"
 #include "tests/lv2/vst_reference.h"
 
 namespace fs = std::filesystem;
@@ -26,16 +23,6 @@ using lv2test::Stereo;
 using testhost::shellQuoted;
 
 const fs::path kScript = fs::path(TARNWELL_SOURCE_DIR) / "tests/lv2/ardour/bounce_programs.lua";
-
-// The renderings the script announces, by name.
-std::map<std::string, Stereo> bounced(const std::string& output)
-{
-    std::map<std::string, Stereo> sounds;
-    const std::regex line("bounced (\\S+): (\\S+) (\\S+)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        sounds[(*it)[1]] = lv2test::readMonoPair((*it)[2], (*it)[3]);
-    return sounds;
-}
 
 TEST(Ardour, RendersEachProgramThroughBothPlugInsAsTheVstDoes)
 {
@@ -48,13 +35,10 @@ TEST(Ardour, RendersEachProgramThroughBothPlugInsAsTheVstDoes)
     fs::create_directories(vst);
     fs::create_symlink(TARNWELL_VST_PATH, vst / "Tarnwell.so");
 
-    // A home, cache and configuration of the test's own; Ardour reads the VST 2
-    // scan's result from that cache.
+    // Ardour reads the VST 2 scan's result from the test's own cache.
     const std::string environment =
-        "env HOME=" + shellQuoted(root) + " XDG_CONFIG_HOME=" + shellQuoted(root / "config") +
-        " XDG_CACHE_HOME=" + shellQuoted(root / "cache") + " LXVST_PATH=" + shellQuoted(vst) +
-        " LV2_PATH=" + shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2") +
-        " TARNWELL_ARDOUR_WORK=" + shellQuoted(root);
+        ardourtest::environment(root, "LXVST_PATH=" + shellQuoted(vst) +
+                                          " LV2_PATH=" + shellQuoted(std::string(TARNWELL_LV2_PATH) + ":/usr/lib/lv2"));
 
     // Ardour offers a VST 2 plug-in only once its scanner has seen it.
     auto result = testhost::runCommand(environment +
@@ -63,12 +47,11 @@ TEST(Ardour, RendersEachProgramThroughBothPlugInsAsTheVstDoes)
                                        shellQuoted(vst / "Tarnwell.so"));
     ASSERT_EQ(result.status, 0) << result.output;
 
-    result = testhost::runCommand(environment + " timeout 300 ardour7-lua " + shellQuoted(kScript));
-    std::cout << "--- ardour7-lua printed ---\n" << result.output << "---\n";
+    result = ardourtest::runLua(environment, kScript, 300, "");
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("listed urn:quillmoor:tarnwell: Tarnwell by Quillmoor, Inc., Reverb Plugin\n"),
               std::string::npos);
-    const auto sounds = bounced(result.output);
+    const auto sounds = ardourtest::bounces(result.output);
 
     ASSERT_EQ(sounds.count("dry"), 1u);
     const Stereo& dry = sounds.at("dry");

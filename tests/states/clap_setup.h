@@ -3,7 +3,7 @@
 // silence. The saved states' generator and their test set cases up alike here.
 #pragma once
 
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 #include "tests/states/state_cases.h"
 
 namespace states {

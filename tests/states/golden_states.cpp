@@ -20,9 +20,9 @@
 
 #include "clap/abi/state.h"
 #include "engine/engine.h"
+#include "hosts/clap/instance.h"
+#include "hosts/clap/stream.h"
 #include "lv2/ports.h"
-#include "tests/clap/instance.h"
-#include "tests/clap/stream.h"
 #include "tests/lv2/lv2_world.h"
 #include "tests/states/clap_setup.h"
 #include "tests/states/state_cases.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/panel_layout.h"
 #include "resources/inflate_pixels.h"
 #include "tests/host/allocation_trap.h"
 #include "tests/toolkit/pixels.h"
@@ -38,9 +39,17 @@ struct Size {
 
 TEST(CBitmap, EveryPanelImageLoadsWithTheSizeTheLayoutNeedsAndItsPictureAtTwiceTheSize)
 {
-    const Size sizes[] = {{10001, 604, 215}, {10002, 40, 1558}, {10003, 25, 60}, {10004, 17, 26},
-                          {10005, 13, 37},   {10006, 514, 215}, {10007, 4, 61},  {10008, 4, 61},
-                          {10009, 65, 2220}, {10010, 109, 37},  {10011, 109, 37}};
+    const Size sizes[] = {{10001, panel::kWidth, panel::kHeight},
+                          {10002, 40, 1558},
+                          {10003, 25, 60},
+                          {10004, 17, 26},
+                          {10005, 13, 37},
+                          {10006, 514, panel::kHeight},
+                          {10007, 4, 61},
+                          {10008, 4, 61},
+                          {10009, 65, 2220},
+                          {10010, 109, 37},
+                          {10011, 109, 37}};
     for (const Size& s : sizes) {
         CBitmap* b = new CBitmap(s.resource);
         EXPECT_EQ(b->getWidth(), s.width) << s.resource;
@@ -142,7 +151,7 @@ protected:
     void SetUp() override
     {
         background = new CBitmap(10001);
-        frame = new CFrame(CRect(0, 0, 604, 215), nullptr, nullptr);
+        frame = new CFrame(CRect(0, 0, panel::kWidth, panel::kHeight), nullptr, nullptr);
         frame->setScale(scale());
         frame->setBackground(background);
     }
@@ -229,7 +238,7 @@ TEST_P(Panel, SliderHandleTravelsRangeMinusHandleWidthInTheStylesDirection)
         {kTop, 0.0f, 255},   {kTop, 1.0f, 255 + travel}, {kTop, 0.25f, 255 + 24},   {kRight, 0.0f, 255 + travel},
         {kRight, 1.0f, 255}, {kRight, 0.25f, 255 + 72},  {kTop, 3.0f, 255 + travel}};
     for (const SliderCase& c : cases) {
-        CFrame own(CRect(0, 0, 604, 215), nullptr, nullptr);
+        CFrame own(CRect(0, 0, panel::kWidth, panel::kHeight), nullptr, nullptr);
         own.setScale(scale());
         own.setBackground(background);
         auto* slider = new CHorizontalSlider(r, nullptr, 5, CPoint(), 109, handle, back, CPoint(), c.style);
@@ -338,9 +347,9 @@ TEST(Composite, OverlappingClipRectanglesPaintEachPixelOnce)
     for (int scale : {1, 2}) {
         CBitmap* background = new CBitmap(10001);
         CBitmap* knob = new CBitmap(10002);
-        Image image(604 * scale, 215 * scale);
+        Image image(panel::kWidth * scale, panel::kHeight * scale);
         CDrawContext context(image, scale);
-        context.drawBitmap(background, CRect(0, 0, 604, 215), CPoint());
+        context.drawBitmap(background, CRect(0, 0, panel::kWidth, panel::kHeight), CPoint());
         const CRect clip[] = {CRect(110, 40, 125, 78), CRect(112, 40, 150, 60), CRect(112, 55, 150, 78)};
         context.setClip(clip, 3);
         const CRect dest(110, 40, 150, 78);
@@ -393,7 +402,10 @@ public:
 
 class GestureEditor : public AEffGUIEditor {
 public:
-    GestureEditor(EditorHost& host, Recorder* r) : AEffGUIEditor(host), recorder(r) { rect = CRect(0, 0, 604, 215); }
+    GestureEditor(EditorHost& host, Recorder* r) : AEffGUIEditor(host), recorder(r)
+    {
+        rect = CRect(0, 0, panel::kWidth, panel::kHeight);
+    }
     void beginEdit(int index) override
     {
         recorder->events.push_back("begin " + std::to_string(index));
@@ -404,7 +416,7 @@ public:
         recorder->events.push_back("end " + std::to_string(index));
         AEffGUIEditor::endEdit(index);
     }
-    void makeFrame() { frame = new CFrame(CRect(0, 0, 604, 215), nullptr, this); }
+    void makeFrame() { frame = new CFrame(CRect(0, 0, panel::kWidth, panel::kHeight), nullptr, this); }
     Recorder* recorder;
 };
 
@@ -430,7 +442,8 @@ protected:
         sw = add(new CMovieButton(CRect(118, 82, 143, 112), &recorder, 8, 30, switchStrip, CPoint()));
         slider = add(new CHorizontalSlider(CRect(255, 162, 364, 199), &recorder, 4, CPoint(), 109, handle, back,
                                            CPoint(), kRight));
-        about = add(new CSplashScreen(CRect(0, 85, 90, 125), &recorder, 99, splash, CRect(90, 0, 604, 215), CPoint()));
+        about = add(new CSplashScreen(CRect(0, 85, 90, 125), &recorder, 99, splash,
+                                      CRect(90, 0, panel::kWidth, panel::kHeight), CPoint()));
         for (CBitmap* b : {knobStrip, switchStrip, handle, back, splash})
             b->forget();
     }
@@ -542,11 +555,11 @@ TEST_P(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
     frame()->onMouseUp(at(40, 100), 0);
     EXPECT_EQ(about->getValue(), 1.0f);
     EXPECT_EQ(frame()->getModalView(), about);
-    EXPECT_EQ(about->getViewSize(), CRect(90, 0, 604, 215));
+    EXPECT_EQ(about->getViewSize(), CRect(90, 0, panel::kWidth, panel::kHeight));
     frame()->idle();
     CBitmap* background = new CBitmap(10001);
-    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, 604, 215), background,
-                              {{splash, CRect(90, 0, 604, 215), 0, 0}}, scale()));
+    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, panel::kWidth, panel::kHeight), background,
+                              {{splash, CRect(90, 0, panel::kWidth, panel::kHeight), 0, 0}}, scale()));
 
     // Meanwhile the mouse reaches only the picture, and a changing value
     // under it does not draw over it.
@@ -555,8 +568,8 @@ TEST_P(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
     EXPECT_EQ(about->getValue(), 1.0f);
     knob->setValue(0.9f);
     frame()->idle();
-    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, 604, 215), background,
-                              {{splash, CRect(90, 0, 604, 215), 0, 0}}, scale()));
+    EXPECT_TRUE(pixels::shows(frame()->getOffscreen(), CRect(90, 0, panel::kWidth, panel::kHeight), background,
+                              {{splash, CRect(90, 0, panel::kWidth, panel::kHeight), 0, 0}}, scale()));
 
     frame()->onMouseDown(at(130, 95), kLButton);  // on the picture, over the switch
     EXPECT_EQ(about->getValue(), 0.0f);
@@ -575,7 +588,7 @@ TEST_P(Gestures, SplashShowsModallyAndHidesOnTheNextClickWithoutEditing)
 
 TEST_P(Gestures, EditorBaseHandsOutItsRectAndGuardsIdleInsideDoIdleStuff)
 {
-    EXPECT_EQ(editor->getRect(), CRect(0, 0, 604 * scale(), 215 * scale()));
+    EXPECT_EQ(editor->getRect(), CRect(0, 0, panel::kWidth * scale(), panel::kHeight * scale()));
     // The host calls idle back from audioMasterIdle: the guard makes that a no-op.
     knob->setValue(0.3f);
     frame()->idle();
@@ -615,10 +628,10 @@ TEST_P(Gestures, AHostScaleChangeWhileOpenRedrawsAtItAndResizesOnce)
     EXPECT_EQ(frame()->getScale(), other);
     ASSERT_EQ(hostCalls("size"), 1u);
     const RecordingEditorHost::Call& resize = host.calls.back();
-    EXPECT_EQ(resize.a, 604 * other);
-    EXPECT_EQ(resize.b, 215 * other);
-    EXPECT_EQ(frame()->getOffscreen().width(), 604 * other);
-    EXPECT_EQ(frame()->getOffscreen().height(), 215 * other);
+    EXPECT_EQ(resize.a, panel::kWidth * other);
+    EXPECT_EQ(resize.b, panel::kHeight * other);
+    EXPECT_EQ(frame()->getOffscreen().width(), panel::kWidth * other);
+    EXPECT_EQ(frame()->getOffscreen().height(), panel::kHeight * other);
 
     knob->setValue(0.9f);
     frame()->idle();
@@ -674,7 +687,7 @@ TEST(Scale, WindowAndPanelPixelsAtAFractionalScale)
     // Rectangles that meet on the panel meet in the window, without overlap.
     EXPECT_EQ(toWindow(CRect(110, 40, 150, 78), 1.25), CRect(138, 50, 188, 98));
     EXPECT_EQ(toWindow(CRect(150, 40, 173, 78), 1.25), CRect(188, 50, 216, 98));
-    EXPECT_EQ(toWindow(CRect(0, 0, 604, 215), 1.25), CRect(0, 0, 755, 269));
+    EXPECT_EQ(toWindow(CRect(0, 0, panel::kWidth, panel::kHeight), 1.25), CRect(0, 0, 755, 269));
     EXPECT_EQ(toPanel(CPoint(187, 97), 1.25), CPoint(149, 77));
     EXPECT_EQ(toPanel(CPoint(188, 50), 1.25), CPoint(150, 40));
     // The panel rectangle behind a window rectangle covers all of it.

@@ -6,7 +6,6 @@
 // plug-in rendering Ardour's dry track in the test's own host.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -14,8 +13,7 @@
 
 #include "engine/parameters.h"
 #include "engine/program.h"
-#include "tests/host/command.h"
-#include "tests/lv2/sound_file.h"
+#include "tests/ardour/ardour_driver.h"
 #include "tests/lv2/vst_reference.h"
 
 namespace fs = std::filesystem;
@@ -28,28 +26,6 @@ using testhost::shellQuoted;
 constexpr const char* kUid = "516D74775461726E77656C6C50726F63";
 const fs::path kScript = fs::path(TARNWELL_SOURCE_DIR) / "tests/vst3/ardour/bounce_vst3.lua";
 
-std::map<std::string, Stereo> bounced(const std::string& output)
-{
-    std::map<std::string, Stereo> sounds;
-    const std::regex line("bounced (\\S+): (\\S+) (\\S+)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        sounds[(*it)[1]] = lv2test::readMonoPair((*it)[2], (*it)[3]);
-    return sounds;
-}
-
-// A copy of the bundle, dated a minute back: Ardour does not trust a cache
-// entry for a module written in the second of the scan.
-fs::path copyBundle(const fs::path& folder)
-{
-    const fs::path bundle = folder / "Tarnwell.vst3";
-    fs::copy(TARNWELL_VST3_BUNDLE, bundle, fs::copy_options::recursive);
-    const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    for (const auto& entry : fs::recursive_directory_iterator(bundle))
-        fs::last_write_time(entry.path(), past);
-    fs::last_write_time(bundle, past);
-    return bundle;
-}
-
 class Ardour : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,15 +34,11 @@ protected:
         GTEST_SKIP() << "a sanitizer-built plug-in cannot be loaded by an uninstrumented host";
 #endif
         ASSERT_FALSE(folder.path().empty());
-        fs::create_directories(root / "vst3");
-        bundle = copyBundle(root / "vst3");
+        bundle = ardourtest::copyBundle(TARNWELL_VST3_BUNDLE, root / "vst3");
     }
-    // A home, cache and configuration of the test's own.
     std::string environment() const
     {
-        return "env HOME=" + shellQuoted(root) + " XDG_CONFIG_HOME=" + shellQuoted(root / "config") +
-               " XDG_CACHE_HOME=" + shellQuoted(root / "cache") + " VST3_PATH=" + shellQuoted(root / "vst3") +
-               " TARNWELL_ARDOUR_WORK=" + shellQuoted(root);
+        return ardourtest::environment(root, "VST3_PATH=" + shellQuoted(root / "vst3"));
     }
     testhost::CommandResult scan() const
     {
@@ -114,13 +86,12 @@ TEST_F(Ardour, BouncesEveryProgramAndParametersAsTheVst2PlugInRenders)
     for (auto [index, value] : parameters)
         list += std::to_string(index) + "=" + std::to_string(value) + ",";
 
-    const auto result = testhost::runCommand(environment() + " TARNWELL_VST3_UID=" + kUid + " TARNWELL_PARAMETERS=" +
-                                             shellQuoted(list) + " timeout 300 ardour7-lua " + shellQuoted(kScript));
-    std::cout << "--- ardour7-lua printed ---\n" << result.output << "---\n";
+    const auto result = ardourtest::runLua(
+        environment() + " TARNWELL_VST3_UID=" + kUid + " TARNWELL_PARAMETERS=" + shellQuoted(list), kScript, 300, "");
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("listed " + std::string(kUid) + ": Tarnwell by Quillmoor, Inc., Fx|Reverb\n"),
               std::string::npos);
-    const auto sounds = bounced(result.output);
+    const auto sounds = ardourtest::bounces(result.output);
     ASSERT_EQ(sounds.count("dry"), 1u);
     const Stereo& dry = sounds.at("dry");
     ASSERT_GT(lv2test::peak(dry), 0.05f);

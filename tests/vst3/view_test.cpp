@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/panel_layout.h"
 #include "engine/parameters.h"
 #include "tests/host/loaded_plugin.h"
 #include "tests/vst3/instance.h"
@@ -23,7 +24,8 @@ using vst3test::Instance;
 
 namespace {
 
-constexpr int kWidth = 604, kHeight = 215;
+using panel::kHeight;
+using panel::kWidth;
 
 // The host's frame around the view: its run loop (nothing runs by itself,
 // the test ticks it) and the sizes the view asked for.

@@ -14,7 +14,7 @@
 #include "clap/abi/gui.h"
 #include "clap/abi/params.h"
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 #include "tests/clap/main_loop.h"
 #include "tests/windows/panel_window.h"
 

@@ -16,7 +16,7 @@
 
 #include "clap/abi/presets.h"
 #include "engine/parameters.h"
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 #include "tests/vst3/instance.h"
 #include "tests/windows/render_lines.h"
 #include "vst3/parameter_ids.h"

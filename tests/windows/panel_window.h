@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/panel_layout.h"
+
 namespace wintest {
 
 // The panel's size at scale 1.
-constexpr int kPanelWidth = 604;
-constexpr int kPanelHeight = 215;
+constexpr int kPanelWidth = panel::kWidth;
+constexpr int kPanelHeight = panel::kHeight;
 // The panel's window class, as the toolkit registers it.
 inline const wchar_t kPanelClass[] = L"TarnwellPanel";
 

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
+#include "settings/render_error.h"
 #include "tools/render/memory_stream.h"
 #include "tools/render/progress.h"
-#include "tools/render/render_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/render/display_text.h"
+#include "settings/display_text.h"
 
 namespace {
 

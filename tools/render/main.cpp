@@ -9,17 +9,17 @@
 
 #include "tarnwell_identity.h"
 
+#include "settings/names.h"
+#include "settings/render_error.h"
 #include "tools/render/batch_check.h"
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
-#include "tools/render/names.h"
 #include "tools/render/options.h"
 #include "tools/render/param_value.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
 #include "tools/render/plugin_path.h"
 #include "tools/render/progress.h"
-#include "tools/render/render_error.h"
 #include "tools/render/render_job.h"
 #include "tools/render/temp_file.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/render/render_error.h"
+#include "settings/render_error.h"
 
 namespace {
 

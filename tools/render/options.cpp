@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "settings/command_line.h"
+#include "settings/display_text.h"
+#include "settings/names.h"
+#include "settings/render_error.h"
 #include "tools/render/audio_sink.h"
-#include "tools/render/command_line.h"
-#include "tools/render/display_text.h"
-#include "tools/render/names.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin_path.h"
-#include "tools/render/render_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/render_error.h"
+#include "settings/render_error.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/render/display_text.h"
-#include "tools/render/names.h"
-#include "tools/render/render_error.h"
+#include "settings/display_text.h"
+#include "settings/names.h"
+#include "settings/render_error.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "settings/display_text.h"
+#include "settings/names.h"
+#include "settings/render_error.h"
 #include "tarnwell_identity.h"
-#include "tools/render/display_text.h"
-#include "tools/render/names.h"
 #include "tools/render/param_value.h"
-#include "tools/render/render_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/render/render_error.h"
+#include "settings/render_error.h"
 
 namespace {
 

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "settings/display_text.h"
+#include "settings/names.h"
+#include "settings/render_error.h"
 #include "tools/render/audio_sink.h"
 #include "tools/render/audio_source.h"
 #include "tools/render/demo_signal.h"
-#include "tools/render/display_text.h"
 #include "tools/render/levels.h"
-#include "tools/render/names.h"
 #include "tools/render/output_path.h"
 #include "tools/render/output_stage.h"
 #include "tools/render/param_value.h"
@@ -20,7 +21,6 @@
 #include "tools/render/plugin_path.h"
 #include "tools/render/progress.h"
 #include "tools/render/render.h"
-#include "tools/render/render_error.h"
 #include "tools/render/resample.h"
 
 namespace {

@@ -43,6 +43,23 @@ void setColour(cairo_t* cr, Rgb c, double alpha = 1.0)
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
+// Fills the current path with a pattern, which it then lets go.
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern)
+{
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+// Fills the current path with a gradient from `top` at y0 down to `bottom` at y1.
+void fillDownwards(cairo_t* cr, double y0, Rgb top, double y1, Rgb bottom)
+{
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+    fillWith(cr, p);
+}
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 {
     cairo_new_sub_path(cr);
@@ -114,7 +131,7 @@ void plate(cairo_t* cr, double x, double y, double w, double h)
     cairo_stroke(cr);
 }
 
-// The knob's angle for strip image i of 40: a sweep of 300 degrees, 0 at
+// The knob's angle for a fraction of its strip: a sweep of 300 degrees, 0 at
 // seven o'clock, full at five o'clock. Angles are cairo's (0 = three o'clock).
 double knobAngle(double fraction)
 {
@@ -147,12 +164,13 @@ void meterSlot(cairo_t* cr, double x, double y, const char* side)
     text(cr, side, x + 2, y + 70, 6.5, kPrintDim);
 }
 
-// Segment k of 9 (0 at the bottom) of a 61 pixel high meter: the same division
-// the toolkit uses to light whole segments.
+// Segment k of 9 (0 at the bottom) of a meter: the same division the toolkit
+// uses to light whole segments.
 void segmentBounds(int k, double& top, double& bottom)
 {
-    bottom = std::round(61.0 - k * 61.0 / 9.0);
-    top = std::round(61.0 - (k + 1) * 61.0 / 9.0) + 1.0;
+    const double height = kMeters[0].height();
+    bottom = std::round(height - k * height / 9.0);
+    top = std::round(height - (k + 1) * height / 9.0) + 1.0;
 }
 
 // An image being drawn: a surface scale times the image's size, drawn on in
@@ -236,12 +254,12 @@ bool background(const std::string& dir, int scale)
     cairo_paint(cr);
     cairo_pattern_destroy(p);
     // A fine brushed grain across the panel.
-    for (int yy = 0; yy < 215; yy += 2) {
+    for (int yy = 0; yy < kHeight; yy += 2) {
         cairo_set_source_rgba(cr, 1, 1, 1, (yy * 7919 % 13) / 13.0 * 0.018);
-        cairo_rectangle(cr, 0, yy, 604, 1);
+        cairo_rectangle(cr, 0, yy, kWidth, 1);
         cairo_fill(cr);
     }
-    cairo_rectangle(cr, 0.5, 0.5, 603, 214);
+    cairo_rectangle(cr, 0.5, 0.5, kWidth - 1, kHeight - 1);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
@@ -279,7 +297,7 @@ bool background(const std::string& dir, int scale)
     for (const Knob& k : row) {
         const CRect at = placeOf(k.parameter);
         knobScale(cr, at.left, at.top);
-        text(cr, k.label, at.left + 20, 30, 7.5, kPrint);
+        text(cr, k.label, at.left + at.width() / 2.0, 30, 7.5, kPrint);
     }
     text(cr, "ON", 152, 101, 6.5, kPrintDim, Align::Left);
     text(cr, "ON", 352, 101, 6.5, kPrintDim, Align::Left);
@@ -332,7 +350,7 @@ bool background(const std::string& dir, int scale)
         const CRect knob = placeOf(l.parameter), left = l.meters[0], right = l.meters[1];
         meterSlot(cr, left.left, left.top, "L");
         meterSlot(cr, right.left, right.top, "R");
-        text(cr, l.name, (left.left + right.left + 4) / 2.0, 30, 7.5, kPrint);
+        text(cr, l.name, (left.left + right.right) / 2.0, 30, 7.5, kPrint);
         knobScale(cr, knob.left, knob.top);
         text(cr, "LEVEL", knob.left + 20, 125, 6, kPrintDim);
     }
@@ -349,8 +367,8 @@ bool knobStrip(const std::string& dir, int scale)
 {
     Image image(placeOf(kPreDelay).width(), kKnobImages * kKnobImageHeight, scale);
     cairo_t* cr = image.context();
-    for (int i = 0; i <= 40; ++i) {
-        const double cx = 20, cy = 19 + i * 38;
+    for (int i = 0; i < kKnobImages; ++i) {
+        const double cx = placeOf(kPreDelay).width() / 2.0, cy = kKnobImageHeight / 2.0 + i * kKnobImageHeight;
         // Shadow, brass skirt, dark cap.
         cairo_arc(cr, cx + 1, cy + 1.5, 14, 0, 2 * kPi);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
@@ -359,18 +377,14 @@ bool knobStrip(const std::string& dir, int scale)
         cairo_pattern_add_color_stop_rgb(skirt, 0, kBrassLight.r, kBrassLight.g, kBrassLight.b);
         cairo_pattern_add_color_stop_rgb(skirt, 1, kBrassDark.r, kBrassDark.g, kBrassDark.b);
         cairo_arc(cr, cx, cy, 13.5, 0, 2 * kPi);
-        cairo_set_source(cr, skirt);
-        cairo_fill(cr);
-        cairo_pattern_destroy(skirt);
+        fillWith(cr, skirt);
         cairo_pattern_t* cap = cairo_pattern_create_radial(cx - 3, cy - 4, 1, cx, cy, 11);
         cairo_pattern_add_color_stop_rgb(cap, 0, 0.33, 0.36, 0.37);
         cairo_pattern_add_color_stop_rgb(cap, 1, 0.10, 0.12, 0.13);
         cairo_arc(cr, cx, cy, 10.5, 0, 2 * kPi);
-        cairo_set_source(cr, cap);
-        cairo_fill(cr);
-        cairo_pattern_destroy(cap);
+        fillWith(cr, cap);
         // Pointer.
-        const double a = knobAngle(i / 40.0);
+        const double a = knobAngle(i / (kKnobImages - 1.0));
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_width(cr, 2.2);
         setColour(cr, kAmber);
@@ -387,24 +401,14 @@ bool switchStrip(const std::string& dir, int scale)
     Image image(placeOf(kPreDelaySw).width(), 2 * kSwitchImageHeight, scale);
     cairo_t* cr = image.context();
     for (int on = 0; on < 2; ++on) {
-        const double y = on * 30;
+        const double y = on * kSwitchImageHeight;
         roundedRect(cr, 2.5, y + 3.5, 21, 24, 3);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
         cairo_fill(cr);
         roundedRect(cr, 2, y + 2, 21, 24, 3);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, y + 2, 0, y + 26);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.42, 0.45, 0.46);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.16, 0.18, 0.19);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        fillDownwards(cr, y + 2, {0.42, 0.45, 0.46}, y + 26, {0.16, 0.18, 0.19});
         roundedRect(cr, 4, y + 4 + on, 17, 20, 2);
-        cairo_pattern_t* face = cairo_pattern_create_linear(0, y + 4, 0, y + 24);
-        cairo_pattern_add_color_stop_rgb(face, 0, 0.26, 0.28, 0.29);
-        cairo_pattern_add_color_stop_rgb(face, 1, 0.19, 0.21, 0.22);
-        cairo_set_source(cr, face);
-        cairo_fill(cr);
-        cairo_pattern_destroy(face);
+        fillDownwards(cr, y + 4, {0.26, 0.28, 0.29}, y + 24, {0.19, 0.21, 0.22});
         // The window.
         roundedRect(cr, 7, y + 7 + on, 11, 5, 1.5);
         if (on) {
@@ -437,8 +441,8 @@ bool midiLed(const std::string& dir, int scale)
 {
     Image image(kMidiRect.width(), kMidiImages * kMidiImageHeight, scale);
     cairo_t* cr = image.context();
-    for (int lit = 0; lit < 2; ++lit) {
-        const double cx = 8.5, cy = 6.5 + lit * 13;
+    for (int lit = 0; lit < kMidiImages; ++lit) {
+        const double cx = kMidiRect.width() / 2.0, cy = kMidiImageHeight / 2.0 + lit * kMidiImageHeight;
         cairo_arc(cr, cx, cy, 5.5, 0, 2 * kPi);
         cairo_set_source_rgb(cr, 0.05, 0.07, 0.07);
         cairo_fill(cr);
@@ -451,15 +455,13 @@ bool midiLed(const std::string& dir, int scale)
             cairo_pattern_add_color_stop_rgb(p, 1, 0.06, 0.14, 0.08);
         }
         cairo_arc(cr, cx, cy, 4.2, 0, 2 * kPi);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        fillWith(cr, p);
         if (lit) {
             cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 3, cx, cy, 8.5);
             cairo_pattern_add_color_stop_rgba(glow, 0, 0.3, 1.0, 0.4, 0.45);
             cairo_pattern_add_color_stop_rgba(glow, 1, 0.3, 1.0, 0.4, 0);
             cairo_set_source(cr, glow);
-            cairo_rectangle(cr, 0, cy - 6.5, 17, 13);
+            cairo_rectangle(cr, 0, cy - kMidiImageHeight / 2.0, kMidiRect.width(), kMidiImageHeight);
             cairo_fill(cr);
             cairo_pattern_destroy(glow);
         }
@@ -484,9 +486,7 @@ bool sliderHandle(const std::string& dir, int scale)
     cairo_pattern_add_color_stop_rgb(p, 0, kBrassLight.r, kBrassLight.g, kBrassLight.b);
     cairo_pattern_add_color_stop_rgb(p, 0.5, 0.70, 0.60, 0.40);
     cairo_pattern_add_color_stop_rgb(p, 1, kBrassDark.r, kBrassDark.g, kBrassDark.b);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    fillWith(cr, p);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_set_line_width(cr, 1);
     for (int g = 0; g < 3; ++g) {
@@ -511,7 +511,7 @@ bool sliderBackground(const std::string& dir, int scale, int number, const int* 
 {
     Image image(kHighPassRect.width(), kHighPassRect.height(), scale);
     cairo_t* cr = image.context();
-    roundedRect(cr, 0, 0, 109, 37, 3);
+    roundedRect(cr, 0, 0, kHighPassRect.width(), kHighPassRect.height(), 3);
     cairo_set_source_rgb(cr, 0.09, 0.13, 0.15);
     cairo_fill(cr);
     roundedRect(cr, 4, 22, 101, 4, 2);
@@ -564,7 +564,7 @@ bool meters(const std::string& dir, int scale)
             Rgb c = k < 6 ? Rgb{0.35, 0.85, 0.45} : (k < 8 ? kAmber : Rgb{1.0, 0.30, 0.22});
             const double light = lit ? 1.0 : 0.22;
             cairo_set_source_rgb(cr, c.r * light, c.g * light, c.b * light);
-            cairo_rectangle(cr, 0, top, 4, bottom - top);
+            cairo_rectangle(cr, 0, top, kMeters[0].width(), bottom - top);
             cairo_fill(cr);
         }
         if (!image.write(dir, lit ? kMeterLit : kMeterUnlit))
@@ -579,13 +579,13 @@ bool roomStrip(const std::string& dir, int scale)
 {
     Image image(kRoomDisplayRect.width(), kRoomImages * kRoomImageHeight, scale);
     cairo_t* cr = image.context();
-    for (int i = 0; i <= 36; ++i) {
-        const double size = i / 36.0;
-        const double y0 = i * 60.0;
+    for (int i = 0; i < kRoomImages; ++i) {
+        const double size = i / (kRoomImages - 1.0);
+        const double y0 = i * static_cast<double>(kRoomImageHeight);
         cairo_save(cr);
-        cairo_rectangle(cr, 0, y0, 65, 60);
+        cairo_rectangle(cr, 0, y0, kRoomDisplayRect.width(), kRoomImageHeight);
         cairo_clip(cr);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y0 + 60);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y0 + kRoomImageHeight);
         cairo_pattern_add_color_stop_rgb(p, 0, 0.05, 0.09, 0.11);
         cairo_pattern_add_color_stop_rgb(p, 1, 0.03, 0.05, 0.06);
         cairo_set_source(cr, p);
@@ -648,7 +648,8 @@ bool splash(const std::string& dir, int scale)
 {
     Image image(kSplashShown.width(), kSplashShown.height(), scale);
     cairo_t* cr = image.context();
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 215);
+    const double centre = kSplashShown.width() / 2.0;
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kSplashShown.height());
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.07, 0.10, 0.14);
     cairo_pattern_add_color_stop_rgb(sky, 0.55, 0.16, 0.20, 0.24);
     cairo_pattern_add_color_stop_rgb(sky, 1, 0.05, 0.08, 0.09);
@@ -665,7 +666,7 @@ bool splash(const std::string& dir, int scale)
             const double y = pass == 0 ? pk[1] : horizon + (horizon - pk[1]) * 0.5;
             cairo_line_to(cr, pk[0], y);
         }
-        cairo_line_to(cr, 514, horizon);
+        cairo_line_to(cr, kSplashShown.width(), horizon);
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, 0.22, 0.30, 0.33, pass == 0 ? 1.0 : 0.45);
         cairo_fill(cr);
@@ -675,18 +676,18 @@ bool splash(const std::string& dir, int scale)
     for (int i = 0; i < 6; ++i) {
         const double y = horizon + 6 + i * 10;
         const double half = 200 - i * 28;
-        cairo_move_to(cr, 257 - half, y + 0.5);
-        cairo_line_to(cr, 257 + half, y + 0.5);
+        cairo_move_to(cr, centre - half, y + 0.5);
+        cairo_line_to(cr, centre + half, y + 0.5);
     }
     cairo_stroke(cr);
-    cairo_rectangle(cr, 0.5, 0.5, 513, 214);
+    cairo_rectangle(cr, 0.5, 0.5, kSplashShown.width() - 1, kSplashShown.height() - 1);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
     cairo_stroke(cr);
 
-    text(cr, TARNWELL_NAME, 257, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
-    text(cr, "STEREO REVERB", 257, 84, 11, kAmber);
-    text(cr, TARNWELL_VENDOR, 257, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
-    text(cr, "Version " kShortVersion, 257, 195, 9, kPrintDim, Align::Centre, false);
+    text(cr, TARNWELL_NAME, centre, 62, 46, kPrint, Align::Centre, true, "DejaVu Serif", true);
+    text(cr, "STEREO REVERB", centre, 84, 11, kAmber);
+    text(cr, TARNWELL_VENDOR, centre, 178, 12, kPrint, Align::Centre, false, "DejaVu Serif");
+    text(cr, "Version " kShortVersion, centre, 195, 9, kPrintDim, Align::Centre, false);
     text(cr, "click to close", 506, 208, 7, kPrintDim, Align::Right, false);
     return image.write(dir, kSplashPicture);
 }

@@ -1,4 +1,4 @@
-#include "tests/clap/event_list.h"
+#include "hosts/clap/event_list.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "tools/render/names.h"
+#include "settings/names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <numeric>
 
-#include "tools/render/render_error.h"
+#include "settings/render_error.h"
 
 namespace {
 

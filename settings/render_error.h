@@ -1,4 +1,4 @@
-// The one kind of failure the renderer reports: a message for the user.
+// The one kind of failure the programs report: a message for the user.
 #pragma once
 
 #include <stdexcept>

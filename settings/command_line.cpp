@@ -1,6 +1,6 @@
-#include "tools/render/command_line.h"
+#include "settings/command_line.h"
 
-#include "tools/render/render_error.h"
+#include "settings/render_error.h"
 
 std::vector<std::string> parseCommandLine(CLI::App& app, int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 // PluginLibrary on POSIX systems: dlopen and dlsym.
 #include <dlfcn.h>
 
-#include "tests/host/test_host.h"
+#include "hosts/plugin_library.h"
 
 namespace testhost {
 

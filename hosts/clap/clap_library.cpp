@@ -1,4 +1,4 @@
-#include "tests/clap/clap_library.h"
+#include "hosts/clap/clap_library.h"
 
 namespace claptest {
 

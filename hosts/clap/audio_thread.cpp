@@ -1,4 +1,4 @@
-#include "tests/clap/audio_thread.h"
+#include "hosts/clap/audio_thread.h"
 
 namespace claptest {
 

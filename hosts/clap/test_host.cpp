@@ -1,4 +1,4 @@
-#include "tests/clap/test_host.h"
+#include "hosts/clap/test_host.h"
 
 #include <cstring>
 

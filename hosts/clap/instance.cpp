@@ -1,4 +1,4 @@
-#include "tests/clap/instance.h"
+#include "hosts/clap/instance.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "clap/abi/state.h"
 #include "clap/descriptor.h"
 #include "engine/parameters.h"
-#include "tests/clap/stream.h"
+#include "hosts/clap/stream.h"
 
 namespace claptest {
 

@@ -9,10 +9,10 @@
 
 #include "clap/abi/core.h"
 #include "clap/abi/events.h"
-#include "tests/clap/audio_thread.h"
-#include "tests/clap/clap_library.h"
-#include "tests/clap/event_list.h"
-#include "tests/clap/test_host.h"
+#include "hosts/clap/audio_thread.h"
+#include "hosts/clap/clap_library.h"
+#include "hosts/clap/event_list.h"
+#include "hosts/clap/test_host.h"
 
 namespace claptest {
 

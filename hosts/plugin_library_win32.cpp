@@ -1,7 +1,7 @@
 // PluginLibrary on Windows: LoadLibrary and GetProcAddress.
 #include <windows.h>
 
-#include "tests/host/test_host.h"
+#include "hosts/plugin_library.h"
 
 namespace testhost {
 

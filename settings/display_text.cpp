@@ -1,4 +1,4 @@
-#include "tools/render/display_text.h"
+#include "settings/display_text.h"
 
 #include <cerrno>
 #include <cmath>

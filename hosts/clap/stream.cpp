@@ -1,4 +1,4 @@
-#include "tests/clap/stream.h"
+#include "hosts/clap/stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "clap/abi/core.h"
-#include "tests/host/test_host.h"
+#include "hosts/plugin_library.h"
 
 namespace claptest {
 
