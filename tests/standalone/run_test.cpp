@@ -277,6 +277,30 @@ TEST(RunNames, ANameTakenIsRefusedOrSaid)
     }
 }
 
+// At a rate other than 44.1 kHz the engine still computes for 44.1 kHz, and says so once.
+TEST(RunRates, TheRateNoteSaysWhatTheEngineDoes)
+{
+    struct Case {
+        int rate;
+        const char* sounds;
+    };
+    for (const Case& c : {Case{48000, "shorter and brighter"}, Case{32000, "longer and darker"}}) {
+        SCOPED_TRACE(c.rate);
+        PrivateJackServer server(c.rate);
+        ASSERT_TRUE(server.running());
+        testhost::TempFolder folder;
+        Tarnwell t({"--no-panel", "--state", folder.file("state")},
+                   {"JACK_DEFAULT_SERVER=" + server.name(), "NSM_URL="});
+        ASSERT_TRUE(waitUntilActiveOnPrivate(server.name(), "Tarnwell")) << t.output();
+        t.signal(SIGTERM);
+        EXPECT_EQ(t.wait(), 0);
+        EXPECT_EQ(t.output(), "tarnwell: note: JACK runs at " + std::to_string(c.rate) +
+                                  " Hz; Tarnwell computes its delays, room and filters for 44100 Hz at every rate, so "
+                                  "they do not scale with the rate and it sounds " +
+                                  c.sounds + " here\n");
+    }
+}
+
 // A second tarnwell on the settings another plays on is refused, and says
 // which option gives it its own; the first one's settings are its own.
 TEST_F(RunTest, ASecondTarnwellOnOneStateIsRefused)

@@ -197,7 +197,7 @@ bool readStateFile(const std::string& path, EngineState& state)
     return readState(bytes.data(), bytes.size(), state);
 }
 
-PrivateJackServer::PrivateJackServer() : serverName("tarnwell-test-" + std::to_string(getpid()))
+PrivateJackServer::PrivateJackServer(int rate) : serverName("tarnwell-test-" + std::to_string(getpid()))
 {
     child = fork();
     if (child == 0) {
@@ -205,7 +205,8 @@ PrivateJackServer::PrivateJackServer() : serverName("tarnwell-test-" + std::to_s
         dup2(null, 1);
         dup2(null, 2);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        execlp("jackd", "jackd", "-n", serverName.c_str(), "-d", "dummy", "-r", "44100", "-p", "1024",
+        const std::string rateText = std::to_string(rate);
+        execlp("jackd", "jackd", "-n", serverName.c_str(), "-d", "dummy", "-r", rateText.c_str(), "-p", "1024",
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -65,7 +65,7 @@ bool readStateFile(const std::string& path, EngineState& state);
 // A JACK server of the test's own on the dummy driver, for the tests that stop one.
 class PrivateJackServer {
 public:
-    PrivateJackServer();
+    explicit PrivateJackServer(int rate = 44100);
     ~PrivateJackServer();
     PrivateJackServer(const PrivateJackServer&) = delete;
     PrivateJackServer& operator=(const PrivateJackServer&) = delete;
