@@ -17,38 +17,34 @@ const char kUsage[] = "Usage: tarnwell [options]\n"
                       "through the reverb to out_1 and out_2, takes MIDI at midi_in, and shows its panel.\n"
                       "The settings are kept in $XDG_CONFIG_HOME/tarnwell/state from one run to the next.\n";
 
-// After the options, each under a heading of which help2man makes a section of the manual page.
+// After the options, each under a heading of which help2man makes a section
+// of the manual page (packaging/stage_linux.cmake).
 const char kFooter[] = "Programs while playing:\n"
                        "  MIDI Program Change 0 to 9 at midi_in chooses a program (other numbers are\n"
                        "  ignored). In the panel's window the Right, Up, Page Down and + keys go to\n"
                        "  the next program, Left, Down, Page Up and - to the one before, and the keys 0\n"
-                       "  to 9 choose one; the window's title names it. The programs keep what you\n"
-                       "  change in them: --factory NAME (or --factory all) starts them from their\n"
-                       "  factory values and names again.\n"
+                       "  to 9 choose one; the window's title names it. The programs keep what is\n"
+                       "  changed in them from one run to the next: --factory NAME starts one from its\n"
+                       "  factory values and name again, --factory all every one.\n"
                        "\n"
                        "Ending:\n"
                        "  The window's close button, SIGINT (Ctrl+C), SIGTERM and SIGHUP save the\n"
-                       "  settings and quit; so does a lost X display, with a line. Under a session\n"
-                       "  manager (NSM_URL) the settings are written only when the session saves.\n"
-                       "\n"
-                       "Exit status:\n"
-                       "  0   quit by its window or a signal\n"
-                       "  1   no JACK server, the JACK name taken, the server or the display gone,\n"
-                       "      the settings in use by another tarnwell, or a save that failed\n"
-                       "  2   a command line it cannot run with (nothing is written)\n"
-                       "\n"
-                       "Examples:\n"
-                       "  tarnwell --connect -p \"Dark & Long\"\n"
-                       "      through \"Dark & Long\", connected to the sound card's first ports\n"
-                       "  tarnwell --no-panel --param PreDelay=120ms\n"
-                       "      headless, with a longer pre-delay\n"
-                       "  tarnwell --list --factory all\n"
-                       "      the factory programs and parameters\n";
+                       "  settings and quit with status 0. The JACK server stopping, or the X display\n"
+                       "  going away under the panel, saves them and quits with status 1 and a line\n"
+                       "  saying so. Under a session manager (NSM_URL) only the session's save writes.\n";
 
 class UsageFormatter : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string) const override { return kUsage; }
     std::string make_footer(const CLI::App*) const override { return kFooter; }
+    // "-h, --help": help2man reads the names apart only with a space between them.
+    std::string make_option_name(const CLI::Option* option, bool positional) const override
+    {
+        std::string names = CLI::Formatter::make_option_name(option, positional);
+        for (auto comma = names.find(','); comma != std::string::npos; comma = names.find(',', comma + 2))
+            names.replace(comma, 1, ", ");
+        return names;
+    }
 };
 
 struct Typed {
