@@ -114,11 +114,12 @@ std::string baseName(const char* path)
 }
 
 // Reads the kept settings; a damaged file is set aside (unless `keep`) and said.
-void readState(const std::string& path, Engine& engine, bool keep)
+StateLoad readState(const std::string& path, Engine& engine, bool keep)
 {
     std::string why;
-    if (readStateFile(path, engine, why) != StateLoad::damaged)
-        return;
+    const StateLoad loaded = readStateFile(path, engine, why);
+    if (loaded != StateLoad::damaged)
+        return loaded;
     std::string asideWhy;
     const std::string aside = keep ? "" : setAside(path, asideWhy);
     say("the settings in " + path + " cannot be read (" + why + "); " +
@@ -126,6 +127,7 @@ void readState(const std::string& path, Engine& engine, bool keep)
          : aside.empty() ? "could not set it aside (" + asideWhy + "), "
                          : "kept as " + aside + ", ") +
         "starting from the factory programs");
+    return loaded;
 }
 
 bool saveState(const std::string& path, const Engine& engine, std::string& why)
@@ -170,14 +172,14 @@ int run(int argc, char** argv)
     }
     if (o.list) {
         const std::string path = o.stateFile.empty() ? defaultStatePath() : o.stateFile;
-        readState(path, *engine, true);
+        const bool kept = readState(path, *engine, true) == StateLoad::loaded;
         try {
             apply(o, resolve(o, *engine), *engine);
         } catch (const RenderError& e) {
             say(e.what());
             return 2;
         }
-        printProgramList(*engine, "as kept in " + path);
+        printProgramList(*engine, kept ? "as kept in " + path : "none kept in " + path + " yet: the factory's");
         return 0;
     }
     catchQuitSignals();

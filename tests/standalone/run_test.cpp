@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,56 @@ TEST_F(RunTest, MidiProgramChangeChoosesAProgram)
     EngineState saved{};
     ASSERT_TRUE(readStateFile(state, saved));
     EXPECT_EQ(saved.program, 9);
+}
+
+// The tarnwell commands of docs/standalone.md's ```sh blocks, comments left off.
+std::vector<std::string> documentedCommands()
+{
+    std::ifstream in(std::string(TARNWELL_SOURCE_DIR) + "/docs/standalone.md");
+    std::vector<std::string> commands;
+    bool shell = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0)
+            shell = !shell && line == "```sh";
+        else if (shell && line.rfind("tarnwell ", 0) == 0)
+            commands.push_back(line.substr(0, line.find(" #")));
+    }
+    return commands;
+}
+
+// Each example of docs/standalone.md runs as written: what lists ends with 0,
+// what plays plays until SIGTERM, then saves and ends with 0. On a server of
+// the test's own, as a new user, without a display.
+TEST(RunDocs, TheDocumentedExamplesRunAsWritten)
+{
+    PrivateJackServer server;
+    ASSERT_TRUE(server.running());
+    const std::vector<std::string> commands = documentedCommands();
+    EXPECT_GE(commands.size(), 6u);
+    const std::string bin = fs::path(TARNWELL_BINARY).parent_path().string();
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        testhost::TempFolder home;
+        const std::vector<std::string> env = {
+            "PATH=" + bin + ":/usr/bin:/bin",      "HOME=" + home.path(), "XDG_CONFIG_HOME=", "NSM_URL=", "DISPLAY=",
+            "JACK_DEFAULT_SERVER=" + server.name()};
+        int status = -1;
+        std::string output;
+        {
+            Tarnwell t({}, env, {"/bin/bash", "-c", "exec " + command});
+            status = t.wait(1500);
+            if (status < 0) {
+                t.signal(SIGTERM);
+                status = t.wait();
+            }
+            output = t.output();
+        }
+        EXPECT_EQ(status, 0) << output;
+        // Said on stderr: nothing but the missing display.
+        for (const std::string& line : lines(output))
+            if (line.rfind("tarnwell: ", 0) == 0)
+                EXPECT_EQ(line, "tarnwell: no X display: running without the panel");
+    }
 }
 
 TEST_F(RunTest, ConnectTakesTheFirstPhysicalPorts)

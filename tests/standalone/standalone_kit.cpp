@@ -78,9 +78,11 @@ std::string jackServer()
     return server;
 }
 
-Tarnwell::Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env) : log(logPath())
+Tarnwell::Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::vector<std::string>& command)
+    : log(logPath())
 {
-    std::vector<std::string> argv{TARNWELL_BINARY};
+    std::vector<std::string> argv = command.empty() ? std::vector<std::string>{TARNWELL_BINARY} : command;
     argv.insert(argv.end(), args.begin(), args.end());
     child = spawn(argv, env, log);
 }
