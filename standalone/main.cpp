@@ -3,6 +3,7 @@
 // ends it, and keeps the settings for the next run (under a session manager:
 // when the session saves).
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include "standalone/engine_texts.h"
 #include "standalone/factory_programs.h"
 #include "standalone/jack_face.h"
+#include "standalone/message_window.h"
 #include "standalone/nsm_client.h"
 #include "standalone/options.h"
 #include "standalone/panel_setting.h"
@@ -251,6 +253,9 @@ int run(int argc, char** argv)
     auto face = JackFace::open(*engine, clientName, o.nameGiven && !inSession, why);
     if (!face) {
         say(why);
+        // Started from the desktop's menu, where nobody reads the standard error: said in a window too.
+        if (panelWanted && !inSession && !isatty(STDERR_FILENO))
+            showMessageWindow("Tarnwell cannot play: " + why + ".", quitSignal);
         return 1;
     }
     if (face->clientName() != clientName) {

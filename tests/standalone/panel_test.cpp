@@ -10,12 +10,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/parameters.h"
+#include "standalone/message_window.h"
 #include "standalone/panel_window.h"
 #include "tests/host/command.h"
 #include "tests/host/test_host.h"
@@ -33,12 +35,15 @@
 namespace standalone_test {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kWidth = 604, kHeight = 215;
 
 std::vector<Window> childrenOf(Display* display, Window window);
 
-// The top-level window of process `pid`, once the panel is in it; or 0.
-Window findTarnwell(Display* display, pid_t pid, int timeoutMs = 10000)
+// The top-level window of process `pid`, once the panel is in it (once it
+// has `children` windows in it); or 0.
+Window findTarnwell(Display* display, pid_t pid, int timeoutMs = 10000, std::size_t children = 1)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     for (int waited = 0; waited < timeoutMs; waited += 20) {
@@ -52,7 +57,7 @@ Window findTarnwell(Display* display, pid_t pid, int timeoutMs = 10000)
                 data) {
                 const long owner = count == 1 ? *reinterpret_cast<long*>(data) : -1;
                 XFree(data);
-                if (owner == pid && childrenOf(display, w).size() == 1)
+                if (owner == pid && childrenOf(display, w).size() == children)
                     return w;
             }
         }
@@ -303,6 +308,49 @@ TEST_F(StandalonePanel, ALostDisplaySavesAndQuits)
     EngineState saved{};
     ASSERT_TRUE(readStateFile(folder.file("state"), saved));
     EXPECT_EQ(saved.program, 4);
+}
+
+// Started from the desktop without a JACK server, its line goes to a standard
+// error nobody reads: a small window says it too, until its Close button or
+// the window manager's closes it.
+TEST_F(StandalonePanel, WithoutAServerASmallWindowSaysSo)
+{
+    using L = MessageWindowLayout;
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "its Close button" : "the window manager's close button");
+        Tarnwell t({"--state", folder.file("state")},
+                   {"JACK_DEFAULT_SERVER=tarnwell-nothing-" + std::to_string(getpid()), "NSM_URL="});
+        const Window window = findTarnwell(display, t.pid(), 10000, 0);
+        ASSERT_NE(window, 0u) << t.output();
+        char* title = nullptr;
+        ASSERT_TRUE(XFetchName(display, window, &title));
+        EXPECT_STREQ(title, "Tarnwell");
+        XFree(title);
+        EXPECT_EQ(x11test::windowSize(display, window), std::make_pair(L::kWidth, L::kHeight));
+        // Drawn: the button's frame is dark on the light window.
+        std::vector<std::uint32_t> shot;
+        for (int waited = 0; waited < 5000; waited += 50) {
+            shot = x11test::capture(display, window, L::kWidth, L::kHeight);
+            if (!shot.empty() && shot[L::kButtonTop * L::kWidth + L::kButtonLeft + 10] == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(shot.empty());
+        EXPECT_EQ(shot[L::kButtonTop * L::kWidth + L::kButtonLeft + 10], 0u);
+        EXPECT_EQ(shot[5 * L::kWidth + 5], 0xFFFFFFu);
+        EXPECT_EQ(t.wait(300), -1) << "it waits to be closed";
+        if (button) {
+            x11test::movePointer(display, window, L::kButtonLeft + L::kButtonWidth / 2,
+                                 L::kButtonTop + L::kButtonHeight / 2);
+            x11test::pressButton(display, true);
+            x11test::pressButton(display, false);
+        } else {
+            closeWindow(window);
+        }
+        EXPECT_EQ(t.wait(), 1) << t.output();
+        EXPECT_NE(t.output().find("tarnwell: no JACK server is running"), std::string::npos) << t.output();
+        EXPECT_FALSE(fs::exists(folder.file("state")));
+    }
 }
 
 // Wet Sw clicked off on the panel: the sound is the renderer's with that setting,
