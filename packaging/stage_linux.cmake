@@ -75,6 +75,14 @@ file(WRITE "${work}/tarnwell-render.1" "${page}")
 package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
 run(help2man --no-info --section 1 --name "the Tarnwell reverb as a JACK application"
     --include "${packaging}/tarnwell.h2m" --output "${work}/tarnwell.1" "${stage}/usr/bin/tarnwell")
+# Its headings after the options are sections too; a level in its text (-6dB) is no option to print in bold.
+file(READ "${work}/tarnwell.1" page)
+foreach(heading "Programs while playing" "Ending")
+  string(TOUPPER "${heading}" section)
+  string(REPLACE ".SS \"${heading}:\"" ".SH \"${section}\"" page "${page}")
+endforeach()
+string(REPLACE "\\fB\\-6dB\\fR" "\\-6dB" page "${page}")
+file(WRITE "${work}/tarnwell.1" "${page}")
 package_file("${work}/tarnwell.1" "${stage}/usr/share/man/man1/tarnwell.1.gz" GZIP)
 
 set(doc "${stage}/usr/share/doc/tarnwell")

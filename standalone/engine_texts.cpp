@@ -6,11 +6,26 @@
 #include "settings/display_text.h"
 #include "settings/names.h"
 #include "tools/render/param_value.h"
+#include "settings/render_error.h"
 
 namespace {
 
-// tarnwell has no list of its own; the renderer, installed beside it, lists the same names.
-constexpr char kWhereListed[] = "tarnwell-render --list";
+constexpr char kWhereListed[] = "tarnwell --list";
+
+std::vector<std::string> parameterNames()
+{
+    std::vector<std::string> names;
+    for (const ParameterInfo& p : kParameters)
+        names.push_back(p.name);
+    return names;
+}
+
+// "-1", "+3": a number, though none that names a program.
+bool signedNumber(const std::string& text)
+{
+    return text.size() > 1 && (text[0] == '-' || text[0] == '+') &&
+           text.find_first_not_of("0123456789", 1) == std::string::npos;
+}
 
 }  // namespace
 
@@ -22,6 +37,9 @@ EngineTexts::EngineTexts(const Engine& engine) : probe(std::make_unique<Engine>(
 
 int EngineTexts::findProgram(const std::string& numberOrName)
 {
+    if (signedNumber(numberOrName))
+        throw RenderError("no program " + numberOrName + ": the plug-in has programs 0 to " +
+                          std::to_string(kNumPrograms - 1));
     std::vector<std::string> names;
     for (int i = 0; i < kNumPrograms; ++i) {
         char name[kProgramNameSize];
@@ -33,10 +51,7 @@ int EngineTexts::findProgram(const std::string& numberOrName)
 
 int EngineTexts::findParameter(const std::string& nameOrIndex)
 {
-    std::vector<std::string> names;
-    for (const ParameterInfo& p : kParameters)
-        names.push_back(p.name);
-    return findNumbered(nameOrIndex, "parameter", names, kWhereListed);
+    return findNumbered(nameOrIndex, "parameter", parameterNames(), kWhereListed);
 }
 
 float EngineTexts::parameterValue(int index, const std::string& text)
@@ -51,4 +66,26 @@ float EngineTexts::parameterValue(int index, const std::string& text)
                                                                                                   : shown);
                                    }};
     return ::parameterValue(parameter, text);
+}
+
+std::string EngineTexts::parameterMeant(const std::string& option, const std::string& value)
+{
+    const std::vector<std::string> names = parameterNames();
+    const std::vector<std::string> meant = closestNames(option.substr(option.find_first_not_of('-')), names);
+    std::string said;
+    for (size_t i = 0; i < meant.size(); ++i) {
+        // A value the parameter would refuse is not offered.
+        std::string shown = value.empty() ? "VALUE" : value;
+        try {
+            parameterValue(findName(meant[i], names), shown);
+        } catch (const RenderError&) {
+            shown = "VALUE";
+        }
+        const std::string setting = meant[i] + "=" + shown;
+        said += (i == 0                  ? " (did you mean "
+                 : i + 1 == meant.size() ? " or "
+                                         : ", ") +
+                std::string("--param ") + (setting.find(' ') == std::string::npos ? setting : "\"" + setting + "\"");
+    }
+    return said.empty() ? said : said + "?)";
 }

@@ -19,6 +19,10 @@ public:
     int findParameter(const std::string& nameOrIndex);
     float parameterValue(int index, const std::string& text);
 
+    // For an option that is none ("--wet" with the value after it, if any):
+    // " (did you mean --param WetLevel=0.5?)", or nothing when no parameter is near.
+    std::string parameterMeant(const std::string& option, const std::string& value);
+
 private:
     std::unique_ptr<Engine> probe;
 };

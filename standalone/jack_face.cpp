@@ -2,7 +2,12 @@
 
 #include <jack/midiport.h>
 
+#include <algorithm>
+
 namespace {
+
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kKindMask = 0xF0;
 
 // libjack's own messages (such as "Cannot connect to server socket") would
 // crowd out the one line the program says; it speaks for itself.
@@ -16,12 +21,21 @@ const char** physicalPorts(jack_client_t* client, unsigned long flags)
 
 }  // namespace
 
-std::unique_ptr<JackFace> JackFace::open(Engine& engine, const std::string& name, std::string& why)
+std::unique_ptr<JackFace> JackFace::open(Engine& engine, const std::string& name, bool exact, std::string& why)
 {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
     jack_status_t status{};
-    jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    const auto options = static_cast<jack_options_t>(JackNoStartServer | (exact ? JackUseExactName : 0));
+    jack_client_t* client = jack_client_open(name.c_str(), options, &status);
+    // jackd 2 refuses a name taken without saying why: a client JACK would rename tells.
+    if (!client && exact && !(status & JackServerFailed)) {
+        jack_status_t probeStatus{};
+        if (jack_client_t* probe = jack_client_open(name.c_str(), JackNoStartServer, &probeStatus)) {
+            jack_client_close(probe);
+            status = static_cast<jack_status_t>(status | (probeStatus & JackNameNotUnique));
+        }
+    }
     if (!client) {
         if (status & JackServerFailed)
             why = "no JACK server is running: start one (jackd -d alsa, QjackCtl, or PipeWire's JACK) and try again";
@@ -112,17 +126,38 @@ int JackFace::process(jack_nframes_t frames, void* arg)
     }
     void* midi = jack_port_get_buffer(self.midiIn, frames);
     const std::uint32_t available = jack_midi_get_event_count(midi);
+    std::uint32_t done = 0;
     int count = 0;
-    for (std::uint32_t i = 0; i < available && count < kMaxEvents; ++i) {
+    for (std::uint32_t i = 0; i < available; ++i) {
         jack_midi_event_t e;
         // The engine's messages are channel messages of up to three bytes; longer ones (SysEx) mean nothing to it.
         if (jack_midi_event_get(&e, midi, i) != 0 || e.size < 1 || e.size > 3)
             continue;
-        self.events[count++] =
-            EngineEvent::midiMessage(e.time, e.buffer[0], e.size > 1 ? e.buffer[1] : 0, e.size > 2 ? e.buffer[2] : 0);
+        // A Program Change chooses one of the programs from its frame on; other numbers are ignored.
+        if ((e.buffer[0] & kKindMask) == kProgramChange) {
+            if (e.size == 2 && e.buffer[1] < kNumPrograms) {
+                self.play(in, out, done, std::min<std::uint32_t>(e.time, frames), count);
+                self.engine.selectProgram(e.buffer[1]);
+            }
+            continue;
+        }
+        if (count < kMaxEvents)
+            self.events[count++] = EngineEvent::midiMessage(e.time >= done ? e.time - done : 0, e.buffer[0],
+                                                            e.size > 1 ? e.buffer[1] : 0, e.size > 2 ? e.buffer[2] : 0);
     }
-    self.engine.process(in, out, static_cast<std::int32_t>(frames), self.events, count);
+    self.play(in, out, done, frames, count);
     return 0;
+}
+
+void JackFace::play(const float* const* in, float* const* out, std::uint32_t& done, std::uint32_t upTo, int& count)
+{
+    if (upTo <= done)
+        return;
+    const float* segmentIn[2] = {in[0] + done, in[1] + done};
+    float* segmentOut[2] = {out[0] + done, out[1] + done};
+    engine.process(segmentIn, segmentOut, static_cast<std::int32_t>(upTo - done), events, count);
+    done = upTo;
+    count = 0;
 }
 
 void JackFace::shutdown(jack_status_t, const char*, void* arg)

@@ -1,7 +1,8 @@
 // The engine as a JACK client: ports in_1, in_2, out_1, out_2 and midi_in,
 // the engine processing in JACK's process callback with each MIDI event at its
-// frame. The callback allocates, locks, waits and prints nothing; what crosses
-// to the main thread is one atomic flag.
+// frame, and a Program Change choosing the program from its frame on. The
+// callback allocates, locks, waits and prints nothing; what crosses to the
+// main thread is one atomic flag (and the engine's own program and values).
 #pragma once
 
 #include <jack/jack.h>
@@ -15,8 +16,10 @@
 class JackFace {
 public:
     // Opens a client named `name` on the running server (JACK_DEFAULT_SERVER
-    // chooses one), never starting one. Null, with `why`, when none answers.
-    static std::unique_ptr<JackFace> open(Engine& engine, const std::string& name, std::string& why);
+    // chooses one), never starting one. With `exact`, a name taken is refused;
+    // else JACK may give another (clientName() says which). Null, with `why`,
+    // when none answers or the name is refused.
+    static std::unique_ptr<JackFace> open(Engine& engine, const std::string& name, bool exact, std::string& why);
     ~JackFace();  // deactivates and closes the client
     JackFace(const JackFace&) = delete;
     JackFace& operator=(const JackFace&) = delete;
@@ -41,6 +44,8 @@ public:
 private:
     JackFace(Engine& engine, jack_client_t* client);
     bool registerPorts(std::string& why);
+    // Processes frames [done, upTo) of the call with the events gathered for them.
+    void play(const float* const* in, float* const* out, std::uint32_t& done, std::uint32_t upTo, int& count);
     static void shutdown(jack_status_t, const char*, void* self);
 
     Engine& engine;

@@ -1,7 +1,9 @@
 // tarnwell: the reverb as a JACK application. Reads the command line and the
 // kept settings, plays through JACK until the user, the session or a signal
-// ends it, and keeps the settings for the next run.
+// ends it, and keeps the settings for the next run (under a session manager:
+// when the session saves).
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -13,17 +15,19 @@
 #include "engine/engine.h"
 #include "settings/render_error.h"
 #include "standalone/engine_texts.h"
+#include "standalone/factory_programs.h"
 #include "standalone/jack_face.h"
+#include "standalone/message_window.h"
 #include "standalone/nsm_client.h"
 #include "standalone/options.h"
+#include "standalone/panel_setting.h"
 #include "standalone/panel_window.h"
+#include "standalone/program_list.h"
 #include "standalone/state_file.h"
 #include "tarnwell_identity.h"
 
 namespace {
 
-// The rate the engine is tuned for.
-constexpr double kTunedRate = 44100.0;
 // The main loop's period: the panel's idle, the session's messages, the flags.
 constexpr int kIdleMs = 33;
 // How long a session manager has to answer the announce with `open`.
@@ -41,7 +45,8 @@ void say(const std::string& line)
     std::fprintf(stderr, "tarnwell: %s\n", line.c_str());
 }
 
-// SIGINT and SIGTERM (a session's word to quit) end the main loop; the state is saved then.
+// SIGINT, SIGTERM (a session's word to quit) and SIGHUP (the terminal closed,
+// a logout) end the main loop, which then saves as its end asks.
 void catchQuitSignals()
 {
     struct sigaction action { };
@@ -49,12 +54,26 @@ void catchQuitSignals()
     // Calls under way (JACK's own, while the client starts) go on; the main loop sees the flag.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// What the engine does at a rate other than the one it is tuned for, said once at start.
+std::string rateNote(double rate)
+{
+    constexpr double kTunedRate = 44100.0;
+    if (rate == kTunedRate)
+        return "";
+    return "note: JACK runs at " + std::to_string(static_cast<long>(rate)) +
+           " Hz; Tarnwell computes its delays, room and filters for 44100 Hz at every rate, so they do not scale "
+           "with the rate and it sounds " +
+           (rate > kTunedRate ? "shorter and brighter" : "longer and darker") + " here";
 }
 
 // The program and parameters the command line names, read as tarnwell-render reads them.
 struct Settings {
+    bool factory = false;
+    int factoryProgram = -1;  // -1 with factory: every program
     int program = -1;
     std::vector<std::pair<int, float>> params;
 };
@@ -63,13 +82,30 @@ Settings resolve(const StandaloneOptions& o, const Engine& engine)
 {
     EngineTexts texts(engine);
     Settings s;
+    if (o.factory) {
+        s.factory = true;
+        s.factoryProgram = *o.factory == kAllPrograms ? -1 : texts.findProgram(*o.factory);
+    }
     if (o.program)
         s.program = texts.findProgram(*o.program);
+    return s;
+}
+
+// The parameters after the program, as they read in the programs it has then.
+void apply(const StandaloneOptions& o, const Settings& s, Engine& engine)
+{
+    if (s.factory)
+        restoreFactory(engine, s.factoryProgram);
+    if (s.program >= 0)
+        engine.selectProgram(s.program);
+    EngineTexts texts(engine);
+    std::vector<std::pair<int, float>> values;
     for (const auto& [name, value] : o.params) {
         const int index = texts.findParameter(name);
-        s.params.emplace_back(index, texts.parameterValue(index, value));
+        values.emplace_back(index, texts.parameterValue(index, value));
     }
-    return s;
+    for (const auto& [index, value] : values)
+        engine.setParameter(index, value);
 }
 
 std::string baseName(const char* path)
@@ -79,11 +115,41 @@ std::string baseName(const char* path)
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// Reads the kept settings; a damaged file is set aside (unless `keep`) and said.
+StateLoad readState(const std::string& path, Engine& engine, bool keep)
+{
+    std::string why;
+    const StateLoad loaded = readStateFile(path, engine, why);
+    if (loaded != StateLoad::damaged)
+        return loaded;
+    std::string asideWhy;
+    const std::string aside = keep ? "" : setAside(path, asideWhy);
+    say("the settings in " + path + " cannot be read (" + why + "); " +
+        (keep            ? std::string()
+         : aside.empty() ? "could not set it aside (" + asideWhy + "), "
+                         : "kept as " + aside + ", ") +
+        "starting from the factory programs");
+    return loaded;
+}
+
+bool saveState(const std::string& path, const Engine& engine, std::string& why)
+{
+    if (writeStateFile(path, engine, why))
+        return true;
+    why = "could not save the settings to " + path + ": " + why;
+    return false;
+}
+
 int run(int argc, char** argv)
 {
     StandaloneOptions o;
     try {
         o = parseStandaloneOptions(argc, argv);
+        if (!o.unknownOption.empty()) {
+            const Engine names;
+            throw RenderError("unknown option " + o.unknownOption +
+                              EngineTexts(names).parameterMeant(o.unknownOption, o.unknownValue) + " (see --help)");
+        }
     } catch (const RenderError& e) {
         say(e.what());
         return 2;
@@ -96,31 +162,55 @@ int run(int argc, char** argv)
         std::printf("tarnwell %s\n", TARNWELL_VERSION);
         return 0;
     }
-    catchQuitSignals();
+    std::string why;
+    if (!o.stateFile.empty() && !checkStatePlace(o.stateFile, why)) {
+        say("--state " + o.stateFile + ": " + why);
+        return 2;
+    }
     auto engine = std::make_unique<Engine>();
     if (!engine->ready()) {
         say("out of memory");
         return 1;
     }
+    if (o.list) {
+        const std::string path = o.stateFile.empty() ? defaultStatePath() : o.stateFile;
+        const bool kept = readState(path, *engine, true) == StateLoad::loaded;
+        try {
+            apply(o, resolve(o, *engine), *engine);
+        } catch (const RenderError& e) {
+            say(e.what());
+            return 2;
+        }
+        printProgramList(*engine, kept ? "as kept in " + path : "none kept in " + path + " yet: the factory's");
+        return 0;
+    }
+    catchQuitSignals();
 
     std::unique_ptr<PanelWindow> panel;
     const bool panelWanted = !o.noPanel;
     std::string statePath = o.stateFile.empty() ? defaultStatePath() : o.stateFile;
-    NsmClient::Hooks hooks;
-    hooks.save = [&](std::string& why) { return writeStateFile(statePath, *engine, why); };
+    std::string clientName = o.clientName;
     NsmClient* session = nullptr;
+    // Under a session, the state and whether the panel shows are written on its save alone.
+    NsmClient::Hooks hooks;
+    hooks.save = [&](std::string& saveWhy) {
+        return saveState(statePath, *engine, saveWhy) &&
+               (!hooks.showPanel || writePanelShown(session->panelPath(), panel != nullptr, saveWhy));
+    };
     if (panelWanted)
         hooks.showPanel = [&](bool shown) {
             if (!shown)
                 panel.reset();
             else if (!panel)
-                panel = PanelWindow::open(*engine);
+                panel = PanelWindow::open(*engine, clientName);
             session->panelShown(panel != nullptr);
         };
     const char* sessionUrl = std::getenv("NSM_URL");
     NsmClient nsm(sessionUrl, baseName(argv[0]).c_str(), hooks);
     session = &nsm;
-    std::string clientName = o.clientName;
+    if (!nsm.problem().empty())
+        say(nsm.problem());
+    bool panelShown = panelWanted;
     if (nsm.connected()) {
         // Under a session, the session names the client and the state's file;
         // one that does not answer is left, and tarnwell runs as without one.
@@ -132,55 +222,92 @@ int run(int argc, char** argv)
         if (nsm.opened()) {
             statePath = nsm.statePath();
             clientName = nsm.client();
+            // A session starts the panel hidden unless it saved it shown.
+            panelShown = panelWanted && readPanelShown(nsm.panelPath());
+            if (!checkStatePlace(statePath, why)) {
+                say("the session's state " + statePath + ": " + why);
+                return 1;
+            }
         } else if (nsm.connected()) {
             nsm.leave();
             say("the session manager at " + std::string(sessionUrl) + " did not answer in " +
                 std::to_string(kSessionWait.count()) + " s: running without it");
         }
     }
+    const bool inSession = nsm.opened();
+    if (!inSession && o.stateFile.empty() && !checkStatePlace(statePath, why)) {
+        say("the settings cannot be kept in " + statePath + ": " + why + "; give a file with --state FILE");
+        return 1;
+    }
 
-    std::string why;
     removeUnfinishedSave(statePath);
-    const StateLoad loaded = readStateFile(statePath, *engine, why);
-    Settings settings;
+    readState(statePath, *engine, false);
     try {
-        settings = resolve(o, *engine);
+        apply(o, resolve(o, *engine), *engine);
     } catch (const RenderError& e) {
         say(e.what());
         return 2;
     }
-    if (loaded == StateLoad::damaged) {
-        std::string asideWhy;
-        const std::string aside = setAside(statePath, asideWhy);
-        say("the settings in " + statePath + " cannot be read (" + why + "); " +
-            (aside.empty() ? "could not set it aside (" + asideWhy + ")" : "kept as " + aside) +
-            ", starting from the factory programs");
-    }
-    if (settings.program >= 0)
-        engine->selectProgram(settings.program);
-    for (const auto& [index, value] : settings.params)
-        engine->setParameter(index, value);
 
-    auto face = JackFace::open(*engine, clientName, why);
+    // A name given is that name or none; the usual one JACK may change, and the user is told.
+    auto face = JackFace::open(*engine, clientName, o.nameGiven && !inSession, why);
     if (!face) {
         say(why);
+        // Started from the desktop's menu, where nobody reads the standard error: said in a window too.
+        if (panelWanted && !inSession && !isatty(STDERR_FILENO))
+            showMessageWindow("Tarnwell cannot play: " + why + ".", quitSignal);
         return 1;
     }
-    const double rate = face->sampleRate();
-    if (rate != kTunedRate)
-        say("note: JACK runs at " + std::to_string(static_cast<long>(rate)) +
-            " Hz; Tarnwell is tuned for 44100 Hz (its delays, room and filters scale with the rate), so it sounds " +
-            (rate > kTunedRate ? "shorter and brighter" : "longer and darker") + " here");
+    if (face->clientName() != clientName) {
+        say("a JACK client named '" + clientName + "' exists already: this one plays as '" + face->clientName() +
+            "' (--name chooses another)");
+        clientName = face->clientName();
+    }
+    auto lock = std::make_unique<StateLock>();
+    switch (lock->take(statePath, why)) {
+    case StateLock::taken:
+        break;
+    case StateLock::held:
+        say("another tarnwell keeps its settings in " + statePath +
+            ": give this one a file of its own with --state FILE");
+        return 1;
+    case StateLock::failed:
+        say("the settings cannot be kept in " + statePath + ": " + why);
+        return 1;
+    }
+    const std::string note = rateNote(face->sampleRate());
+    if (!note.empty())
+        say(note);
     if (!face->start(o.connect, why)) {
         say(why);
         return 1;
     }
-    if (panelWanted && !panel) {
-        panel = PanelWindow::open(*engine);
+
+    // Outside a session every end saves; in one, only the session's save writes.
+    auto finish = [&](int status, const std::string& because) {
+        face.reset();
+        const bool saved = !inSession && saveState(statePath, *engine, why);
+        if (!inSession && !saved) {
+            say(why);
+            status = 1;
+        }
+        if (!because.empty())
+            say(because + (saved ? "; the settings are saved" : ""));
+        lock.reset();
+        return status;
+    };
+    PanelWindow::whenDisplayLost([&] {
+        const int status = finish(1, "the X display went away");
+        std::fflush(stdout);
+        std::_Exit(status);
+    });
+    if (panelShown && !panel) {
+        panel = PanelWindow::open(*engine, clientName);
         if (!panel)
             say("no X display: running without the panel");
-        nsm.panelShown(panel != nullptr);
     }
+    if (panelWanted)
+        nsm.panelShown(panel != nullptr);
 
     while (!quitSignal && !face->serverGone()) {
         nsm.poll(kIdleMs);
@@ -197,18 +324,7 @@ int run(int argc, char** argv)
     }
     const bool gone = face->serverGone();
     panel.reset();
-    face.reset();
-
-    int status = 0;
-    if (!writeStateFile(statePath, *engine, why)) {
-        say("could not save the settings to " + statePath + ": " + why);
-        status = 1;
-    }
-    if (gone) {
-        say("the JACK server stopped; the settings are saved");
-        status = 1;
-    }
-    return status;
+    return finish(gone ? 1 : 0, gone ? "the JACK server stopped" : "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -19,12 +20,29 @@ const char* text(lo_arg* argument)
     return reinterpret_cast<const char*>(argument);
 }
 
+// osc.udp://HOST:PORT/ or osc.tcp://...: liblo says nothing useful of others.
+bool oscAddress(const char* url)
+{
+    const int protocol = lo_url_get_protocol_id(url);
+    char* host = lo_url_get_hostname(url);
+    char* port = lo_url_get_port(url);
+    const bool whole = (protocol == LO_UDP || protocol == LO_TCP) && host && host[0] && port && port[0];
+    std::free(host);
+    std::free(port);
+    return whole;
+}
+
 }  // namespace
 
 NsmClient::NsmClient(const char* url, const char* executable, Hooks h) : hooks(std::move(h))
 {
     if (!url || !url[0])
         return;
+    if (!oscAddress(url)) {
+        urlProblem = "NSM_URL '" + std::string(url) +
+                     "' is no session manager's address (osc.udp://HOST:PORT/): running without a session";
+        return;
+    }
     address = lo_address_new_from_url(url);
     server = lo_server_new_with_proto(nullptr, address ? lo_address_get_protocol(address) : LO_UDP, ignoreLoError);
     if (!address || !server)
@@ -74,7 +92,7 @@ int NsmClient::onOpen(const char*, const char*, lo_arg** argv, int, lo_message, 
 {
     auto& self = *static_cast<NsmClient*>(data);
     // The path is the session's prefix for this client's files; the state is one file.
-    self.statePathName = std::string(text(argv[0])) + ".state";
+    self.prefix = text(argv[0]);
     self.clientId = text(argv[2]);
     self.reply("/nsm/client/open", "opened");
     return 0;

@@ -17,8 +17,9 @@ public:
         std::function<void(bool shown)> showPanel;   // null: no panel to offer
     };
 
-    // Null-like (connected() false) without NSM_URL, with one liblo cannot
-    // reach, and once the session refused the announce or was left.
+    // Null-like (connected() false) without NSM_URL, with one that is no OSC
+    // address (problem() says why), and once the session refused the announce
+    // or was left.
     NsmClient(const char* url, const char* executable, Hooks hooks);
     ~NsmClient();
     NsmClient(const NsmClient&) = delete;
@@ -29,10 +30,15 @@ public:
     void leave() { gone = true; }
     // Handles the messages that have come, waiting at most `timeoutMs`.
     void poll(int timeoutMs);
-    // After `open`: the session's client name and the state file's path.
+    // What is wrong with NSM_URL, or empty.
+    const std::string& problem() const { return urlProblem; }
+    // After `open`: the session's client name and where the client keeps its
+    // files: PREFIX.state, the engine's state, and PREFIX.panel, whether the
+    // panel shows.
     bool opened() const { return !clientId.empty(); }
     const std::string& client() const { return clientId; }
-    const std::string& statePath() const { return statePathName; }
+    std::string statePath() const { return prefix + ".state"; }
+    std::string panelPath() const { return prefix + ".panel"; }
     // Tells the session whether the panel shows (optional-gui).
     void panelShown(bool shown);
 
@@ -46,6 +52,6 @@ private:
     lo_server server = nullptr;
     lo_address address = nullptr;
     Hooks hooks;
-    std::string clientId, statePathName;
+    std::string clientId, prefix, urlProblem;
     bool gone = false;
 };

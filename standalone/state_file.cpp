@@ -196,3 +196,82 @@ void removeUnfinishedSave(const std::string& path)
         unlink(temporary.c_str());
     close(fd);
 }
+
+bool checkStatePlace(const std::string& path, std::string& why)
+{
+    struct stat st { };
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            why = std::string(S_ISDIR(st.st_mode)                          ? "a folder"
+                              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                              : S_ISFIFO(st.st_mode)                       ? "a pipe"
+                                                                           : "no regular file") +
+                  ", not a file to keep the settings in";
+            return false;
+        }
+        // A save writes beside the file and renames it over.
+        if (access(path.c_str(), R_OK) != 0 || access(folderOf(path).c_str(), W_OK | X_OK) != 0) {
+            why = "cannot be read and replaced here (" + errorText(errno) + ")";
+            return false;
+        }
+        return true;
+    }
+    // The folders missing are made at the first save: the nearest one there must take them.
+    std::string folder = path;
+    do {
+        if ((errno != ENOENT && errno != ENOTDIR) || folder == "/" || folder == ".") {
+            why = errorText(errno);
+            return false;
+        }
+        folder = folderOf(folder);
+    } while (stat(folder.c_str(), &st) != 0);
+    if (!S_ISDIR(st.st_mode)) {
+        why = folder + " is not a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        why = "cannot write in " + folder + " (" + errorText(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+StateLock::Result StateLock::take(const std::string& path, std::string& why)
+{
+    const std::string folder = folderOf(path);
+    if (!makeFolders(folder)) {
+        why = "cannot make the folder " + folder + ": " + errorText(errno);
+        return failed;
+    }
+    const std::string name = path + ".lock";
+    for (;;) {
+        const int opened = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (opened < 0) {
+            why = errorText(errno);
+            return failed;
+        }
+        if (flock(opened, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(opened);
+            if (error == EWOULDBLOCK)
+                return held;
+            why = errorText(error);
+            return failed;
+        }
+        // The one before may have removed it between the open and the lock: a new one then.
+        if (stillNamed(opened, name)) {
+            fd = opened;
+            lockPath = name;
+            return taken;
+        }
+        close(opened);
+    }
+}
+
+StateLock::~StateLock()
+{
+    if (fd < 0)
+        return;
+    unlink(lockPath.c_str());
+    close(fd);
+}

@@ -28,3 +28,23 @@ bool writeStateFile(const std::string& path, const Engine& engine, std::string& 
 // Removes the PATH.saving a save killed midway left, unless a save under way
 // (another tarnwell's on the same state) holds it.
 void removeUnfinishedSave(const std::string& path);
+
+// Whether the settings can be kept at PATH: an existing regular file (or a link
+// to one) in a folder this user may write in, or a name to create one under.
+// False, with `why`, for a folder, a device, a pipe or a place that is not
+// writable, so that it is said before anything runs.
+bool checkStatePlace(const std::string& path, std::string& why);
+
+// Held while one tarnwell plays on a state: PATH.lock, locked, removed when
+// released. A second tarnwell on the same state finds it held.
+class StateLock {
+public:
+    enum Result { taken, held, failed };
+    // Makes the state's folder if need be; `why` says what failed.
+    Result take(const std::string& path, std::string& why);
+    ~StateLock();
+
+private:
+    std::string lockPath;
+    int fd = -1;
+};

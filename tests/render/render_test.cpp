@@ -345,6 +345,11 @@ TEST_F(RenderGain, LevelsAreReportedAndOutputBeyondFullScaleIsWarnedOf)
         {{hot, out}, "  peak -0.9 dBFS, true peak ", ""},
         {{"--normalize", "-1", in, out}, "peak -1.0 dBFS", ""},
         {{"--normalize", "-23LUFS", in, out}, "loudness -23.0 LUFS", ""},
+        // Issue 44, item 16: a bare number low enough to be a loudness is a peak, and the way to a loudness is said.
+        {{"--normalize", "-23", in, out},
+         "peak -23.0 dBFS",
+         "note: --normalize -23 is a sample peak of -23 dBFS; a loudness is written -23LUFS\n"},
+        {{"--normalize", "-23dB", in, out}, "peak -23.0 dBFS", ""},
         {{"--normalize", "-23LUFS", hot, out},
          "",
          "tarnwell-render: cannot normalize '" + out + "' to a loudness: the output is too short or too quiet"},

@@ -37,7 +37,8 @@ struct Feeder {
     std::atomic<long> cycles{0};
 };
 
-// Noise-like audio and a note on or off every cycle.
+// Noise-like audio, a note on or off, a Program Change (now and then of a
+// number that chooses none) and the modulation wheel every cycle.
 int feed(jack_nframes_t frames, void* arg)
 {
     Feeder& f = *static_cast<Feeder*>(arg);
@@ -51,6 +52,8 @@ int feed(jack_nframes_t frames, void* arg)
     jack_midi_clear_buffer(midi);
     const unsigned char note[3] = {static_cast<unsigned char>(cycle % 2 ? 0x80 : 0x90), 60, 100};
     jack_midi_event_write(midi, frames / 2, note, 3);
+    const unsigned char change[2] = {0xC0, static_cast<unsigned char>(cycle % 12)};
+    jack_midi_event_write(midi, frames / 2 + 1, change, 2);
     const unsigned char wheel[3] = {0xB0, 1, static_cast<unsigned char>(cycle % 128)};
     jack_midi_event_write(midi, frames - 1, wheel, 3);
     return 0;
@@ -65,7 +68,7 @@ TEST(StandaloneAllocation, TheProcessCallbackAllocatesNothing)
     Engine engine;
     std::string why;
     const std::string name = "alloc-" + std::to_string(getpid());
-    auto face = JackFace::open(engine, name, why);
+    auto face = JackFace::open(engine, name, true, why);
     ASSERT_TRUE(face) << why;
     jack_set_thread_init_callback(face->jackClient(), watchThread, face->jackClient());
     ASSERT_TRUE(face->start(false, why)) << why;

@@ -186,29 +186,114 @@ TEST(Nsm, WithoutASessionThatAnswersTarnwellRunsOnItsOwn)
     }
 }
 
-// With its panel, tarnwell offers the optional GUI: the session shows and hides it.
-TEST(Nsm, TheSessionShowsAndHidesThePanel)
+// A session opened: the test's session manager announces and opens tarnwell
+// under `prefix`, client id `clientId`.
+struct OpenSession {
+    OpenSession(const std::string& prefix, const std::string& clientId, const std::vector<std::string>& args)
+        : t(args, {"NSM_URL=" + nsm.url})
+    {
+        NsmServer::Message m;
+        announced = nsm.await("/nsm/server/announce", m);
+        capabilities = announced ? m.strings.at(1) : "";
+        nsm.send("/reply", "ssss", "/nsm/server/announce", "hello", "test session", ":server-control:");
+        nsm.send("/nsm/client/open", "sss", prefix.c_str(), "Tarnwell", clientId.c_str());
+        opened = nsm.await("/reply", m, "/nsm/client/open");
+    }
+    NsmServer nsm;
+    Tarnwell t;
+    bool announced = false, opened = false;
+    std::string capabilities;
+};
+
+// With its panel, tarnwell offers the optional GUI: the session shows and
+// hides it, and it is part of the session's state: hidden at the first start,
+// then as it was at the last save (not as it was at quit).
+TEST(Nsm, TheSessionShowsAndHidesThePanelAndKeepsItsPlace)
 {
     if (jackServer().empty() || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs JACK_DEFAULT_SERVER's server and an X display (scripts/test starts both)";
     testhost::TempFolder folder;
     const std::string clientId = "nTarnwellGui" + std::to_string(getpid());
-    NsmServer nsm;
-    Tarnwell t({}, {"NSM_URL=" + nsm.url});
+    const std::string prefix = folder.file(clientId);
+    struct Run {
+        const char* what;
+        const char* atStart;   // what the panel is when the session opens
+        const char* toggled;   // the request the session sends then
+        const char* answered;  // the client's answer
+        bool save;             // the session saves after it
+    };
+    const Run runs[] = {
+        {"first start", "/nsm/client/gui_is_hidden", "/nsm/client/show_optional_gui", "/nsm/client/gui_is_shown", true},
+        {"saved shown", "/nsm/client/gui_is_shown", "/nsm/client/hide_optional_gui", "/nsm/client/gui_is_hidden",
+         false},
+        {"hidden unsaved", "/nsm/client/gui_is_shown", "/nsm/client/hide_optional_gui", "/nsm/client/gui_is_hidden",
+         true},
+        {"saved hidden", "/nsm/client/gui_is_hidden", "/nsm/client/show_optional_gui", "/nsm/client/gui_is_shown",
+         false},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        OpenSession s(prefix, clientId, {});
+        ASSERT_TRUE(s.opened) << s.t.output();
+        EXPECT_EQ(s.capabilities, ":optional-gui:");
+        NsmServer::Message m;
+        EXPECT_TRUE(s.nsm.await(run.atStart, m)) << s.t.output();
+        s.nsm.send(run.toggled, "");
+        EXPECT_TRUE(s.nsm.await(run.answered, m)) << s.t.output();
+        if (run.save) {
+            s.nsm.send("/nsm/client/save", "");
+            ASSERT_TRUE(s.nsm.await("/reply", m, "/nsm/client/save")) << s.t.output();
+        }
+        s.t.signal(SIGTERM);
+        EXPECT_EQ(s.t.wait(), 0) << s.t.output();
+        EXPECT_TRUE(fs::exists(prefix + ".state"));
+    }
+}
+
+// Under a session only its save writes: a signal (the session's abort, its
+// quit, a closed terminal) quits without writing what was never saved.
+TEST(Nsm, SignalsQuitWithoutWritingWhatTheSessionDidNotSave)
+{
+    if (jackServer().empty())
+        GTEST_SKIP() << "no JACK server at JACK_DEFAULT_SERVER (scripts/test starts one)";
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        testhost::TempFolder folder;
+        const std::string clientId = "nTarnwellAbort" + std::to_string(getpid());
+        const std::string prefix = folder.file(clientId);
+        Engine edited;
+        edited.selectProgram(7);
+        writeBytes(prefix + ".state", edited.saveState());
+        // A change the session never saves.
+        OpenSession s(prefix, clientId, {"--no-panel", "--program", "3"});
+        ASSERT_TRUE(s.opened) << s.t.output();
+        EXPECT_TRUE(waitUntilActive(jackServer(), clientId)) << s.t.output();
+        s.t.signal(signal);
+        EXPECT_EQ(s.t.wait(), 0) << s.t.output();
+        EXPECT_EQ(s.t.output(), "");
+        EXPECT_EQ(readBytes(prefix + ".state"), edited.saveState());
+        EXPECT_FALSE(fs::exists(prefix + ".panel"));
+    }
+}
+
+// A save that fails says which file in its reply to the session.
+TEST(Nsm, AFailedSaveNamesTheFile)
+{
+    if (jackServer().empty())
+        GTEST_SKIP() << "no JACK server at JACK_DEFAULT_SERVER (scripts/test starts one)";
+    testhost::TempFolder folder;
+    const std::string clientId = "nTarnwellFail" + std::to_string(getpid());
+    const std::string prefix = folder.file(clientId);
+    OpenSession s(prefix, clientId, {"--no-panel"});
+    ASSERT_TRUE(s.opened) << s.t.output();
+    // The state's place taken by a folder after the session opened.
+    fs::create_directory(prefix + ".state");
+    s.nsm.send("/nsm/client/save", "");
     NsmServer::Message m;
-    ASSERT_TRUE(nsm.await("/nsm/server/announce", m)) << t.output();
-    EXPECT_EQ(m.strings.at(1), ":optional-gui:");
-    nsm.send("/reply", "ssss", "/nsm/server/announce", "hello", "test session", ":server-control:");
-    nsm.send("/nsm/client/open", "sss", (folder.path() + "/" + clientId).c_str(), "Tarnwell", clientId.c_str());
-    ASSERT_TRUE(nsm.await("/reply", m, "/nsm/client/open")) << t.output();
-    EXPECT_TRUE(nsm.await("/nsm/client/gui_is_shown", m)) << t.output();
-    nsm.send("/nsm/client/hide_optional_gui", "");
-    EXPECT_TRUE(nsm.await("/nsm/client/gui_is_hidden", m)) << t.output();
-    nsm.send("/nsm/client/show_optional_gui", "");
-    EXPECT_TRUE(nsm.await("/nsm/client/gui_is_shown", m)) << t.output();
-    t.signal(SIGTERM);
-    EXPECT_EQ(t.wait(), 0) << t.output();
-    EXPECT_TRUE(fs::exists(folder.path() + "/" + clientId + ".state"));
+    ASSERT_TRUE(s.nsm.await("/error", m, "/nsm/client/save")) << s.t.output();
+    EXPECT_EQ(m.strings.at(1), "could not save the settings to " + prefix + ".state: Is a directory");
+    s.t.signal(SIGTERM);
+    EXPECT_EQ(s.t.wait(), 0) << s.t.output();
 }
 
 }  // namespace

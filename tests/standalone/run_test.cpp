@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <jack/midiport.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,30 +109,109 @@ protected:
 
 TEST(RunOptions, WrongOptionsSayWhatToTypeAndWriteNothing)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"stray"},
-        {"--param", "WetLevel"},
-        {"--param", "WetLevel=loud"},
-        {"--param", "Nothing=1"},
-        {"--program", "darkk"},
-        {"--program", "99"},
-        {"--name"},
-        {"--name", "a", "--name", "b"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;  // in the one line
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus (see --help)"},
+        {{"--conect"}, "did you mean '--connect'?"},
+        {{"stray"}, "unknown argument 'stray'"},
+        {{"--param"}, "--param needs NAME=VALUE (see --help)"},
+        {{"--param", "WetLevel"}, "--param expects NAME=VALUE, got 'WetLevel'"},
+        {{"--param", "WetLevel=loud"}, "WetLevel"},
+        {{"--param", "Nothing=1"}, "no parameter named 'Nothing'"},
+        {{"--param", "WetLevel=-6dB", "DryLevel=-6dB"}, "give --param before each NAME=VALUE, one --param for each"},
+        {{"--wet", "0.5"}, "unknown option --wet (did you mean --param WetLevel=0.5"},
+        {{"--program", "darkk"}, "did you mean 'Dark & Long'"},
+        {{"--program", "99"}, "no program 99: the plug-in has programs 0 to 9"},
+        {{"-p", "-1"}, "no program -1: the plug-in has programs 0 to 9"},
+        {{"-p", "1", "-p", "2"}, "--program takes one value: give it once (see --help)"},
+        {{"--factory", "nothing"}, "no program named 'nothing'"},
+        {{"--connect=yes"}, "--connect takes no value, got '--connect=yes'"},
+        {{"--no-panel=no"}, "--no-panel takes no value"},
+        {{"--name"}, "--name needs CLIENT"},
+        {{"--name", "a", "--name", "b"}, "--name takes one value"},
+    };
+    for (const Case& c : cases) {
         testhost::TempFolder config;
-        const auto [status, output] = runTarnwell(c, {"XDG_CONFIG_HOME=" + config.path(), "NSM_URL="});
-        SCOPED_TRACE(c[0] + (c.size() > 1 ? " " + c[1] : ""));
+        const auto [status, output] = runTarnwell(c.args, {"XDG_CONFIG_HOME=" + config.path(), "NSM_URL="});
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         EXPECT_EQ(status, 2);
         ASSERT_EQ(lines(output).size(), 1u) << output;
         EXPECT_EQ(output.rfind("tarnwell: ", 0), 0u) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
         EXPECT_TRUE(filesIn(config.path()).empty());
     }
-    // The renderer's words: a near name is offered, a repeated option named.
-    EXPECT_NE(runTarnwell({"--program", "darkk"}).second.find("did you mean 'Dark & Long'"), std::string::npos);
-    EXPECT_EQ(runTarnwell({"-p", "1", "-p", "2"}).second,
-              "tarnwell: --program takes one value: give it once (see --help)\n");
+}
+
+// --state names a file to keep the settings in or a name to create one under;
+// anything else is refused at once, nothing run and the place left as it was.
+TEST(RunOptions, StateThatIsNoFileIsRefusedAtStart)
+{
+    testhost::TempFolder folder;
+    writeBytes(folder.file("file"), {1});
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    fs::create_directory(folder.file("folder"));
+    struct Case {
+        std::string state, said;
+    };
+    std::vector<Case> cases = {
+        {folder.file("pipe"), "a pipe, not a file to keep the settings in"},
+        {folder.file("folder"), "a folder, not a file to keep the settings in"},
+        {folder.file("file/state"), folder.file("file") + " is not a folder"},
+    };
+    // A device node of the test's own (the system's null device's numbers), where the test may make one.
+    if (mknod(folder.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({folder.file("null"), "a device, not a file to keep the settings in"});
+    // A folder this user may not write in (root may write anywhere).
+    if (geteuid() != 0) {
+        fs::create_directory(folder.file("locked"));
+        fs::permissions(folder.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({folder.file("locked/state"), "cannot write in " + folder.file("locked")});
+    }
+    const std::vector<std::string> before = filesIn(folder.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const auto [status, output] = runTarnwell({"--no-panel", "--state", c.state}, {"NSM_URL="});
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(output, "tarnwell: --state " + c.state + ": " + c.said + "\n");
+        EXPECT_EQ(filesIn(folder.path()), before);
+    }
+    struct stat node { };
+    if (stat(folder.file("null").c_str(), &node) == 0)
+        EXPECT_TRUE(S_ISCHR(node.st_mode));
+}
+
+// --list: the programs as kept (a renamed one by its new name) and the
+// parameters; --factory lists the factory's again, for one program or all.
+TEST(RunOptions, ListShowsTheKeptProgramsAndFactoryTheFactorys)
+{
+    testhost::TempFolder folder;
+    const std::string state = folder.file("state");
+    writeBytes(state, editedState());
+    struct Case {
+        std::vector<std::string> more;
+        std::string shown, absent;
+    };
+    const Case cases[] = {
+        {{}, "   5  Kept Room\n", "Full Monty"},
+        {{"--factory", "5"}, "   5  Full Monty\n", "Kept Room"},
+        {{"--factory", "all"}, "   5  Full Monty\n", "Kept Room"},
+        {{"--factory", "all", "-p", "Dark & Long"}, "(current program: Dark & Long)", "Kept Room"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--list", "--state", state};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const auto [status, output] = runTarnwell(args, {"NSM_URL="});
+        SCOPED_TRACE(output);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(output.find(c.shown), std::string::npos);
+        EXPECT_EQ(output.find(c.absent), std::string::npos);
+        EXPECT_NE(output.find("WetLevel"), std::string::npos);
+    }
+    // Listing writes nothing.
+    EXPECT_EQ(readBytes(state), editedState());
 }
 
 TEST(RunOptions, HelpAndVersion)
@@ -154,7 +239,7 @@ TEST(RunFaults, NoServerIsOneLineAndStatusOne)
 
 TEST_F(RunTest, SignalsSaveTheStateAndExitCleanly)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove(state);
         std::string output;
@@ -164,6 +249,233 @@ TEST_F(RunTest, SignalsSaveTheStateAndExitCleanly)
         ASSERT_TRUE(readStateFile(state, saved));
         EXPECT_EQ(saved.program, 3);
         EXPECT_EQ(saved.values[kWetSw], 0.0f);
+    }
+}
+
+// A name given is that name or none; without one, the name JACK gives in place
+// of a taken "Tarnwell" is said.
+TEST(RunNames, ANameTakenIsRefusedOrSaid)
+{
+    PrivateJackServer server;
+    ASSERT_TRUE(server.running());
+    testhost::TempFolder folder;
+    const std::vector<std::string> env = {"JACK_DEFAULT_SERVER=" + server.name(), "NSM_URL="};
+    Tarnwell first({"--no-panel", "--state", folder.file("first")}, env);
+    ASSERT_TRUE(waitUntilActiveOnPrivate(server.name(), "Tarnwell")) << first.output();
+
+    const auto [status, output] =
+        runTarnwell({"--no-panel", "--name", "Tarnwell", "--state", folder.file("second")}, env);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, "tarnwell: a JACK client named 'Tarnwell' exists already: give another with --name\n");
+
+    Tarnwell renamed({"--no-panel", "--state", folder.file("third")}, env);
+    ASSERT_TRUE(waitUntilActiveOnPrivate(server.name(), "Tarnwell-01")) << renamed.output();
+    EXPECT_EQ(renamed.output(), "tarnwell: a JACK client named 'Tarnwell' exists already: this one plays as "
+                                "'Tarnwell-01' (--name chooses another)\n");
+    for (Tarnwell* t : {&renamed, &first}) {
+        t->signal(SIGTERM);
+        EXPECT_EQ(t->wait(), 0) << t->output();
+    }
+}
+
+// At a rate other than 44.1 kHz the engine still computes for 44.1 kHz, and says so once.
+TEST(RunRates, TheRateNoteSaysWhatTheEngineDoes)
+{
+    struct Case {
+        int rate;
+        const char* sounds;
+    };
+    for (const Case& c : {Case{48000, "shorter and brighter"}, Case{32000, "longer and darker"}}) {
+        SCOPED_TRACE(c.rate);
+        PrivateJackServer server(c.rate);
+        ASSERT_TRUE(server.running());
+        testhost::TempFolder folder;
+        Tarnwell t({"--no-panel", "--state", folder.file("state")},
+                   {"JACK_DEFAULT_SERVER=" + server.name(), "NSM_URL="});
+        ASSERT_TRUE(waitUntilActiveOnPrivate(server.name(), "Tarnwell")) << t.output();
+        t.signal(SIGTERM);
+        EXPECT_EQ(t.wait(), 0);
+        EXPECT_EQ(t.output(), "tarnwell: note: JACK runs at " + std::to_string(c.rate) +
+                                  " Hz; Tarnwell computes its delays, room and filters for 44100 Hz at every rate, so "
+                                  "they do not scale with the rate and it sounds " +
+                                  c.sounds + " here\n");
+    }
+}
+
+// A second tarnwell on the settings another plays on is refused, and says
+// which option gives it its own; the first one's settings are its own.
+TEST_F(RunTest, ASecondTarnwellOnOneStateIsRefused)
+{
+    const std::string name = "run-first-" + id;
+    Tarnwell first(args(name, {"--program", "6"}));
+    ASSERT_TRUE(waitUntilActive(jackServer(), name)) << first.output();
+    const auto [status, output] = runTarnwell(args("run-second-" + id, {"--program", "2"}), {"NSM_URL="});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, "tarnwell: another tarnwell keeps its settings in " + state +
+                          ": give this one a file of its own with --state FILE\n");
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.output();
+    EngineState saved{};
+    ASSERT_TRUE(readStateFile(state, saved));
+    EXPECT_EQ(saved.program, 6);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"state"});
+}
+
+// --factory starts a program (or all) from its factory values and name again.
+TEST_F(RunTest, FactoryRestoresOneProgramOrAll)
+{
+    const Engine factory;
+    struct Case {
+        const char* which;
+        int current;  // the program current after it
+    };
+    for (const Case& c : {Case{"Kept Room", 5}, Case{"all", 5}, Case{"3", 5}}) {
+        SCOPED_TRACE(c.which);
+        writeBytes(state, editedState());
+        EXPECT_EQ(runUntil(SIGTERM, args("run-factory-" + id, {"--factory", c.which})), 0);
+        EngineState saved{};
+        ASSERT_TRUE(readStateFile(state, saved));
+        EXPECT_EQ(saved.program, c.current);
+        const bool five = std::string(c.which) != "3";
+        EXPECT_STREQ(saved.programs[5].name, five ? "Full Monty" : "Kept Room");
+        EXPECT_EQ(saved.values[kWetLevel], five ? factory.programValue(5, kWetLevel) : 0.25f);
+    }
+}
+
+// NSM_URL that is no address: one line says so, and tarnwell runs on its own.
+TEST_F(RunTest, AMalformedSessionAddressIsSaid)
+{
+    for (const std::string url : {"garbage", "osc.udp://:x/", "http://localhost:1/"}) {
+        SCOPED_TRACE(url);
+        fs::remove(state);
+        const std::string name = "run-nsm-url-" + id;
+        Tarnwell t(args(name), {"NSM_URL=" + url});
+        ASSERT_TRUE(waitUntilActive(jackServer(), name)) << t.output();
+        t.signal(SIGTERM);
+        EXPECT_EQ(t.wait(), 0);
+        EXPECT_EQ(t.output(), "tarnwell: NSM_URL '" + url +
+                                  "' is no session manager's address (osc.udp://HOST:PORT/): running without a "
+                                  "session\n");
+        EXPECT_TRUE(fs::exists(state));
+    }
+}
+
+// A JACK client of the test's own that sends MIDI Program Change messages to tarnwell's midi_in.
+class ProgramChanger {
+public:
+    explicit ProgramChanger(const std::string& target)
+    {
+        jack_status_t status{};
+        client = jack_client_open("program-changer", JackNoStartServer, &status);
+        if (!client)
+            return;
+        port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client, process, this);
+        ready = port && jack_activate(client) == 0 &&
+                jack_connect(client, jack_port_name(port), (target + ":midi_in").c_str()) == 0;
+    }
+    ~ProgramChanger()
+    {
+        if (client)
+            jack_client_close(client);
+    }
+    // Sends the message and waits until a cycle has taken it.
+    bool send(std::uint8_t status, std::uint8_t number)
+    {
+        message.store(status << 8 | number);
+        for (int waited = 0; waited < 5000 && message.load() >= 0; waited += 5)
+            usleep(5000);
+        return message.load() < 0;
+    }
+    bool ready = false;
+
+private:
+    static int process(jack_nframes_t frames, void* arg)
+    {
+        auto& self = *static_cast<ProgramChanger*>(arg);
+        void* buffer = jack_port_get_buffer(self.port, frames);
+        jack_midi_clear_buffer(buffer);
+        const int m = self.message.exchange(-1);
+        if (m >= 0) {
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(m >> 8), static_cast<std::uint8_t>(m & 0xFF)};
+            jack_midi_event_write(buffer, frames / 2, bytes, 2);
+        }
+        return 0;
+    }
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::atomic<int> message{-1};
+};
+
+// Program Change 0 to 9, on any channel, chooses the program; other numbers are ignored.
+TEST_F(RunTest, MidiProgramChangeChoosesAProgram)
+{
+    const std::string name = "run-program-change-" + id;
+    Tarnwell t(args(name, {"--program", "0"}));
+    ASSERT_TRUE(waitUntilActive(jackServer(), name)) << t.output();
+    ProgramChanger changer(name);
+    ASSERT_TRUE(changer.ready);
+    struct Case {
+        std::uint8_t status, number;
+    };
+    for (const Case& c : {Case{0xC0, 6}, Case{0xC5, 9}, Case{0xC0, 12}, Case{0xCF, 127}})
+        ASSERT_TRUE(changer.send(c.status, c.number));
+    // The last cycle's change is in force once another cycle has run.
+    ASSERT_TRUE(changer.send(0xB0, 0));
+    t.signal(SIGTERM);
+    EXPECT_EQ(t.wait(), 0) << t.output();
+    EngineState saved{};
+    ASSERT_TRUE(readStateFile(state, saved));
+    EXPECT_EQ(saved.program, 9);
+}
+
+// The tarnwell commands of docs/standalone.md's ```sh blocks, comments left off.
+std::vector<std::string> documentedCommands()
+{
+    std::ifstream in(std::string(TARNWELL_SOURCE_DIR) + "/docs/standalone.md");
+    std::vector<std::string> commands;
+    bool shell = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0)
+            shell = !shell && line == "```sh";
+        else if (shell && line.rfind("tarnwell ", 0) == 0)
+            commands.push_back(line.substr(0, line.find(" #")));
+    }
+    return commands;
+}
+
+// Each example of docs/standalone.md runs as written: what lists ends with 0,
+// what plays plays until SIGTERM, then saves and ends with 0. On a server of
+// the test's own, as a new user, without a display.
+TEST(RunDocs, TheDocumentedExamplesRunAsWritten)
+{
+    PrivateJackServer server;
+    ASSERT_TRUE(server.running());
+    const std::vector<std::string> commands = documentedCommands();
+    EXPECT_GE(commands.size(), 6u);
+    const std::string bin = fs::path(TARNWELL_BINARY).parent_path().string();
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        testhost::TempFolder home;
+        const std::vector<std::string> env = {
+            "PATH=" + bin + ":/usr/bin:/bin",      "HOME=" + home.path(), "XDG_CONFIG_HOME=", "NSM_URL=", "DISPLAY=",
+            "JACK_DEFAULT_SERVER=" + server.name()};
+        int status = -1;
+        std::string output;
+        {
+            Tarnwell t({}, env, {"/bin/bash", "-c", "exec " + command});
+            status = t.wait(1500);
+            if (status < 0) {
+                t.signal(SIGTERM);
+                status = t.wait();
+            }
+            output = t.output();
+        }
+        EXPECT_EQ(status, 0) << output;
+        // Said on stderr: nothing but the missing display.
+        for (const std::string& line : lines(output))
+            if (line.rfind("tarnwell: ", 0) == 0)
+                EXPECT_EQ(line, "tarnwell: no X display: running without the panel");
     }
 }
 

@@ -78,9 +78,11 @@ std::string jackServer()
     return server;
 }
 
-Tarnwell::Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env) : log(logPath())
+Tarnwell::Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::vector<std::string>& command)
+    : log(logPath())
 {
-    std::vector<std::string> argv{TARNWELL_BINARY};
+    std::vector<std::string> argv = command.empty() ? std::vector<std::string>{TARNWELL_BINARY} : command;
     argv.insert(argv.end(), args.begin(), args.end());
     child = spawn(argv, env, log);
 }
@@ -197,7 +199,7 @@ bool readStateFile(const std::string& path, EngineState& state)
     return readState(bytes.data(), bytes.size(), state);
 }
 
-PrivateJackServer::PrivateJackServer() : serverName("tarnwell-test-" + std::to_string(getpid()))
+PrivateJackServer::PrivateJackServer(int rate) : serverName("tarnwell-test-" + std::to_string(getpid()))
 {
     child = fork();
     if (child == 0) {
@@ -205,7 +207,8 @@ PrivateJackServer::PrivateJackServer() : serverName("tarnwell-test-" + std::to_s
         dup2(null, 1);
         dup2(null, 2);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        execlp("jackd", "jackd", "-n", serverName.c_str(), "-d", "dummy", "-r", "44100", "-p", "1024",
+        const std::string rateText = std::to_string(rate);
+        execlp("jackd", "jackd", "-n", serverName.c_str(), "-d", "dummy", "-r", rateText.c_str(), "-p", "1024",
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -21,8 +21,10 @@ std::string jackServer();
 class Tarnwell {
 public:
     // The arguments after the program's name; env: NAME=VALUE set in its
-    // environment, NAME= removes it.
-    Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+    // environment, NAME= removes it. `command`, if given, runs in its place
+    // (a shell running it as a user types it).
+    Tarnwell(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+             const std::vector<std::string>& command = {});
     ~Tarnwell();  // SIGKILL if still running
     Tarnwell(const Tarnwell&) = delete;
     Tarnwell& operator=(const Tarnwell&) = delete;
@@ -65,7 +67,7 @@ bool readStateFile(const std::string& path, EngineState& state);
 // A JACK server of the test's own on the dummy driver, for the tests that stop one.
 class PrivateJackServer {
 public:
-    PrivateJackServer();
+    explicit PrivateJackServer(int rate = 44100);
     ~PrivateJackServer();
     PrivateJackServer(const PrivateJackServer&) = delete;
     PrivateJackServer& operator=(const PrivateJackServer&) = delete;

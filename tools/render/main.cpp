@@ -83,6 +83,12 @@ int run(int argc, char** argv)
     }
     // Nothing is written before the whole run is known to write only where it may.
     checkOutputs(options);
+    // A bare number is a peak; one who may have meant a loudness is told how to write it, once for the run.
+    if (options.normalize && !options.normalize->loudnessLike.empty() && !options.quiet) {
+        const std::string& level = options.normalize->loudnessLike;
+        say(stderr, "note: --normalize " + level + " is a sample peak of " + level + " dBFS; a loudness is written " +
+                        level + "LUFS");
+    }
     const std::vector<TimedMidi> midi = options.midi.empty() ? std::vector<TimedMidi>() : readMidiFile(options.midi);
     makeOutDir(options);
     if (options.jobs.size() == 1) {

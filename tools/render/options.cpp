@@ -30,6 +30,8 @@ const char kUsage[] = "Usage: tarnwell-render [options] INPUT OUTPUT\n"
 const int kMaxBlockFrames = 1 << 16;
 const double kMaxTailSeconds = 3600.0;
 const int kMaxJobs = 64;
+// A peak this low is rarely meant: a bare --normalize at or below it may be a loudness.
+const double kLoudnessLikePeak = -10.0;
 
 // What the library hands over as typed; turned into Options afterwards.
 struct Typed {
@@ -337,8 +339,10 @@ Options parseOptions(int argc, char** argv)
         if (!t.gain.empty())
             throw RenderError("--gain and --normalize both set the level: give one");
         const bool loudness = nameKey(t.normalize).ends_with("lufs");
-        o.normalize = Normalize{loudness ? Normalize::kLoudness : Normalize::kPeak,
-                                decibelsOption("--normalize", t.normalize, {"db", "dbfs", "lufs"})};
+        const double level = decibelsOption("--normalize", t.normalize, {"db", "dbfs", "lufs"});
+        const bool bare = t.normalize.find_first_not_of("+-.0123456789") == std::string::npos;
+        o.normalize = Normalize{loudness ? Normalize::kLoudness : Normalize::kPeak, level,
+                                bare && level <= kLoudnessLikePeak ? t.normalize : ""};
         if (o.normalize->level > 0 && !loudness)
             throw RenderError("--normalize sets a peak at or below 0 dBFS, got '" + t.normalize + "'");
     }

@@ -22,6 +22,9 @@ struct TimedSetting {
 struct Normalize {
     enum Measure { kPeak, kLoudness } measure;
     double level;  // dBFS for the sample peak, LUFS for loudness
+    // A bare number so low that a loudness may have been meant ("-23", read as a
+    // peak), as typed; else empty.
+    std::string loudnessLike;
 };
 
 struct Options {
