@@ -5,8 +5,8 @@
 
 #include "settings/display_text.h"
 #include "settings/names.h"
-#include "tools/render/param_value.h"
 #include "settings/render_error.h"
+#include "tools/render/param_value.h"
 
 namespace {
 

@@ -59,15 +59,24 @@ void catchQuitSignals()
 }
 
 // What the engine does at a rate other than the one it is tuned for, said once at start.
-std::string rateNote(double rate)
+std::string rateNote(double rate, const Engine& engine)
 {
-    constexpr double kTunedRate = 44100.0;
-    if (rate == kTunedRate)
+    if (rate == kTankRate)
         return "";
-    return "note: JACK runs at " + std::to_string(static_cast<long>(rate)) +
-           " Hz; Tarnwell computes its delays, room and filters for 44100 Hz at every rate, so they do not scale "
-           "with the rate and it sounds " +
-           (rate > kTunedRate ? "shorter and brighter" : "longer and darker") + " here";
+    const std::string at = "note: JACK runs at " + std::to_string(static_cast<long>(rate)) + " Hz; ";
+    if (engine.engineKind() == EngineKind::refined) {
+        char delay[16];
+        std::snprintf(delay, sizeof delay, "%.2f", engine.wetDelaySeconds() * 1000.0);
+        return at +
+               "the Refined engine runs the reverb at 44100 Hz behind a resampler, so it sounds as designed "
+               "here, the wet signal " +
+               delay + " ms later";
+    }
+    return at +
+           "the Original engine computes its delays, room and filters for 44100 Hz at every rate, so they do "
+           "not scale with the rate and it sounds " +
+           (rate > kTankRate ? "shorter and brighter" : "longer and darker") +
+           " here (--engine refined sounds as designed)";
 }
 
 // The program and parameters the command line names, read as tarnwell-render reads them.
@@ -106,6 +115,8 @@ void apply(const StandaloneOptions& o, const Settings& s, Engine& engine)
     }
     for (const auto& [index, value] : values)
         engine.setParameter(index, value);
+    if (o.engine)
+        engine.setEngineKind(*o.engine);
 }
 
 std::string baseName(const char* path)
@@ -275,7 +286,7 @@ int run(int argc, char** argv)
         say("the settings cannot be kept in " + statePath + ": " + why);
         return 1;
     }
-    const std::string note = rateNote(face->sampleRate());
+    const std::string note = rateNote(face->sampleRate(), *engine);
     if (!note.empty())
         say(note);
     if (!face->start(o.connect, why)) {

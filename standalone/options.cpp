@@ -48,7 +48,7 @@ public:
 };
 
 struct Typed {
-    std::string program, factory;
+    std::string program, factory, engine;
     std::vector<std::string> params;
 };
 
@@ -70,6 +70,12 @@ void describe(CLI::App& app, StandaloneOptions& o, Typed& t)
                    "start that program (by number or name), or all of them, from its\n"
                    "factory values and name instead of the kept ones")
         ->type_name("N|NAME|all");
+    app.add_option("--engine", t.engine,
+                   "refined: the sound as designed at every JACK rate, the reverb\n"
+                   "running at 44100 Hz behind a resampler (the default for new\n"
+                   "settings); original: computed for 44100 Hz at every rate, as in\n"
+                   "earlier releases; kept with the settings")
+        ->type_name("refined|original");
     app.add_option("--name", o.clientName, "the JACK client's name (default Tarnwell); a name taken is refused")
         ->type_name("CLIENT");
     app.add_flag("--connect", o.connect, "connect the inputs and outputs to the first physical ports");
@@ -180,6 +186,12 @@ StandaloneOptions parseStandaloneOptions(int argc, char** argv)
         if (t.factory.empty())
             throw RenderError("--factory needs a program's name or number, or all (see --help)");
         o.factory = t.factory;
+    }
+    if (app.count("--engine")) {
+        EngineKind kind;
+        if (!engineKindOfWord(t.engine.c_str(), kind))
+            throw RenderError("--engine takes refined or original, not '" + t.engine + "'");
+        o.engine = kind;
     }
     for (const auto& p : t.params)
         o.params.push_back(splitSetting(p));

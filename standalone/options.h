@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine_kind.h"
+
 struct StandaloneOptions {
     std::optional<std::string> program;                       // number or name
     std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE as typed
     std::optional<std::string> factory;                       // a program's number or name, or "all"
+    std::optional<EngineKind> engine;                         // none: as kept (Refined for new settings)
     std::string clientName = "Tarnwell";
     bool nameGiven = false;  // --name: that name or none
     std::string stateFile;   // empty: $XDG_CONFIG_HOME/tarnwell/state

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,8 @@ TEST(RunOptions, WrongOptionsSayWhatToTypeAndWriteNothing)
         {{"--no-panel=no"}, "--no-panel takes no value"},
         {{"--name"}, "--name needs CLIENT"},
         {{"--name", "a", "--name", "b"}, "--name takes one value"},
+        {{"--engine", "fast"}, "--engine takes refined or original, not 'fast'"},
+        {{"--engine"}, "--engine needs refined|original"},
     };
     for (const Case& c : cases) {
         testhost::TempFolder config;
@@ -278,27 +281,43 @@ TEST(RunNames, ANameTakenIsRefusedOrSaid)
     }
 }
 
-// At a rate other than 44.1 kHz the engine still computes for 44.1 kHz, and says so once.
+// At a rate other than 44.1 kHz the note says, once, what the engine in use
+// does there: Refined (new settings' engine) resamples, Original does not scale.
 TEST(RunRates, TheRateNoteSaysWhatTheEngineDoes)
 {
+    const std::string original = " Hz; the Original engine computes its delays, room and filters for 44100 Hz at every "
+                                 "rate, so they do not scale with the rate and it sounds ";
+    const std::string refined = " Hz; the Refined engine runs the reverb at 44100 Hz behind a resampler, so it sounds "
+                                "as designed here, the wet signal [0-9]\\.[0-9]{2} ms later\n";
     struct Case {
         int rate;
-        const char* sounds;
+        std::vector<std::string> engine;
+        std::string says;  // after "JACK runs at RATE", a pattern
     };
-    for (const Case& c : {Case{48000, "shorter and brighter"}, Case{32000, "longer and darker"}}) {
-        SCOPED_TRACE(c.rate);
+    const Case cases[] = {
+        {48000, {}, refined},
+        {32000, {"--engine", "refined"}, refined},
+        {48000,
+         {"--engine", "original"},
+         original + "shorter and brighter here \\(--engine refined sounds as designed\\)\n"},
+        {32000,
+         {"--engine", "Original"},
+         original + "longer and darker here \\(--engine refined sounds as designed\\)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " " << (c.engine.empty() ? "" : c.engine[1]));
         PrivateJackServer server(c.rate);
         ASSERT_TRUE(server.running());
         testhost::TempFolder folder;
-        Tarnwell t({"--no-panel", "--state", folder.file("state")},
-                   {"JACK_DEFAULT_SERVER=" + server.name(), "NSM_URL="});
+        std::vector<std::string> arguments = {"--no-panel", "--state", folder.file("state")};
+        arguments.insert(arguments.end(), c.engine.begin(), c.engine.end());
+        Tarnwell t(arguments, {"JACK_DEFAULT_SERVER=" + server.name(), "NSM_URL="});
         ASSERT_TRUE(waitUntilActiveOnPrivate(server.name(), "Tarnwell")) << t.output();
         t.signal(SIGTERM);
         EXPECT_EQ(t.wait(), 0);
-        EXPECT_EQ(t.output(), "tarnwell: note: JACK runs at " + std::to_string(c.rate) +
-                                  " Hz; Tarnwell computes its delays, room and filters for 44100 Hz at every rate, so "
-                                  "they do not scale with the rate and it sounds " +
-                                  c.sounds + " here\n");
+        EXPECT_TRUE(
+            std::regex_match(t.output(), std::regex("tarnwell: note: JACK runs at " + std::to_string(c.rate) + c.says)))
+            << t.output();
     }
 }
 
