@@ -1,13 +1,12 @@
 #include "dsp/resampler.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 
 #include "dsp/portable_maths.h"
+#include "dsp/resampler_dots.h"
 
 namespace {
 
@@ -19,9 +18,8 @@ constexpr std::int64_t kMostPhases = 4096;
 // Stop-band attenuation the window is chosen for, in decibels: a margin
 // over the 100 dB the filter is held to.
 constexpr double kAttenuation = 105.0;
-// The pass band ends and the stop band begins at these fractions of the lower rate.
+// The pass band ends at this fraction of the lower rate.
 constexpr double kPassEdge = 0.45;
-constexpr double kStopEdge = 0.55;
 constexpr double kPi = 3.14159265358979323846;
 
 // The zeroth-order modified Bessel function of the first kind, by its series.
@@ -41,20 +39,6 @@ double sinc(double x)
     return x == 0.0 ? 1.0 : portable_sin(kPi * x) / (kPi * x);
 }
 
-// A row's sum with the input window ending at x[length - 1], both channels
-// read alike.
-float dot(const float* x, const float* row, int length)
-{
-    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
-    for (int k = 0; k < length; k += kLanes) {
-        a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(x + k), _mm_loadu_ps(row + k)));
-        b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(x + k + 4), _mm_loadu_ps(row + k + 4)));
-    }
-    const __m128 s = _mm_add_ps(a, b);
-    const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
-}
-
 }  // namespace
 
 bool Resampler::prepare(double fromRate, double toRate, int channelCount, int maxInputFrames)
@@ -71,10 +55,18 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
     blended = positions > kMostPhases;
     phases = static_cast<int>(blended ? kMostPhases : positions);
 
+    // The stop band begins where what passes would fold below the pass band's
+    // edge: at the output rate less that edge. Raising the rate, the input's
+    // first images are held down too where they would fall within the output's
+    // band; where they fold into its top, above the edge and out of hearing,
+    // they may pass, and the filter is shorter.
+    const double lower = static_cast<double>(std::min(in, out));
+    const double pass = kPassEdge * lower;
+    const double folded = static_cast<double>(out) - pass;
+    const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
     // The window's length for the transition band, in input frames, made a
     // whole number of lanes; the longer window only narrows the transition.
-    const double lower = static_cast<double>(std::min(in, out));
-    const double transition = (kStopEdge - kPassEdge) * lower / static_cast<double>(in);
+    const double transition = (stop - pass) / static_cast<double>(in);
     const int needed = static_cast<int>(std::ceil((kAttenuation - 7.95) / (2.285 * 2.0 * kPi * transition))) + 1;
     length = (needed + kLanes - 1) / kLanes * kLanes;
     const double beta = 0.1102 * (kAttenuation - 8.7);
@@ -82,7 +74,7 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
     delay = half / static_cast<double>(in);
     // The sinc's cutoff midway through the transition, as a fraction of the
     // input rate's Nyquist frequency.
-    const double cut = (kPassEdge + kStopEdge) / 2.0 * 2.0 * lower / static_cast<double>(in);
+    const double cut = (pass + stop) / static_cast<double>(in);
 
     // Row r is the filter at r / phases of a frame past an input frame; the
     // blended table keeps one more row, a whole frame past.
@@ -106,6 +98,7 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
             table[static_cast<std::size_t>(r) * length + k] = static_cast<float>(row[k] / sum);
     }
 
+    dots = resamplerDotsAvx2Supported() ? resamplerDotsAvx2() : resamplerDotsSse2();
     maxInput = maxInputFrames;
     channels = channelCount;
     for (int c = 0; c < channels; ++c)
@@ -131,6 +124,18 @@ int Resampler::outputsFor(int frames) const
 int Resampler::maxOutputFrames() const
 {
     return static_cast<int>((static_cast<std::int64_t>(maxInput) * positions + ratioDown - 1) / ratioDown) + 1;
+}
+
+void Resampler::sum(const float* row, int at, float* const* outputs) const
+{
+    if (channels == 2) {
+        float both[2];
+        dots.two(history[0].data() + whole, history[1].data() + whole, row, length, both);
+        outputs[0][at] = both[0];
+        outputs[1][at] = both[1];
+    } else {
+        outputs[0][at] = dots.one(history[0].data() + whole, row, length);
+    }
 }
 
 int Resampler::skip(int frames)
@@ -159,20 +164,20 @@ int Resampler::process(const float* const* inputs, int frames, float* const* out
     int made = 0;
     for (; whole < frames; ++made) {
         if (!blended) {
-            const float* row = table.data() + fraction * length;
-            for (int c = 0; c < channels; ++c)
-                outputs[c][made] = dot(history[c].data() + whole, row, length);
+            sum(table.data() + fraction * length, made, outputs);
         } else {
             // The two rows around the position, weighted by its place between them.
             const std::int64_t scaled = fraction * phases;
             const std::int64_t below = scaled / positions;
             const float weight = static_cast<float>(static_cast<double>(scaled - below * positions) / positions);
+            float a[kMaxChannels], b[kMaxChannels];
+            float* at[kMaxChannels] = {a, a + 1};
+            float* bt[kMaxChannels] = {b, b + 1};
             const float* row = table.data() + below * length;
-            for (int c = 0; c < channels; ++c) {
-                const float* x = history[c].data() + whole;
-                const float a = dot(x, row, length), b = dot(x, row + length, length);
-                outputs[c][made] = a + (b - a) * weight;
-            }
+            sum(row, 0, at);
+            sum(row + length, 0, bt);
+            for (int c = 0; c < channels; ++c)
+                outputs[c][made] = a[c] + (b[c] - a[c]) * weight;
         }
         whole += stepWhole;
         fraction += stepFraction;

@@ -4,8 +4,8 @@
 //
 // The filter keeps everything up to 0.45 of the lower rate within 0.0001 dB
 // and holds whatever it would alias or image below that at least 100 dB down;
-// between 0.45 and 0.55 of the lower rate it rolls off. Its delay is constant:
-// half the filter's length, delaySeconds().
+// above, it rolls off. Its delay is constant: half the filter's length,
+// delaySeconds().
 //
 // prepare() allocates and computes the table (not on the audio thread);
 // process() and reset() neither allocate nor wait. Every channel takes the
@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "dsp/resampler_dots.h"
 
 class Resampler {
 public:
@@ -68,4 +70,8 @@ private:
     // whole + fraction / positions input frames.
     std::int64_t whole = 0;
     std::int64_t fraction = 0;
+
+    ResamplerDots dots{};
+    // The output at the window from `whole` with the row, into frame `at`.
+    void sum(const float* row, int at, float* const* outputs) const;
 };

@@ -42,15 +42,15 @@ template <class Piece> std::vector<float> convert(Resampler& r, const std::vecto
     return all;
 }
 
-struct Fit {
-    double gainDb;       // the tone's level through the converter
-    double residualDb;   // everything else, against the tone put in
-    double shiftFrames;  // how far the tone lags the converter's stated delay, in output frames
+// A tone of frequency f through the converter, the output after the filter
+// has filled.
+struct Through {
+    std::vector<float> output;
+    std::size_t from, to;  // the frames measured
+    double rate, delayFrames;
 };
 
-// A tone of frequency f through the converter, measured by a least-squares
-// fit at f over the output after the filter has filled.
-Fit throughTone(const Rates& rates, double f)
+Through throughTone(const Rates& rates, double f)
 {
     Resampler r;
     EXPECT_TRUE(r.prepare(rates.from, rates.to, 1, 512));
@@ -60,48 +60,78 @@ Fit throughTone(const Rates& rates, double f)
     for (std::size_t n = 0; n < frames; ++n)
         input[n] = static_cast<float>(std::sin(2.0 * kPi * f * static_cast<double>(n) / rates.from));
     std::mt19937 random(7);
-    const std::vector<float> y = convert(r, input, [&](std::size_t) { return 1 + random() % 512; });
-
-    const auto skip = static_cast<std::size_t>(2.0 * r.taps() * rates.to / rates.from) + 16;
-    const double w = 2.0 * kPi * f / rates.to;
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-    const std::size_t end = std::min(y.size(), skip + outputs);
-    for (std::size_t m = skip; m < end; ++m) {
-        const double s = std::sin(w * m), c = std::cos(w * m);
-        ss += s * s;
-        sc += s * c;
-        cc += c * c;
-        ys += y[m] * s;
-        yc += y[m] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-    double residual = 0;
-    for (std::size_t m = skip; m < end; ++m) {
-        const double e = y[m] - (a * std::sin(w * m) + b * std::cos(w * m));
-        residual += e * e;
-    }
-    const double amplitude = std::hypot(a, b);
-    const double rms = std::sqrt(residual / static_cast<double>(end - skip));
-    // y = A sin(w m + phase); the input's phase at output m is w (m - delay).
-    const double phase = std::atan2(b, a);
-    double lag = -phase / w - r.delaySeconds() * rates.to;
-    const double period = rates.to / f;
-    lag -= period * std::round(lag / period);
-    return {20.0 * std::log10(amplitude), 20.0 * std::log10(rms * std::sqrt(2.0) + 1e-30), lag};
+    Through t{convert(r, input, [&](std::size_t) { return 1 + random() % 512; }), 0, 0, rates.to,
+              r.delaySeconds() * rates.to};
+    t.from = static_cast<std::size_t>(2.0 * r.taps() * rates.to / rates.from) + 16;
+    t.to = std::min(t.output.size(), t.from + outputs);
+    return t;
 }
 
-TEST(Resampler, PassesTheBandFlatWithEverythingElseFarDown)
+double besselI0(double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; term > sum * 1e-17; ++k) {
+        term *= x * x / 4.0 / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
+// The component at frequency f (folded as the output rate folds it), as
+// amplitude and phase at the first frame measured: a DFT at f under a Kaiser
+// window whose side lobes lie far below what is measured, so that a tone more
+// than a few tens of hertz away does not leak into it.
+struct Component {
+    double db, phase;
+};
+
+Component componentAt(const Through& t, double f)
+{
+    const double w = 2.0 * kPi * f / t.rate;
+    const std::size_t n = t.to - t.from;
+    double re = 0.0, im = 0.0, weights = 0.0;
+    for (std::size_t m = 0; m < n; ++m) {
+        const double edge = 2.0 * static_cast<double>(m) / static_cast<double>(n - 1) - 1.0;
+        const double window = besselI0(14.0 * std::sqrt(std::max(0.0, 1.0 - edge * edge)));
+        const double y = t.output[t.from + m];
+        re += window * y * std::cos(w * static_cast<double>(t.from + m));
+        im -= window * y * std::sin(w * static_cast<double>(t.from + m));
+        weights += window;
+    }
+    return {20.0 * std::log10(2.0 * std::hypot(re, im) / weights + 1e-30), std::atan2(im, re)};
+}
+
+// Where the rate folds a frequency into 0 .. rate / 2.
+double folded(double f, double rate)
+{
+    const double m = std::fmod(f, rate);
+    return m > rate / 2.0 ? rate - m : m;
+}
+
+TEST(Resampler, PassesTheBandFlatAndHoldsWhatItFoldsBelowFarDown)
 {
     for (const Rates& rates : kRates) {
-        const double lower = std::min(rates.from, rates.to);
+        const double pass = 0.45 * std::min(rates.from, rates.to);
         for (double share : {0.02, 0.3, 0.7, 1.0}) {
-            const double f = 0.45 * lower * share;
-            const Fit fit = throughTone(rates, f);
+            const double f = pass * share;
             SCOPED_TRACE(testing::Message() << rates.from << " -> " << rates.to << " Hz, tone " << f << " Hz");
-            EXPECT_NEAR(fit.gainDb, 0.0, 0.01);
-            EXPECT_LT(fit.residualDb, -100.0);
-            EXPECT_NEAR(fit.shiftFrames, 0.0, 0.01);
+            const Through t = throughTone(rates, f);
+            const Component tone = componentAt(t, f);
+            EXPECT_NEAR(tone.db, 0.0, 0.01);
+            // sin(w (m - delay)) has the phase -w delay - pi / 2 at frame 0.
+            const double w = 2.0 * kPi * f / rates.to;
+            double lag = (-tone.phase - kPi / 2.0) / w - t.delayFrames;
+            const double period = rates.to / f;
+            lag -= period * std::round(lag / period);
+            EXPECT_NEAR(lag, 0.0, 0.01);
+            // The input's images, k times its rate either side of the tone,
+            // wherever the output folds them below the pass band's edge.
+            for (int k = 1; k <= static_cast<int>(rates.to / rates.from) + 2; ++k)
+                for (double image : {k * rates.from - f, k * rates.from + f}) {
+                    const double at = folded(image, rates.to);
+                    if (at < pass && std::abs(at - f) > 50.0)
+                        EXPECT_LT(componentAt(t, at).db, -100.0) << "image at " << image << " Hz, heard at " << at;
+                }
         }
     }
 }
@@ -116,9 +146,8 @@ TEST(Resampler, HoldsWhatWouldAliasFarDown)
             continue;
         for (double share : {0.0, 0.3, 0.7, 0.98}) {
             const double f = edge + share * (0.5 * rates.from - edge);
-            const Fit fit = throughTone(rates, f);
             SCOPED_TRACE(testing::Message() << rates.from << " -> " << rates.to << " Hz, tone " << f << " Hz");
-            EXPECT_LT(std::max(fit.gainDb, fit.residualDb), -100.0);
+            EXPECT_LT(componentAt(throughTone(rates, f), folded(f, rates.to)).db, -100.0);
         }
     }
 }

@@ -173,7 +173,10 @@ TEST(RefinedEngine, SoundsAsAtTheTanksRateResampled)
                 std::vector<float> residual(to);
                 for (std::size_t i = from; i < to; ++i)
                     residual[i] = got[i] - expected[i + ahead];
-                const double db = 10.0 * std::log10(energy(residual, from, to) / energy(got, from, to));
+                // Compared below 0.42 of the rate: above 0.45 of the lower
+                // rate the resamplers may let their images through.
+                const std::vector<float> heard = filtered(residual, lowPass(0.42, 1023));
+                const double db = 10.0 * std::log10(energy(heard, from + 1023, to) / energy(got, from, to));
                 EXPECT_LT(db, -60.0) << "side " << side;
             }
         }
