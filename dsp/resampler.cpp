@@ -126,18 +126,6 @@ int Resampler::maxOutputFrames() const
     return static_cast<int>((static_cast<std::int64_t>(maxInput) * positions + ratioDown - 1) / ratioDown) + 1;
 }
 
-void Resampler::sum(const float* row, int at, float* const* outputs) const
-{
-    if (channels == 2) {
-        float both[2];
-        dots.two(history[0].data() + whole, history[1].data() + whole, row, length, both);
-        outputs[0][at] = both[0];
-        outputs[1][at] = both[1];
-    } else {
-        outputs[0][at] = dots.one(history[0].data() + whole, row, length);
-    }
-}
-
 int Resampler::skip(int frames)
 {
     if (channels == 0 || frames <= 0)
@@ -162,22 +150,25 @@ int Resampler::process(const float* const* inputs, int frames, float* const* out
     const std::int64_t stepWhole = ratioDown / positions;
     const std::int64_t stepFraction = ratioDown % positions;
     int made = 0;
+    if (!blended) {
+        ResamplerRun run{table.data(), length,       positions,
+                         stepWhole,    stepFraction, {history[0].data(), channels > 1 ? history[1].data() : nullptr},
+                         channels,     frames,       whole,
+                         fraction,     outputs};
+        made = dots.run(run);
+        whole = run.whole;
+        fraction = run.fraction;
+    }
     for (; whole < frames; ++made) {
-        if (!blended) {
-            sum(table.data() + fraction * length, made, outputs);
-        } else {
-            // The two rows around the position, weighted by its place between them.
-            const std::int64_t scaled = fraction * phases;
-            const std::int64_t below = scaled / positions;
-            const float weight = static_cast<float>(static_cast<double>(scaled - below * positions) / positions);
-            float a[kMaxChannels], b[kMaxChannels];
-            float* at[kMaxChannels] = {a, a + 1};
-            float* bt[kMaxChannels] = {b, b + 1};
-            const float* row = table.data() + below * length;
-            sum(row, 0, at);
-            sum(row + length, 0, bt);
-            for (int c = 0; c < channels; ++c)
-                outputs[c][made] = a[c] + (b[c] - a[c]) * weight;
+        // The two rows around the position, weighted by its place between them.
+        const std::int64_t scaled = fraction * phases;
+        const std::int64_t below = scaled / positions;
+        const float weight = static_cast<float>(static_cast<double>(scaled - below * positions) / positions);
+        const float* row = table.data() + below * length;
+        for (int c = 0; c < channels; ++c) {
+            const float* x = history[c].data() + whole;
+            const float a = dots.one(x, row, length), b = dots.one(x, row + length, length);
+            outputs[c][made] = a + (b - a) * weight;
         }
         whole += stepWhole;
         fraction += stepFraction;

@@ -72,6 +72,4 @@ private:
     std::int64_t fraction = 0;
 
     ResamplerDots dots{};
-    // The output at the window from `whole` with the row, into frame `at`.
-    void sum(const float* row, int at, float* const* outputs) const;
 };

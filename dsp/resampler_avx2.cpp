@@ -2,42 +2,30 @@
 // built with AVX2 enabled (and without FMA, which would round differently).
 #include <immintrin.h>
 
-#include "dsp/resampler_dots.h"
+#include "dsp/resampler_kernel.h"
 
 namespace {
 
-float finish(__m256 sum)
-{
-    const __m128 s = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-    const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
-}
-
-float one(const float* x, const float* row, int length)
-{
-    __m256 sum = _mm256_setzero_ps();
-    for (int k = 0; k < length; k += 8)
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x + k), _mm256_loadu_ps(row + k)));
-    return finish(sum);
-}
-
-void two(const float* left, const float* right, const float* row, int length, float* out)
-{
-    __m256 l = _mm256_setzero_ps(), r = _mm256_setzero_ps();
-    for (int k = 0; k < length; k += 8) {
-        const __m256 taps = _mm256_loadu_ps(row + k);
-        l = _mm256_add_ps(l, _mm256_mul_ps(_mm256_loadu_ps(left + k), taps));
-        r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_loadu_ps(right + k), taps));
+struct Avx2 {
+    using Sum = __m256;
+    static Sum zero() { return _mm256_setzero_ps(); }
+    static void add(Sum& sum, const float* x, const float* row)
+    {
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(row)));
     }
-    out[0] = finish(l);
-    out[1] = finish(r);
-}
+    static float finish(Sum sum)
+    {
+        const __m128 s = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+        const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
+        return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+    }
+};
 
 }  // namespace
 
 ResamplerDots resamplerDotsAvx2()
 {
-    return {one, two};
+    return {resamplerRun<Avx2>, resamplerOne<Avx2>};
 }
 
 bool resamplerDotsAvx2Supported()

@@ -1,4 +1,5 @@
 #include "dsp/resampler.h"
+#include "dsp/resampler_dots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,41 @@ TEST(Resampler, RefusesWhatItCannotConvert)
         const float* in[1] = {&x};
         float* out[1] = {&y};
         EXPECT_EQ(r.process(in, 1, out), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The AVX2 build of the sums gives the SSE2 build's samples, bit for bit:
+// every processor renders alike.
+TEST(ResamplerDots, EveryBuildSumsAlike)
+{
+    if (!resamplerDotsAvx2Supported())
+        GTEST_SKIP() << "this processor has no AVX2";
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    constexpr int kLength = 72, kPhases = 7, kFrames = 300;
+    std::vector<float> table(kPhases * kLength), left(kLength + kFrames), right(kLength + kFrames);
+    for (std::vector<float>* v : {&table, &left, &right})
+        for (float& x : *v)
+            x = value(random);
+    for (int channels : {1, 2}) {
+        std::vector<float> out[2][2];
+        const ResamplerDots builds[2] = {resamplerDotsSse2(), resamplerDotsAvx2()};
+        for (int b = 0; b < 2; ++b) {
+            for (std::vector<float>& o : out[b])
+                o.assign(kFrames * 2, 0.0f);
+            float* outputs[2] = {out[b][0].data(), out[b][1].data()};
+            ResamplerRun run{table.data(), kLength, kPhases, 0, 5,      {left.data(), right.data()},
+                             channels,     kFrames, 0,       0, outputs};
+            EXPECT_EQ(builds[b].run(run), 420);  // 7 outputs for every 5 frames
+            EXPECT_EQ(builds[b].one(left.data() + 3, table.data() + kLength, kLength),
+                      builds[0].one(left.data() + 3, table.data() + kLength, kLength));
+        }
+        for (int c = 0; c < channels; ++c)
+            EXPECT_EQ(std::memcmp(out[0][c].data(), out[1][c].data(), out[0][c].size() * sizeof(float)), 0) << c;
     }
 }
 
