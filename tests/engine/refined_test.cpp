@@ -156,7 +156,7 @@ TEST(RefinedEngine, SoundsAsAtTheTanksRateResampled)
             const Signal wet = wetOnly(*refined, atRate);
             const double delay = refined->wetDelaySeconds();
             EXPECT_GT(delay, 0.0);
-            EXPECT_LE(delay, 0.0023);
+            EXPECT_LE(delay, 0.002);
             for (int side = 0; side < 2; ++side) {
                 const std::vector<float>& got = side == 0 ? wet.left : wet.right;
                 // The yardstick, moved by the wet path's delay with a
