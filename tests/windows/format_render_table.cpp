@@ -6,7 +6,9 @@
 //
 //   tarnwell-format-render-table OUTPUT [REFERENCE]
 //
-// The cases: every program, and a few random sets of all parameters.
+// The cases: every program, a few random sets of all parameters, and two
+// programs at host rates where the Refined engine resamples its wet path and
+// the Original does not.
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -31,6 +33,7 @@ struct Case {
     std::string name;
     int program;                                     // -1: the plug-in's first
     std::vector<std::pair<int, double>> parameters;  // set at the first frame
+    double rate = 44100.0;
 };
 
 std::vector<Case> cases()
@@ -47,6 +50,10 @@ std::vector<Case> cases()
         }
         table.push_back(c);
     }
+    // The engine setting, after the parameters: 0 Refined (a new instance's), 1 Original.
+    table.push_back({"program 6 at 48 kHz, Refined", 6, {}, 48000.0});
+    table.push_back({"program 2 at 96 kHz, Refined", 2, {}, 96000.0});
+    table.push_back({"program 6 at 48 kHz, Original", 6, {{kNumParams, 1.0}}, 48000.0});
     return table;
 }
 
@@ -67,13 +74,14 @@ std::string renderVst3(const Case& c, const vst3test::Stereo& in)
         std::cerr << "VST 3: " << module.error() << "\n";
         return "";
     }
+    plugin.setup(kBlock, c.rate);
     const vst3test::Stereo out = plugin.render(in, kBlock, [&](std::size_t at) {
         if (at != 0)
             return;
         if (c.program >= 0)
             plugin.changes.add(vst3::kProgramId, 0, static_cast<double>(c.program) / vst3::kProgramSteps);
         for (auto [index, value] : c.parameters)
-            plugin.changes.add(static_cast<vst3::ParamID>(index), 0, value);
+            plugin.changes.add(index == kNumParams ? vst3::kEngineKindId : static_cast<vst3::ParamID>(index), 0, value);
     });
     return hashOf(out.left.data(), out.right.data(), out.frames());
 }
@@ -94,7 +102,7 @@ std::string renderClap(const Case& c, const vst3test::Stereo& in)
         if (!presets || !presets->from_location(plugin.plugin(), kClapPresetLocationPlugin, nullptr, key.c_str()))
             return "";
     }
-    if (!plugin.activate(44100.0, 1, kBlock))
+    if (!plugin.activate(c.rate, 1, kBlock))
         return "";
     claptest::EventList first;
     for (auto [index, value] : c.parameters)
