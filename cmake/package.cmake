@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_NAME tarnwell)
 set(CPACK_PACKAGE_VENDOR "${TARNWELL_VENDOR}")
 set(CPACK_TARNWELL_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo reverb plug-in (VST 2, VST 3, CLAP, LV2)")
+# Debian's synopsis: under 80 characters, no leading article.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo reverb: plug-ins (VST 2, VST 3, CLAP, LV2), renderer, JACK application")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/epoch.cmake)
 set(CPACK_TARNWELL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -73,6 +74,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# tarnwell plays on a JACK server; either JACK's own or PipeWire's will do.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "jackd2 | pipewire-jack")
 # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_NAME} is a stereo reverb: eight parallel combs and four series
 all-passes per channel, a down-sampler, low-pass and resonant high-pass
