@@ -60,8 +60,7 @@ void Engine::restartBridge()
 {
     bridge.toTank.reset();
     bridge.fromTank.reset();
-    // The output's first frames, before the wet path's delay has passed.
-    bridge.waiting = 0;
+    bridge.waiting = 0;  // nothing made ahead: the wet path starts from silence
     bridge.quietHost = 0;
     bridge.quietTank = 0;
 }
