@@ -43,8 +43,6 @@ Engine::Engine()
     mute();
 
     selectProgram(0);
-    for (int index = 1; index < kNumPrograms; ++index)
-        loadFactoryProgram(programs[index], kFactoryPrograms[index]);
     setActive(true);
 }
 
@@ -145,7 +143,7 @@ std::int64_t Engine::tailFrames() const
 {
     if (shownMode >= kHoldThreshold)
         return kTailInfinite;
-    if (levelOf(storedValues[kWetLevel]) * storedValues[kWetSw] == 0.0f)
+    if (levelOf(getParameter(kWetLevel)) * getParameter(kWetSw) == 0.0f)
         return 0;
     const double feedback = std::fabs(static_cast<double>(shownRoomSize));
     if (feedback >= 1.0)
@@ -156,8 +154,8 @@ std::int64_t Engine::tailFrames() const
     std::int64_t frames = static_cast<std::int64_t>(loops) * (kCombLengths[kNumCombs - 1] + kStereoSpread);
     for (int length : kAllpassLengths)
         frames += length + kStereoSpread;
-    if (storedValues[kPreDelaySw] != 0.0f)
-        frames += static_cast<std::int64_t>(std::ceil(preDelayMs(storedValues[kPreDelay]) * kTankRate / 1000.0));
+    if (getParameter(kPreDelaySw) != 0.0f)
+        frames += static_cast<std::int64_t>(std::ceil(preDelayMs(getParameter(kPreDelay)) * kTankRate / 1000.0));
     // Where Refined resamples, the tank's frames at the host's rate, and the resamplers' delay.
     const double delay = wetDelaySeconds();
     if (delay > 0.0)
@@ -169,14 +167,7 @@ std::int64_t Engine::tailFrames() const
 std::vector<std::uint8_t> Engine::saveState() const
 {
     EngineState state;
-    state.program = program;
-    for (int p = 0; p < kNumPrograms; ++p) {
-        programName(p, state.programs[p].name);
-        for (int index = 0; index < kNumParams; ++index)
-            state.programs[p].values[index] = programs[p].values[index];
-    }
-    for (int index = 0; index < kNumParams; ++index)
-        state.values[index] = storedValues[index];
+    parameterSet.save(state);
     state.engine = requestedKind;
     return writeState(state);
 }
@@ -192,13 +183,8 @@ bool Engine::loadState(const std::uint8_t* data, std::size_t size)
 
 void Engine::loadState(const EngineState& state)
 {
-    for (int p = 0; p < kNumPrograms; ++p) {
-        std::memcpy(programs[p].name, state.programs[p].name, kProgramNameSize);
-        for (int index = 0; index < kNumParams; ++index)
-            programs[p].values[index] = state.programs[p].values[index];
-    }
-    program = state.program;
+    parameterSet.load(state);
     for (int index = 0; index < kNumParams; ++index)
-        setParameter(index, state.values[index]);
+        setParameter(index, parameterSet.value(index));
     setEngineKind(state.engine);
 }

@@ -29,6 +29,7 @@
 #include "engine/engine_kind.h"
 #include "engine/parameters.h"
 #include "engine/program.h"
+#include "engine/program_set.h"
 #include "engine/readout.h"
 #include "engine/relaxed.h"
 #include "engine/tank_geometry.h"
@@ -112,7 +113,7 @@ public:
     // Programs, any thread. Selecting sets every parameter to the program's
     // values; a parameter change also changes the current program.
     void selectProgram(int program);
-    int currentProgram() const { return program.load(); }
+    int currentProgram() const { return parameterSet.current(); }
     // The current program's new name; a longer name keeps its first 23 characters.
     void renameProgram(const char* name);
     // The stored name (empty for an unknown program).
@@ -302,12 +303,10 @@ private:
     filter_downsample bitRotL, bitRotR;
     filter_2_pole_low_pass lpFilterL, lpFilterR;
 
-    TarnwellProgram programs[kNumPrograms];
-    Relaxed<int> program = 0;
-
-    // Read and written on any thread: the values hosts read back, what the
-    // room-size and mode texts show (MIDI changes them too), and the read-out.
-    Relaxed<float> storedValues[kNumParams] = {};
+    // Read and written on any thread: the values hosts read back and the
+    // programs, what the room-size and mode texts show (MIDI changes them
+    // too), and the read-out.
+    ProgramSet parameterSet;
     Relaxed<float> shownRoomSize = 0.0f;
     Relaxed<float> shownMode = 0.0f;
     Relaxed<float> inputPeakL = 0.0f, inputPeakR = 0.0f;

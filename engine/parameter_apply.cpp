@@ -16,7 +16,7 @@ void Engine::applyWaitingChanges()
     if (!unsettled.load(std::memory_order_relaxed) || !unsettled.exchange(false, std::memory_order_acquire))
         return;
     for (int index = 0; index < kNumParams; ++index) {
-        const float stored = storedValues[index];
+        const float stored = parameterSet.value(index);
         if (std::bit_cast<std::uint32_t>(stored) != std::bit_cast<std::uint32_t>(parameterValues[index]))
             applyParameter(index, stored);
     }

@@ -3,7 +3,6 @@
 // returns.
 #include <atomic>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -11,11 +10,8 @@
 
 bool Engine::storeParameter(int index, float value)
 {
-    // A non-finite value would poison the gains or the filters for good.
-    if (!std::isfinite(value) || !isParameter(index))
+    if (!parameterSet.store(index, value))
         return false;
-    programs[program.load()].values[index] = value;
-    storedValues[index] = value;
     if (index == kRoomSize)
         shownRoomSize = roomSizeFactor(value);
     if (index == kMode)
@@ -33,14 +29,14 @@ bool Engine::setParameter(int index, float value)
     // stored one, so it is told to compare them. The queue's pushes order
     // the other thread's store before this look when its push came first.
     const bool queued = changes.push({index, value});
-    if (!queued || std::bit_cast<std::uint32_t>(storedValues[index].load()) != std::bit_cast<std::uint32_t>(value))
+    if (!queued || std::bit_cast<std::uint32_t>(parameterSet.value(index)) != std::bit_cast<std::uint32_t>(value))
         unsettled.store(true, std::memory_order_release);
     return true;
 }
 
 float Engine::getParameter(int index) const
 {
-    return isParameter(index) ? storedValues[index].load() : 0.0f;
+    return isParameter(index) ? parameterSet.value(index) : 0.0f;
 }
 
 void Engine::displayText(int index, char (&text)[kDisplayTextSize]) const
@@ -55,32 +51,23 @@ void Engine::displayText(int index, char (&text)[kDisplayTextSize]) const
 
 void Engine::selectProgram(int index)
 {
-    if (index < 0 || index >= kNumPrograms)
+    if (!parameterSet.select(index))
         return;
-    program = index;
     for (int parameter = 0; parameter < kNumParams; ++parameter)
-        setParameter(parameter, programs[index].values[parameter]);
+        setParameter(parameter, parameterSet.value(parameter));
 }
 
 void Engine::renameProgram(const char* name)
 {
-    if (!name)
-        return;
-    // A longer name keeps its first 23 characters.
-    char* field = programs[program.load()].name;
-    std::strncpy(field, name, kProgramNameSize - 1);
-    field[kProgramNameSize - 1] = '\0';
+    parameterSet.rename(name);
 }
 
 void Engine::programName(int index, char (&name)[kProgramNameSize]) const
 {
-    name[0] = '\0';
-    if (index >= 0 && index < kNumPrograms)
-        std::strcpy(name, programs[index].name);
+    parameterSet.name(index, name);
 }
 
 float Engine::programValue(int index, int parameter) const
 {
-    return index >= 0 && index < kNumPrograms && isParameter(parameter) ? programs[index].values[parameter].load()
-                                                                        : 0.0f;
+    return parameterSet.programValue(index, parameter);
 }

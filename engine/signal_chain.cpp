@@ -143,7 +143,7 @@ void Engine::act(const EngineEvent& event)
         applyParameter(event.index, event.value);
         // Another thread stored its value of the parameter meanwhile: the
         // stored value is the one to end on.
-        if (std::bit_cast<std::uint32_t>(storedValues[event.index].load()) != std::bit_cast<std::uint32_t>(event.value))
+        if (std::bit_cast<std::uint32_t>(parameterSet.value(event.index)) != std::bit_cast<std::uint32_t>(event.value))
             unsettled.store(true, std::memory_order_release);
     }
     if (bridge.acting)

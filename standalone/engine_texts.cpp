@@ -5,8 +5,8 @@
 
 #include "settings/display_text.h"
 #include "settings/names.h"
+#include "settings/param_value.h"
 #include "settings/render_error.h"
-#include "tools/render/param_value.h"
 
 namespace {
 
@@ -29,10 +29,13 @@ bool signedNumber(const std::string& text)
 
 }  // namespace
 
-EngineTexts::EngineTexts(const Engine& engine) : probe(std::make_unique<Engine>())
+EngineTexts::EngineTexts(const Engine& engine)
 {
-    const std::vector<std::uint8_t> state = engine.saveState();
-    probe->loadState(state.data(), state.size());
+    for (int i = 0; i < kNumPrograms; ++i) {
+        char name[kProgramNameSize];
+        engine.programName(i, name);
+        programNames.push_back(printableText(name));
+    }
 }
 
 int EngineTexts::findProgram(const std::string& numberOrName)
@@ -40,13 +43,7 @@ int EngineTexts::findProgram(const std::string& numberOrName)
     if (signedNumber(numberOrName))
         throw RenderError("no program " + numberOrName + ": the plug-in has programs 0 to " +
                           std::to_string(kNumPrograms - 1));
-    std::vector<std::string> names;
-    for (int i = 0; i < kNumPrograms; ++i) {
-        char name[kProgramNameSize];
-        probe->programName(i, name);
-        names.push_back(printableText(name));
-    }
-    return findNumbered(numberOrName, "program", names, kWhereListed);
+    return findNumbered(numberOrName, "program", programNames, kWhereListed);
 }
 
 int EngineTexts::findParameter(const std::string& nameOrIndex)
@@ -58,9 +55,8 @@ float EngineTexts::parameterValue(int index, const std::string& text)
 {
     const ParameterInfo& info = kParameters[index];
     const ShownParameter parameter{info.name, info.label ? info.label : "", [&](float v) {
-                                       probe->setParameter(index, v);
                                        char shown[kDisplayTextSize];
-                                       probe->displayText(index, shown);
+                                       displayTextOf(index, v, shown);
                                        // The renderer reads silence as the VST 2 plug-in shows it.
                                        return std::string(std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity
                                                                                                   : shown);

@@ -1,17 +1,17 @@
 // The engine's names and texts as the renderer reads a plug-in's, so that
 // --program and --param take exactly the words tarnwell-render takes (the
-// renderer's own reading, tarnwell_settings, does the work). It probes a copy
-// of the engine, never the one that plays.
+// programs' one reading, settings/param_value.h, does the work). The texts
+// are the parameter table's for a value, so no engine is set to find them.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
 class EngineTexts {
 public:
-    // A copy of the engine's programs, names and values.
+    // The engine's program names as they stand now.
     explicit EngineTexts(const Engine& engine);
 
     // Each throws RenderError naming what is not there or not accepted.
@@ -24,5 +24,5 @@ public:
     std::string parameterMeant(const std::string& option, const std::string& value);
 
 private:
-    std::unique_ptr<Engine> probe;
+    std::vector<std::string> programNames;
 };

@@ -57,16 +57,7 @@ FUnknown* createController()
     return controller ? static_cast<IEditController*>(controller) : nullptr;
 }
 
-Controller::Controller()
-{
-    for (int p = 0; p < kNumPrograms; ++p) {
-        std::strncpy(programNames[p], kFactoryPrograms[p].name, kProgramNameSize - 1);
-        for (int i = 0; i < kNumParams; ++i)
-            programValues[p][i] = kFactoryPrograms[p].values[i];
-    }
-    for (int i = 0; i < kNumParams; ++i)
-        values[i] = kFactoryPrograms[0].values[i];
-}
+Controller::Controller() = default;
 
 // How often pending restarts are passed on.
 constexpr TimerInterval kRestartTickMs = 30;
@@ -106,14 +97,7 @@ tresult Controller::setComponentState(IBStream* state)
     bool bypassOn;
     if (!readComponentState(readStream(state, kLongestState + 1), parsed, bypassOn))
         return kResultFalse;
-    for (int p = 0; p < kNumPrograms; ++p) {
-        std::memcpy(programNames[p], parsed.programs[p].name, kProgramNameSize);
-        for (int i = 0; i < kNumParams; ++i)
-            programValues[p][i] = parsed.programs[p].values[i];
-    }
-    for (int i = 0; i < kNumParams; ++i)
-        values[i] = parsed.values[i];
-    program = parsed.program;
+    parameterSet.load(parsed);
     bypass = bypassOn ? 1.0f : 0.0f;
     engineKind = static_cast<float>(valueOfEngineKind(parsed.engine));
     return kResultOk;
@@ -191,7 +175,9 @@ tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized
         displayTextOf(kSwitchLike, valueNormalized >= 0.5 ? 1.0f : 0.0f, text);
         toUtf16(string, 128, text);
     } else if (id == kProgramId) {
-        toUtf16(string, 128, programNames[programOfValue(valueNormalized)]);
+        char name[kProgramNameSize];
+        parameterSet.name(programOfValue(valueNormalized), name);
+        toUtf16(string, 128, name);
     } else if (EngineKind kind; id == kEngineKindId && engineKindOfValue(valueNormalized, kind)) {
         toUtf16(string, 128, engineKindWord(kind));
     } else if (midiControllerOf(id) >= 0) {
@@ -217,9 +203,12 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
             return kResultFalse;
     } else if (id == kProgramId) {
         int found = -1;
-        for (int p = 0; p < kNumPrograms && found < 0; ++p)
-            if (std::strcmp(text, programNames[p]) == 0)
+        for (int p = 0; p < kNumPrograms && found < 0; ++p) {
+            char name[kProgramNameSize];
+            parameterSet.name(p, name);
+            if (std::strcmp(text, name) == 0)
                 found = p;
+        }
         if (found < 0)
             return kResultFalse;
         value = static_cast<float>(found) / kProgramSteps;
@@ -247,11 +236,11 @@ ParamValue Controller::plainParamToNormalized(ParamID, ParamValue plainValue)
 ParamValue Controller::getParamNormalized(ParamID id)
 {
     if (isEngineParameter(id))
-        return values[id];
+        return parameterSet.value(static_cast<int>(id));
     if (id == kBypassId)
         return bypass;
     if (id == kProgramId)
-        return static_cast<double>(program.load()) / kProgramSteps;
+        return static_cast<double>(parameterSet.current()) / kProgramSteps;
     if (id == kEngineKindId)
         return engineKind;
     const int slot = midiSlotOf(id);
@@ -264,9 +253,7 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
         return kInvalidArgument;
     const float single = valueInRange(value);
     if (isEngineParameter(id)) {
-        // As in the engine: a parameter's change is the current program's too.
-        values[id] = single;
-        programValues[program.load()][id] = single;
+        parameterSet.store(static_cast<int>(id), single);
     } else if (id == kBypassId) {
         bypass = value >= 0.5 ? 1.0f : 0.0f;
     } else if (id == kProgramId) {
@@ -283,9 +270,7 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 
 void Controller::selectProgram(int index)
 {
-    program = index;
-    for (int i = 0; i < kNumParams; ++i)
-        values[i] = programValues[index][i].load();
+    parameterSet.select(index);
     restart(kParamValuesChanged);
 }
 
@@ -370,7 +355,9 @@ tresult Controller::getProgramName(ProgramListID listId, int32 programIndex, Str
 {
     if (listId != kProgramListId || programIndex < 0 || programIndex >= kNumPrograms || !name)
         return kInvalidArgument;
-    toUtf16(name, 128, programNames[programIndex]);
+    char stored[kProgramNameSize];
+    parameterSet.name(programIndex, stored);
+    toUtf16(name, 128, stored);
     return kResultOk;
 }
 

@@ -1,7 +1,8 @@
 // The edit controller: the parameters as hosts list, show and automate them,
 // the programs as a program list, the MIDI controllers' mapping, and the
-// component's state read back. It mirrors the values the host sets; sound is
-// the processor's alone.
+// component's state read back. It mirrors the values the host sets in a
+// program set of its own, with the engine's rules; sound is the processor's
+// alone.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,7 @@
 
 #include "engine/engine_kind.h"
 #include "engine/parameters.h"
-#include "engine/program.h"
+#include "engine/program_set.h"
 #include "engine/readout.h"
 #include "engine/relaxed.h"
 #include "vst3/object.h"
@@ -85,10 +86,7 @@ private:
 
     // Set on the user-interface thread, and by some hosts on the audio thread
     // (Ardour's MIDI program changes); each is one atomic value.
-    Relaxed<float> values[kNumParams];
-    Relaxed<float> programValues[kNumPrograms][kNumParams];
-    char programNames[kNumPrograms][kProgramNameSize] = {};
-    Relaxed<int> program = 0;
+    ProgramSet parameterSet;
     Relaxed<float> bypass = 0.0f;
     Relaxed<float> engineKind = static_cast<float>(valueOfEngineKind(kNewEngineKind));
     Relaxed<float> controllerValues[3];

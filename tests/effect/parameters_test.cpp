@@ -86,7 +86,8 @@ TEST(Parameters, NonFiniteValuesAreIgnored)
             reference.dispatch(effSetProgram, 0, 6);
             effect.getAeffect()->setParameter(effect.getAeffect(), index, value);
             EXPECT_EQ(bits(effect.getParameter(index)), bits(reference.getParameter(index)));
-            EXPECT_EQ(bits(effect.programs[6].values[index]), bits(reference.programs[6].values[index]));
+            EXPECT_EQ(bits(effect.getEngine().programValue(6, index)),
+                      bits(reference.getEngine().programValue(6, index)));
             const Stereo in = noise(1024, 3);
             EXPECT_TRUE(sameBits(render(effect, in).left, render(reference, in).left)) << index;
         }

@@ -115,7 +115,9 @@ TEST(Programs, LongNameKeepsItsFirst23Characters)
     longName.replace(0, 26, "abcdefghijklmnopqrstuvwxyz");
     effect.dispatch(effSetProgramName, 0, 0, longName.data());
     EXPECT_EQ(programName(effect), "abcdefghijklmnopqrstuvw");
-    EXPECT_EQ(effect.programs[0].name[23], '\0');
+    char stored[kProgramNameSize];
+    effect.getEngine().programName(0, stored);
+    EXPECT_EQ(stored[23], '\0');
     EXPECT_EQ(indexedName(effect, 1), "Dark & Long");  // the next record is intact
 }
 

@@ -16,11 +16,11 @@ struct EngineProbe {
           dampingInForce(e.dampingInForce), dryGain(e.dryGain), hpCutoff(e.hpCutoff), hpFilterL(e.hpFilterL),
           hpFilterR(e.hpFilterR), inputGain(e.inputGain), leftAllpasses(e.leftAllpasses), leftCombs(e.leftCombs),
           lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL), lpFilterR(e.lpFilterR), midiActivity(e.midiActivity),
-          midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), programs(e.programs),
-          rightAllpasses(e.rightAllpasses), rightCombs(e.rightCombs), roomFeedback(e.roomFeedback),
-          roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain),
-          parameterValues(e.parameterValues), sleep(e.sleep), inputPeakL(e.inputPeakL), inputPeakR(e.inputPeakR),
-          dryPeakL(e.dryPeakL), dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL), wetPeakR(e.wetPeakR), probed(e)
+          midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), rightAllpasses(e.rightAllpasses),
+          rightCombs(e.rightCombs), roomFeedback(e.roomFeedback), roomSize(e.roomSize), tankGain(e.tankGain),
+          tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain), parameterValues(e.parameterValues),
+          sleep(e.sleep), inputPeakL(e.inputPeakL), inputPeakR(e.inputPeakR), dryPeakL(e.dryPeakL),
+          dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL), wetPeakR(e.wetPeakR), probed(e)
     {
     }
 
@@ -41,7 +41,6 @@ struct EngineProbe {
     std::atomic<int>& midiActivity;
     float& midiLevel;
     delay &preDelayL, &preDelayR;
-    TarnwellProgram (&programs)[kNumPrograms];
     allpass (&rightAllpasses)[kNumAllpasses];
     comb (&rightCombs)[kNumCombs];
     float& roomFeedback;

@@ -75,11 +75,11 @@ TEST(Settings, ValuesAreStoredAsGivenAndIntoTheProgram)
     tested.selectProgram(4);
     tested.setParameter(kRoomSize, 1.5f);
     EXPECT_EQ(tested.engine.getParameter(kRoomSize), 1.5f);
-    EXPECT_EQ(tested.programs[4].values[kRoomSize], 1.5f);
+    EXPECT_EQ(tested.engine.programValue(4, kRoomSize), 1.5f);
     EXPECT_EQ(tested.roomSize, 1.5f * 0.28f + 0.7f);
     tested.setParameter(kNumParams, 0.5f);  // no such parameter: nothing changes
     for (int i = 0; i < kNumParams; ++i)
-        EXPECT_EQ(tested.programs[4].values[i], tested.engine.getParameter(i));
+        EXPECT_EQ(tested.engine.programValue(4, i), tested.engine.getParameter(i));
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ set(tarnwell_forbidden_bench tools standalone tests)
 list(APPEND tarnwell_layers tools standalone hosts bench)
 
 # Includes allowed across a wall until the file moves where both may read it:
-# the reading of written values, which the standalone shares with the renderer;
 # the per-sample oracle the benchmarks measure the chain against, which stands
 # on the engine's test probe (tests/engine).
-set(tarnwell_moving tools/render/param_value.h tests/effect/oracle.h)
+set(tarnwell_moving tests/effect/oracle.h)

@@ -10,12 +10,12 @@
 #include "tarnwell_identity.h"
 
 #include "settings/names.h"
+#include "settings/param_value.h"
 #include "settings/render_error.h"
 #include "tools/render/batch_check.h"
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/options.h"
-#include "tools/render/param_value.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
 #include "tools/render/plugin_path.h"

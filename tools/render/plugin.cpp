@@ -9,9 +9,9 @@
 
 #include "settings/display_text.h"
 #include "settings/names.h"
+#include "settings/param_value.h"
 #include "settings/render_error.h"
 #include "tarnwell_identity.h"
-#include "tools/render/param_value.h"
 
 namespace {
 

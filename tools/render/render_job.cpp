@@ -8,6 +8,7 @@
 
 #include "settings/display_text.h"
 #include "settings/names.h"
+#include "settings/param_value.h"
 #include "settings/render_error.h"
 #include "tools/render/audio_sink.h"
 #include "tools/render/audio_source.h"
@@ -15,7 +16,6 @@
 #include "tools/render/levels.h"
 #include "tools/render/output_path.h"
 #include "tools/render/output_stage.h"
-#include "tools/render/param_value.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin.h"
 #include "tools/render/plugin_path.h"

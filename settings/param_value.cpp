@@ -1,4 +1,4 @@
-#include "tools/render/param_value.h"
+#include "settings/param_value.h"
 
 #include <algorithm>
 #include <bit>
