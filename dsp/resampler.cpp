@@ -44,8 +44,7 @@ double sinc(double x)
 bool Resampler::prepare(double fromRate, double toRate, int channelCount, int maxInputFrames)
 {
     channels = 0;
-    if (!(fromRate > 1.0 && fromRate <= 1e6 && toRate > 1.0 && toRate <= 1e6) || channelCount < 1 ||
-        channelCount > kMaxChannels || maxInputFrames < 1)
+    if (!takes(fromRate) || !takes(toRate) || channelCount < 1 || channelCount > kMaxChannels || maxInputFrames < 1)
         return false;
     const auto in = static_cast<std::int64_t>(std::llround(fromRate));
     const auto out = static_cast<std::int64_t>(std::llround(toRate));

@@ -23,9 +23,11 @@ public:
     // The largest number of channels.
     static constexpr int kMaxChannels = 2;
 
-    // False, and nothing to process, for a rate of 1 Hz or less, beyond
-    // 1 MHz, or a channel count of 0 or above kMaxChannels. Rates are taken
-    // to the nearest hertz. Starts from silence.
+    // A rate it converts from or to: above 1 Hz, up to 1 MHz.
+    static bool takes(double rate) { return rate > 1.0 && rate <= 1e6; }
+    // False, and nothing to process, for a rate it does not take, or a
+    // channel count of 0 or above kMaxChannels. Rates are taken to the
+    // nearest hertz. Starts from silence.
     bool prepare(double fromRate, double toRate, int channels, int maxInputFrames);
     // Back to silence, as just prepared.
     void reset();

@@ -30,7 +30,9 @@ void Engine::prepareBridge(double rate)
     setBridgeInForce(false);
     bridge.ready = false;
     bridgeDelay = 0.0;
-    if (rate == kTankRate)
+    // The tank's own rate needs no resampling; a rate no resampler takes (a
+    // host's nonsense) leaves the wet path at the host's rate, as Original.
+    if (rate == kTankRate || !Resampler::takes(rate))
         return;
     bridge.hostChunk = std::max(1, static_cast<int>(kTankChunk * rate / kTankRate));
     if (!bridge.toTank.prepare(rate, kTankRate, 1, bridge.hostChunk))

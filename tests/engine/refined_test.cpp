@@ -196,6 +196,21 @@ TEST(RefinedEngine, ANewActivationAtAnotherRateStartsAfresh)
     EXPECT_TRUE(sameSignal(renderAll(*moved, in, 512), renderAll(*fresh, in, 512)));
 }
 
+// A rate no resampler takes, as a host may send, leaves the wet path at the
+// host's rate: Refined then plays as Original and keeps working.
+TEST(RefinedEngine, TakesRatesBeyondAnyResamplerAsOriginal)
+{
+    const Signal in = noiseSignal(3000, 17);
+    auto original = engineAt(44100, EngineKind::original, 3);
+    const Signal expected = renderAll(*original, in, 512);
+    const double nonsense[] = {0.5, 2e6, 1e300, HUGE_VAL, std::nan(""), -48000.0};
+    for (double rate : nonsense) {
+        auto refined = engineAt(rate, EngineKind::refined, 3);
+        EXPECT_EQ(refined->wetDelaySeconds(), 0.0) << rate;
+        EXPECT_TRUE(sameSignal(renderAll(*refined, in, 512), expected)) << rate;
+    }
+}
+
 // The same samples whatever the host's blocks, events and MIDI cut them into.
 TEST(RefinedEngine, GivesTheSameSamplesForAnyBlocks)
 {
