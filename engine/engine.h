@@ -267,6 +267,8 @@ private:
     void processBridged(const float* const* inputs, float* const* outputs, std::int32_t frames,
                         const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6]);
     void noteDryGains(std::int32_t frame);
+    void sleepThroughChunk(float* const* outputs, std::int32_t start, std::int32_t hostFrames, bool adding,
+                           float (&peaks)[6]);
 
     // Tank control.
     float tankGain = 0.0f;

@@ -150,27 +150,29 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
         const std::int32_t hostFrames = end - start;
 
         std::uint32_t sounding = 0;
-        for (std::int32_t i = 0; i < hostFrames; ++i) {
-            const float l = inputs[0][start + i], r = inputs[1][start + i];
-            sounding |= std::bit_cast<std::uint32_t>(l) | std::bit_cast<std::uint32_t>(r);
-            bridge.sum[i] = l + r;
-        }
+        for (int side = 0; side < 2; ++side)
+            for (std::int32_t i = 0; i < hostFrames; ++i)
+                sounding |= std::bit_cast<std::uint32_t>(inputs[side][start + i]);
+        applyPendingChanges();
         // Asleep in silence, the resamplers too: their histories hold only
         // silence, so they would give +0.0, and the chain gives its output
-        // for silence, which is silence too.
+        // for silence, which is silence too; so is the dry path's.
         const bool asleepBefore = asleep();
-        const bool sleeping = count == 0 && sounding == 0 && asleepBefore && silent(sleep.output[0]) &&
-                              silent(sleep.output[1]) && bridge.quietHost >= bridge.toTank.taps() &&
-                              bridge.quietTank >= bridge.fromTank.taps();
+        if (count == 0 && sounding == 0 && asleepBefore && silent(sleep.output[0]) && silent(sleep.output[1]) &&
+            bridge.quietHost >= bridge.toTank.taps() && bridge.quietTank >= bridge.fromTank.taps()) {
+            sleepThroughChunk(outputs, start, hostFrames, adding, peaks);
+            start = end;
+            continue;
+        }
+        for (std::int32_t i = 0; i < hostFrames; ++i)
+            bridge.sum[i] = inputs[0][start + i] + inputs[1][start + i];
         const float* sum[1] = {bridge.sum.data()};
         float* tankInput[1] = {bridge.tankInput.data()};
-        const int tankFrames =
-            sleeping ? bridge.toTank.skip(hostFrames) : bridge.toTank.process(sum, hostFrames, tankInput);
+        const int tankFrames = bridge.toTank.process(sum, hostFrames, tankInput);
 
-        applyPendingChanges();
         bridge.dryChanges = 0;
         noteDryGains(0);
-        const float* tankIn[2] = {sleeping ? bridge.silence.data() : bridge.tankInput.data(), bridge.silence.data()};
+        const float* tankIn[2] = {bridge.tankInput.data(), bridge.silence.data()};
         float* tankOut[2] = {bridge.tankOutput[0].data(), bridge.tankOutput[1].data()};
         // The chain's input and dry peaks are the tank's; the host's are taken below.
         float chainPeaks[6] = {};
@@ -181,16 +183,8 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
         peaks[5] = std::max(peaks[5], chainPeaks[5]);
 
         float* wet[2] = {bridge.wet[0].data() + bridge.waiting, bridge.wet[1].data() + bridge.waiting};
-        int made;
-        if (sleeping) {
-            made = bridge.fromTank.skip(tankFrames);
-            for (float* w : wet)
-                std::fill(w, w + made, 0.0f);
-        } else {
-            const float* tankOutRead[2] = {tankOut[0], tankOut[1]};
-            made = bridge.fromTank.process(tankOutRead, tankFrames, wet);
-        }
-        bridge.waiting += made;
+        const float* tankOutRead[2] = {tankOut[0], tankOut[1]};
+        bridge.waiting += bridge.fromTank.process(tankOutRead, tankFrames, wet);
         bridge.quietHost = sounding == 0 ? bridge.quietHost + hostFrames : 0;
         bridge.quietTank = asleepBefore && asleep() ? bridge.quietTank + tankFrames : 0;
 
@@ -220,5 +214,33 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
             std::memmove(bridge.wet[side].data(), bridge.wet[side].data() + hostFrames,
                          static_cast<std::size_t>(bridge.waiting) * sizeof(float));
         start = end;
+    }
+}
+
+// A chunk asleep: the resamplers and the chain only counted on, the output
+// the dry and wet paths give for silence, +0.0.
+void Engine::sleepThroughChunk(float* const* outputs, std::int32_t start, std::int32_t hostFrames, bool adding,
+                               float (&peaks)[6])
+{
+    const int tankFrames = bridge.toTank.skip(hostFrames);
+    const float* tankIn[2] = {bridge.silence.data(), bridge.silence.data()};
+    float* tankOut[2] = {bridge.tankOutput[0].data(), bridge.tankOutput[1].data()};
+    float chainPeaks[6] = {};
+    processChain(tankIn, tankOut, tankFrames, nullptr, 0, false, chainPeaks);
+    peaks[4] = std::max(peaks[4], chainPeaks[4]);
+    peaks[5] = std::max(peaks[5], chainPeaks[5]);
+    // What is made ahead is silence too.
+    bridge.waiting += bridge.fromTank.skip(tankFrames) - hostFrames;
+    for (std::vector<float>& wet : bridge.wet)
+        std::fill(wet.begin(), wet.begin() + bridge.waiting, 0.0f);
+    bridge.quietHost += hostFrames;
+    bridge.quietTank += tankFrames;
+    for (int side = 0; side < 2; ++side) {
+        float* out = outputs[side] + start;
+        if (adding)
+            for (std::int32_t i = 0; i < hostFrames; ++i)
+                out[i] = out[i] + 0.0f;
+        else
+            std::fill(out, out + hostFrames, 0.0f);
     }
 }
