@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/engine.h"
@@ -58,6 +59,18 @@ inline Signal renderAll(Engine& engine, const Signal& in, std::size_t block = 51
     for (std::size_t start = 0; start < in.frames(); start += block)
         processRange(engine, in, out, start, std::min(in.frames(), start + block));
     return out;
+}
+
+// A new engine of the kind given on the program given, activated at the rate.
+inline std::unique_ptr<Engine> engineAt(double rate, EngineKind kind, int program = 0)
+{
+    auto engine = std::make_unique<Engine>();
+    engine->setEngineKind(kind);
+    engine->selectProgram(program);
+    engine->setActive(false);
+    engine->setSampleRate(rate);
+    engine->setActive(true);
+    return engine;
 }
 
 inline std::uint32_t bits(float value)
