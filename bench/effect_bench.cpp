@@ -23,7 +23,7 @@
 #include "effect/tarnwell.h"
 #include "engine/chain_kernel.h"
 #include "engine/float_mode.h"
-#include "tests/effect/oracle.h"
+#include "tests/engine/oracle.h"
 
 namespace {
 
@@ -47,11 +47,29 @@ template <class Effect> void BM_ProcessReplacing(benchmark::State& state)
         benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["rtf"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsIterationInvariantRate);
 }
-// The plug-in's chain, and the per-sample oracle on the same input for the ratio.
 BENCHMARK(BM_ProcessReplacing<Tarnwell>)->ArgsProduct({{0, 6}, {32, 64, 512}});
-BENCHMARK(BM_ProcessReplacing<TarnwellOracle>)->ArgsProduct({{0, 6}, {32, 512}});
 
-// The plug-in's chain against the oracle on the same input, taking turns in
+// The per-sample oracle on the same input, for the ratio.
+void BM_Oracle(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(1));
+    EngineOracle oracle;
+    oracle.selectProgram(static_cast<int>(state.range(0)));
+    measure::StereoNoise noise(block, block);
+    auto in = noise.in();
+    for (auto _ : state) {
+        oracle.process(in.data(), noise.out, block);
+        benchmark::DoNotOptimize(noise.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    const double frames = static_cast<double>(block);
+    state.counters["per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["rtf"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Oracle)->ArgsProduct({{0, 6}, {32, 512}});
+
+// The engine's chain against the oracle on the same input, taking turns in
 // short stretches so that both meet the same load on a shared machine:
 // speedup is the oracle's median stretch over the chain's. Arguments: program,
 // block, and the chain's path: 1 the one the plug-in chooses here (AVX2 where
@@ -61,26 +79,26 @@ void BM_SpeedupOverOracle(benchmark::State& state)
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     const VstInt32 block = static_cast<VstInt32>(state.range(1));
     constexpr int kStretch = 8192;  // frames per turn
-    TarnwellProbe fast(nullptr);
+    ProbedEngine fast;
     if (state.range(2) == 0)
         fast.wideChain = false;
-    TarnwellOracle oracle(nullptr);
-    for (Tarnwell* e : {static_cast<Tarnwell*>(&fast), static_cast<Tarnwell*>(&oracle)})
-        e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
+    EngineOracle oracle;
+    fast.selectProgram(program);
+    oracle.selectProgram(program);
     measure::StereoNoise noise(block, block);
     auto in = noise.in();
-    const auto turn = [&](Tarnwell& e) {
+    const auto turn = [&](const auto& process) {
         const double start = measure::monotonicNs();
         for (int frames = 0; frames < kStretch; frames += block) {
-            e.processReplacing(in.data(), noise.out, block);
+            process();
             benchmark::DoNotOptimize(noise.outLeft.data());
         }
         return (measure::monotonicNs() - start) / (kStretch / block * block);
     };
     std::vector<double> fastNs, oracleNs;
     for (auto _ : state) {
-        fastNs.push_back(turn(fast));
-        oracleNs.push_back(turn(oracle));
+        fastNs.push_back(turn([&] { fast.engine.process(in.data(), noise.out, block); }));
+        oracleNs.push_back(turn([&] { oracle.process(in.data(), noise.out, block); }));
     }
     state.counters["chain_ns_per_frame"] = measure::median(fastNs);
     state.counters["oracle_ns_per_frame"] = measure::median(oracleNs);
@@ -177,15 +195,15 @@ BENCHMARK(BM_SilentTail)->Arg(0)->Arg(6)->Iterations(5)->Unit(benchmark::kMillis
 // input so that both meet the same load. Arguments: program, the chain's path
 // (1 the plug-in's choice, AVX2 where the processor has it; 0 SSE2).
 template <bool bitRot>
-double floorTurn(TarnwellProbe& effect, const std::vector<float>& left, const std::vector<float>& right,
+double floorTurn(Engine& engine, const std::vector<float>& left, const std::vector<float>& right,
                  std::vector<float>& out)
 {
     const DenormalsOff denormalsOff;
     const double start = measure::monotonicNs();
-    WetFilters<bitRot> filters(effect.getEngine());
+    WetFilters<bitRot> filters(engine);
     for (size_t i = 0; i < left.size(); ++i)
         filters.step(&left[i], &right[i], &out[2 * (i % 64)]);
-    filters.store(effect.getEngine());
+    filters.store(engine);
     benchmark::DoNotOptimize(out.data());
     return (measure::monotonicNs() - start) / static_cast<double>(left.size());
 }
@@ -195,11 +213,11 @@ void BM_FilterFloor(benchmark::State& state)
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     constexpr VstInt32 kBlock = 512;
     constexpr int kStretch = 8192;
-    TarnwellProbe chain(nullptr), floor(nullptr);
+    ProbedEngine chain, floor;
     if (state.range(1) == 0)
         chain.wideChain = false;
-    for (Tarnwell* e : {static_cast<Tarnwell*>(&chain), static_cast<Tarnwell*>(&floor)})
-        e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
+    chain.selectProgram(program);
+    floor.selectProgram(program);
     const bool bitRot = kFactoryPrograms[program].values[kBitRotSw] != 0.0f;
     std::vector<float> inL = measure::noise(kStretch, 1), inR = measure::noise(kStretch, 2);
     std::vector<float> outL(kStretch), outR(kStretch), rows(128);
@@ -209,11 +227,12 @@ void BM_FilterFloor(benchmark::State& state)
         for (int at = 0; at < kStretch; at += kBlock) {
             float* in[2] = {inL.data() + at, inR.data() + at};
             float* out[2] = {outL.data() + at, outR.data() + at};
-            chain.processReplacing(in, out, kBlock);
+            chain.engine.process(in, out, kBlock);
         }
         benchmark::DoNotOptimize(outL.data());
         chainNs.push_back((measure::monotonicNs() - start) / kStretch);
-        floorNs.push_back(bitRot ? floorTurn<true>(floor, inL, inR, rows) : floorTurn<false>(floor, inL, inR, rows));
+        floorNs.push_back(bitRot ? floorTurn<true>(floor.engine, inL, inR, rows)
+                                 : floorTurn<false>(floor.engine, inL, inR, rows));
     }
     state.counters["chain_ns_per_frame"] = measure::median(chainNs);
     state.counters["floor_ns_per_frame"] = measure::median(floorNs);
@@ -229,8 +248,8 @@ void BM_Asleep(benchmark::State& state)
     const VstInt32 program = static_cast<VstInt32>(state.range(0));
     constexpr VstInt32 kBlock = 512;
     constexpr int kTurn = 64;
-    TarnwellProbe sleeper(nullptr), worker(nullptr);
-    for (Tarnwell* e : {static_cast<Tarnwell*>(&sleeper), static_cast<Tarnwell*>(&worker)})
+    Tarnwell sleeper(nullptr), worker(nullptr);
+    for (Tarnwell* e : {&sleeper, &worker})
         e->dispatcher(effSetProgram, 0, program, nullptr, 0.0f);
     measure::StereoNoise noise(kBlock, kBlock);
     std::vector<float> silence(kBlock, 0.0f);
@@ -240,7 +259,7 @@ void BM_Asleep(benchmark::State& state)
     for (int i = 0; i < 2 * kRate / kBlock; ++i)
         sleeper.processReplacing(noisy, out, kBlock);
     long silentFrames = 0;
-    while (sleeper.sleep.stage != TarnwellProbe::Sleep::asleep && silentFrames < 600L * kRate) {
+    while (!sleeper.getEngine().asleep() && silentFrames < 600L * kRate) {
         sleeper.processReplacing(silent, out, kBlock);
         silentFrames += kBlock;
     }
@@ -257,7 +276,7 @@ void BM_Asleep(benchmark::State& state)
         asleepNs.push_back(turn(sleeper, silent));
         noiseNs.push_back(turn(worker, noisy));
     }
-    if (sleeper.sleep.stage != TarnwellProbe::Sleep::asleep)
+    if (!sleeper.getEngine().asleep())
         state.SkipWithError("never fell asleep");
     state.counters["seconds_to_sleep"] = static_cast<double>(silentFrames) / kRate;
     state.counters["asleep_ns_per_frame"] = measure::median(asleepNs);

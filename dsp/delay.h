@@ -1,12 +1,20 @@
 /* Whole-sample delay line on a ring of fixed capacity.
 
-   The pre-delays, the same stage elsewhere: the engine's vector chain moves
-   them a stretch of the ring at a time (ChainRun::preDelays and delayRun,
-   engine/chain_kernel.h); asleep, Engine::wake (engine/sleep.cpp) moves the
+   The pre-delays, after the filters, where the chain's order stands in five
+   places: the engine's vector chain moves them a stretch of the ring at a time
+   (ChainRun::preDelays and delayRun, engine/chain_kernel.h); a piece of a few
+   frames steps delay_dsp per sample (Engine::runSamples,
+   engine/signal_chain.cpp); asleep, Engine::wake (engine/sleep.cpp) moves the
    read and write positions on by the frames slept, after wetPathSilent found
-   the ring holding the filters' output for silence. ChainEquivalence
-   (tests/effect/chain_equivalence_test.cpp), ShortPreDelays and
-   AsleepInSilenceAndAwakeAgain above all, holds both to delay_dsp, bit for bit. */
+   the ring holding the filters' output for silence; Refined at another rate
+   runs that same chain at 44.1 kHz behind the resamplers, the dry path beside
+   it at the host's rate with the chain's gains (Engine::processBridged,
+   engine/resampled.cpp); and the per-sample yardstick (EngineOracle,
+   tests/engine/oracle.h) steps it as runSamples does. A change to the chain is
+   made in all five. ChainEquivalence
+   (tests/engine/chain_equivalence_test.cpp), ShortPreDelays and
+   AsleepInSilenceAndAwakeAgain above all, holds them to delay_dsp, bit for
+   bit. */
 #ifndef TARNWELL_DSP_DELAY_H
 #define TARNWELL_DSP_DELAY_H
 

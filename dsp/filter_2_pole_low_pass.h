@@ -1,12 +1,18 @@
 /* Recursive two-pole low-pass with unity gain at zero frequency.
 
-   The wet low-pass, the same stage elsewhere: the engine's vector chain runs
-   both sides as the two lanes of one double-precision vector
-   (WetFilters::step, engine/chain_kernel.h); asleep nothing runs, once
+   The wet low-pass, after Bit Rot, where the chain's order stands in five
+   places: the engine's vector chain runs both sides as the two lanes of one
+   double-precision vector (WetFilters::step, engine/chain_kernel.h); a piece
+   of a few frames calls filter_2_pole_low_pass_dsp per sample
+   (Engine::runSamples, engine/signal_chain.cpp); asleep nothing runs, once
    Engine::wetPathSilent (engine/sleep.cpp) has seen a step of silence through
-   filter_2_pole_low_pass_dsp leave the state as it was. ChainEquivalence
-   (tests/effect/chain_equivalence_test.cpp) holds both to
-   filter_2_pole_low_pass_dsp, bit for bit. */
+   filter_2_pole_low_pass_dsp leave the state as it was; Refined at another
+   rate runs that same chain at 44.1 kHz behind the resamplers, the dry path
+   beside it at the host's rate with the chain's gains (Engine::processBridged,
+   engine/resampled.cpp); and the per-sample yardstick (EngineOracle,
+   tests/engine/oracle.h) steps it as runSamples does. A change to the chain is
+   made in all five. ChainEquivalence (tests/engine/chain_equivalence_test.cpp)
+   holds them to filter_2_pole_low_pass_dsp, bit for bit. */
 #ifndef TARNWELL_DSP_FILTER_2_POLE_LOW_PASS_H
 #define TARNWELL_DSP_FILTER_2_POLE_LOW_PASS_H
 

@@ -1,12 +1,19 @@
 /* Resonant two-pole state-variable filter with five responses, run twice per sample.
 
-   The wet high-pass, the same stage elsewhere: the engine's vector chain runs
-   both sides' high-pass response as the two lanes of one double-precision
-   vector (WetFilters::step, engine/chain_kernel.h); asleep nothing runs, once
-   Engine::wetPathSilent (engine/sleep.cpp) has seen a step of silence through
-   filter_multimode_dsp leave the state as it was. ChainEquivalence
-   (tests/effect/chain_equivalence_test.cpp) holds both to filter_multimode_dsp,
-   bit for bit. */
+   The wet high-pass, after the low-pass, where the chain's order stands in
+   five places: the engine's vector chain runs both sides' high-pass response
+   as the two lanes of one double-precision vector (WetFilters::step,
+   engine/chain_kernel.h); a piece of a few frames calls filter_multimode_dsp
+   per sample (Engine::runSamples, engine/signal_chain.cpp); asleep nothing
+   runs, once Engine::wetPathSilent (engine/sleep.cpp) has seen a step of
+   silence through filter_multimode_dsp leave the state as it was; Refined at
+   another rate runs that same chain at 44.1 kHz behind the resamplers, the dry
+   path beside it at the host's rate with the chain's gains
+   (Engine::processBridged, engine/resampled.cpp); and the per-sample yardstick
+   (EngineOracle, tests/engine/oracle.h) steps it as runSamples does. A change
+   to the chain is made in all five. ChainEquivalence
+   (tests/engine/chain_equivalence_test.cpp) holds them to
+   filter_multimode_dsp, bit for bit. */
 #ifndef TARNWELL_DSP_FILTER_MULTIMODE_H
 #define TARNWELL_DSP_FILTER_MULTIMODE_H
 

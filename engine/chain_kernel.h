@@ -18,6 +18,11 @@
 // Gains and switches are read once per run, unless the run's parameter events
 // change them: then the gains and comb settings come frame by frame from the
 // run's schedule, and the wet filters take new coefficients at their frames.
+//
+// The chain's order also stands in Engine::runSamples (engine/signal_chain.cpp),
+// the sleeping path (engine/sleep.cpp), the resampled path's dry gains
+// (engine/resampled.cpp) and the tests' yardstick (tests/engine/oracle.h): a
+// change here is made there too (docs/development.md).
 #pragma once
 
 #include <emmintrin.h>

@@ -399,7 +399,7 @@ private:
     void releaseStorage();
     void attachTank();
     void clearTank();
-    float levelGain(int levelIndex);
+    float levelGain(int level);
     void copyLowPassSettings();
     void copyHighPassSettings();
     void applyPreDelayTime();

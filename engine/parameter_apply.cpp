@@ -49,10 +49,10 @@ void Engine::copyHighPassSettings()
     to.mode = from.mode;
 }
 
-// The level of a level parameter times its switch, the parameter after it.
-float Engine::levelGain(int levelIndex)
+// The level of a level parameter times its switch's value.
+float Engine::levelGain(int level)
 {
-    return levelOf(parameterValues[levelIndex]) * parameterValues[levelIndex + 1];
+    return levelOf(parameterValues[level]) * parameterValues[kParameters[level].levelSwitch];
 }
 
 void Engine::applyPreDelayTime()

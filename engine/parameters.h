@@ -60,8 +60,9 @@ struct ParameterInfo {
     const char* label;   // the units shown after the value; null: none
     const char* symbol;  // lower case, never changed once shipped: saved sessions name it
     DisplayKind display;
-    float defaultValue;  // a new instance's value, and a factory program's unless it sets one
-    UnitsRange range{};  // the exponential curve's ends; filters only
+    float defaultValue;    // a new instance's value, and a factory program's unless it sets one
+    UnitsRange range{};    // the exponential curve's ends; filters only
+    int levelSwitch = -1;  // a level's on-off switch: the gain is the level's times the switch's value
 };
 
 inline constexpr ParameterInfo kParameters[kNumParams] = {
@@ -74,16 +75,29 @@ inline constexpr ParameterInfo kParameters[kNumParams] = {
     {"HP Reson", nullptr, "hp_reson", DisplayKind::plain, 0.0f},
     {"Bit Rot", "rate", "bit_rot", DisplayKind::bitRotRatio, 0.0f},
     {"BitRotSw", nullptr, "bit_rot_sw", DisplayKind::onOff, 0.0f},
-    {"InLevel", "dB", "in_level", DisplayKind::level, 1.0f},
+    {"InLevel", "dB", "in_level", DisplayKind::level, 1.0f, {}, kInputSw},
     {"Input Sw", nullptr, "input_sw", DisplayKind::onOff, 1.0f},
-    {"WetLevel", "dB", "wet_level", DisplayKind::level, 1.0f},
+    {"WetLevel", "dB", "wet_level", DisplayKind::level, 1.0f, {}, kWetSw},
     {"Wet Sw", nullptr, "wet_sw", DisplayKind::onOff, 1.0f},
-    {"DryLevel", "dB", "dry_level", DisplayKind::level, 1.0f},
+    {"DryLevel", "dB", "dry_level", DisplayKind::level, 1.0f, {}, kDrySw},
     {"Dry Sw", nullptr, "dry_sw", DisplayKind::onOff, 1.0f},
     {"MHold Sw", nullptr, "midi_hold_sw", DisplayKind::onOff, 0.0f},
     {"MSize Sw", nullptr, "midi_size_sw", DisplayKind::onOff, 0.0f},
     {"MLevelSw", nullptr, "midi_level_sw", DisplayKind::onOff, 0.0f},
 };
+
+// Every level names a switch, and only levels do.
+consteval bool levelsNameTheirSwitches()
+{
+    for (const ParameterInfo& p : kParameters) {
+        const bool level = p.display == DisplayKind::level;
+        const bool named = p.levelSwitch >= 0 && p.levelSwitch < kNumParams;
+        if (level != named || (named && kParameters[p.levelSwitch].display != DisplayKind::onOff))
+            return false;
+    }
+    return true;
+}
+static_assert(levelsNameTheirSwitches());
 
 inline bool isParameter(int index)
 {

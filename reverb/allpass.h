@@ -1,12 +1,19 @@
 // Feedback all-pass diffuser. The caller owns the buffer and keeps it alive and
 // unmoved while the unit runs.
 //
-// The same stage elsewhere: the engine's vector chain runs each side's four in
-// series a vector of samples at a time through runState() (ChainRun::tank,
-// engine/chain_kernel.h); asleep, Engine::wake (engine/sleep.cpp) moves each on
-// with advance(), after wetPathSilent found its ring +0.0. ChainEquivalence
-// (tests/effect/chain_equivalence_test.cpp), TinyValuesInTheTank and
-// AsleepInSilenceAndAwakeAgain above all, holds both to process(), bit for bit.
+// The all-passes, after the combs, where the chain's order stands in five
+// places: the engine's vector chain runs each side's four in series a vector of
+// samples at a time through runState() (ChainRun::tank, engine/chain_kernel.h);
+// a piece of a few frames calls process() per sample (Engine::runSamples,
+// engine/signal_chain.cpp); asleep, Engine::wake (engine/sleep.cpp) moves each
+// on with advance(), after wetPathSilent found its ring +0.0; Refined at
+// another rate runs that same chain at 44.1 kHz behind the resamplers, the dry
+// path beside it at the host's rate with the chain's gains
+// (Engine::processBridged, engine/resampled.cpp); and the per-sample yardstick
+// (EngineOracle, tests/engine/oracle.h) steps it as runSamples does. A change
+// to the chain is made in all five. ChainEquivalence
+// (tests/engine/chain_equivalence_test.cpp), TinyValuesInTheTank and
+// AsleepInSilenceAndAwakeAgain above all, holds them to process(), bit for bit.
 #ifndef TARNWELL_REVERB_ALLPASS_H
 #define TARNWELL_REVERB_ALLPASS_H
 

@@ -19,12 +19,9 @@ struct EngineProbe {
           midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), rightAllpasses(e.rightAllpasses),
           rightCombs(e.rightCombs), roomFeedback(e.roomFeedback), roomSize(e.roomSize), tankGain(e.tankGain),
           tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain), parameterValues(e.parameterValues),
-          sleep(e.sleep), inputPeakL(e.inputPeakL), inputPeakR(e.inputPeakR), dryPeakL(e.dryPeakL),
-          dryPeakR(e.dryPeakR), wetPeakL(e.wetPeakL), wetPeakR(e.wetPeakR), probed(e)
+          probed(e)
     {
     }
-
-    using Sleep = Engine::Sleep;
 
     filter_downsample &bitRotL, &bitRotR;
     float (&bufAllpassR4)[kAllpassLengths[3] + kStereoSpread];
@@ -50,8 +47,6 @@ struct EngineProbe {
     float& wetGain;
     bool& wideChain;
     float (&parameterValues)[kNumParams];
-    Sleep& sleep;
-    Relaxed<float>&inputPeakL, &inputPeakR, &dryPeakL, &dryPeakR, &wetPeakL, &wetPeakR;
 
     void applyPendingChanges() { probed.applyPendingChanges(); }
     void recoverFromNonFinite() { probed.recoverFromNonFinite(); }

@@ -57,4 +57,4 @@ list(APPEND tarnwell_layers tools standalone hosts bench)
 # Includes allowed across a wall until the file moves where both may read it:
 # the per-sample oracle the benchmarks measure the chain against, which stands
 # on the engine's test probe (tests/engine).
-set(tarnwell_moving tests/effect/oracle.h)
+set(tarnwell_moving tests/engine/oracle.h)

@@ -1,38 +1,47 @@
 // The straightforward per-sample chain, kept as the yardstick for the
-// plug-in's run-wise chain: a Tarnwell whose process and processReplacing step
-// every unit and module once per sample, in the chain's order.
+// engine's run-wise chain: an engine whose processing steps every unit and
+// module once per sample, in the chain's order, at the tank's rate. Its
+// read-out is its own; the MIDI light is the engine's.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/float_mode.h"
-#include "tests/effect/probe.h"
+#include "engine/readout.h"
+#include "tests/engine/engine_probe.h"
 
-struct TarnwellOracle : TarnwellProbe {
-    using TarnwellProbe::TarnwellProbe;
-
-    void process(float** inputs, float** outputs, VstInt32 sampleFrames) override
+struct EngineOracle : ProbedEngine {
+    void process(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding = false)
     {
         const DenormalsOff denormalsOff;
-        run<true>(inputs, outputs, sampleFrames);
-    }
-
-    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override
-    {
-        const DenormalsOff denormalsOff;
-        run<false>(inputs, outputs, sampleFrames);
-    }
-
-    template <bool adding> void run(float** inputs, float** outputs, VstInt32 sampleFrames)
-    {
         applyPendingChanges();
-        if (sampleFrames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
-            sampleFrames = 0;
+        if (frames < 0 || !inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])
+            frames = 0;
+        if (adding)
+            run<true>(inputs, outputs, frames);
+        else
+            run<false>(inputs, outputs, frames);
+    }
 
+    Readout readout()
+    {
+        Readout r = engine.readout();
+        for (int side = 0; side < 2; ++side) {
+            r.inputPeak[side] = peaks[side];
+            r.dryPeak[side] = peaks[2 + side];
+            r.wetPeak[side] = peaks[4 + side];
+        }
+        return r;
+    }
+
+private:
+    template <bool adding> void run(const float* const* inputs, float* const* outputs, std::int32_t frames)
+    {
         // Counted down only while positive, so hours of blocks cannot overflow it;
         // the read-out shows the same either way.
         if (midiActivity > 0)
-            midiActivity -= sampleFrames;
+            midiActivity -= frames;
 
         float peakInL = 0.0f, peakInR = 0.0f;
         float peakDryL = 0.0f, peakDryR = 0.0f;
@@ -43,12 +52,12 @@ struct TarnwellOracle : TarnwellProbe {
         // and the outputs are finite.
         float nonFinite = 0.0f;
 
-        const float* inLeft = inputs ? inputs[0] : nullptr;
-        const float* inRight = inputs ? inputs[1] : nullptr;
-        float* outLeft = outputs ? outputs[0] : nullptr;
-        float* outRight = outputs ? outputs[1] : nullptr;
+        const float* inLeft = inputs[0];
+        const float* inRight = inputs[1];
+        float* outLeft = outputs[0];
+        float* outRight = outputs[1];
 
-        for (VstInt32 i = 0; i < sampleFrames; ++i) {
+        for (std::int32_t i = 0; i < frames; ++i) {
             const float inL = inLeft[i] * inputGain;
             const float inR = inRight[i] * inputGain;
             if (inL > peakInL)
@@ -113,12 +122,12 @@ struct TarnwellOracle : TarnwellProbe {
             }
         }
 
-        inputPeakL = peakInL;
-        inputPeakR = peakInR;
-        dryPeakL = peakDryL;
-        dryPeakR = peakDryR;
-        wetPeakL = peakWetL;
-        wetPeakR = peakWetR;
+        peaks[0] = peakInL;
+        peaks[1] = peakInR;
+        peaks[2] = peakDryL;
+        peaks[3] = peakDryR;
+        peaks[4] = peakWetL;
+        peaks[5] = peakWetR;
 
         // A non-finite comb state stays non-finite: looking once is enough.
         for (int u = 0; u < kNumCombs; ++u)
@@ -126,7 +135,7 @@ struct TarnwellOracle : TarnwellProbe {
 
         if (std::isnan(nonFinite)) {
             recoverFromNonFinite();
-            for (VstInt32 i = 0; i < sampleFrames; ++i) {
+            for (std::int32_t i = 0; i < frames; ++i) {
                 if (!std::isfinite(outLeft[i]))
                     outLeft[i] = 0.0f;
                 if (!std::isfinite(outRight[i]))
@@ -134,4 +143,7 @@ struct TarnwellOracle : TarnwellProbe {
             }
         }
     }
+
+    // The last call's input, dry and wet peaks, left and right.
+    float peaks[6] = {};
 };
