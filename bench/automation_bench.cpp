@@ -4,6 +4,10 @@
 //   changes per 512-frame block, spread evenly over it (512: one every frame);
 //   event_ratio is the moving instance's median turn over the still one's;
 // - BM_AutomationClap: the same through the CLAP face, 16 changes per block;
+// - BM_AutomationClapRepeats: the CLAP face with an event at every frame whose
+//   value repeats, as hosts resend unchanged values: the program's value every
+//   time, or a new value of the sweep every 64 frames; in either engine (the
+//   engine setting sent to both instances before the turns);
 // - BM_AutomationVst2: the VST 2 face with setParameter before every block,
 //   as VST 2 hosts automate, at blocks of 32, 64 and 256;
 // - BM_AutomationChange: one change applied, setParameter and the audio
@@ -154,6 +158,64 @@ void BM_AutomationClap(benchmark::State& state)
     report(state, "clap_ratio", stillNs, movingNs);
 }
 BENCHMARK(BM_AutomationClap)->DenseRange(0, kNumParams - 1)->Iterations(60);
+
+// Arguments: parameter, engine (0 Refined, 1 Original), frames between new
+// values (0: never, the program's value resent).
+void BM_AutomationClapRepeats(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    const double engineValue = static_cast<double>(state.range(1));
+    const int every = static_cast<int>(state.range(2));
+    claptest::ClapLibrary library(claptest::pluginPath());
+    claptest::TestHost host;
+    claptest::Instance still(library, host), moving(library, host);
+    const auto started = [](claptest::Instance& instance) {
+        return instance.ok() && instance.activate(44100.0, 1, kBlock) && instance.startProcessing();
+    };
+    if (!library.ok() || !started(still) || !started(moving)) {
+        state.SkipWithError("the CLAP plug-in did not start");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const float programValue = Engine().programValue(0, index);
+    // A list of a block's events for each of 61 steps of the sweep.
+    std::vector<claptest::EventList> lists;
+    for (int step = 0; step < 61; ++step) {
+        claptest::EventList list;
+        for (int frame = 0; frame < kBlock; ++frame)
+            list.paramValue(frame, index,
+                            every == 0 ? programValue : changeValue(index, (step * kBlock + frame) / every));
+        lists.push_back(list);
+    }
+    claptest::EventList engineSetting;
+    engineSetting.paramValue(0, kNumParams, engineValue);  // the face's engine setting, after the parameters
+    const claptest::EventList none;
+    measure::StereoNoise noise(kTurnFrames, kBlock);
+    std::size_t n = 0;
+    std::vector<double> stillNs, movingNs;
+    for (claptest::Instance* instance : {&still, &moving})
+        instance->audio().run(
+            [&] { instance->processHere(noise.in(0).data(), noise.out, kBlock, engineSetting, nullptr); });
+    for (auto _ : state) {
+        still.audio().run([&] {
+            stillNs.push_back(turn(kBlock, [&](int at) {
+                still.processHere(noise.in(at).data(), noise.out, kBlock, none, nullptr);
+                benchmark::DoNotOptimize(noise.outLeft.data());
+            }));
+        });
+        moving.audio().run([&] {
+            movingNs.push_back(turn(kBlock, [&](int at) {
+                moving.processHere(noise.in(at).data(), noise.out, kBlock, lists[n++ % lists.size()], nullptr);
+                benchmark::DoNotOptimize(noise.outLeft.data());
+            }));
+        });
+    }
+    report(state, "clap_ratio", stillNs, movingNs);
+}
+BENCHMARK(BM_AutomationClapRepeats)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kNumParams - 1, 1), {0, 1}, {0, 64}})
+    ->Iterations(60);
 
 // Arguments: parameter. The same changes on five fresh engines: change_worst_ns
 // takes each change's fastest of the five first, so that a moment when the

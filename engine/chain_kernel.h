@@ -249,8 +249,10 @@ template <class V> struct ChainRun {
                 steps.template operator()<false>(at, n);
                 break;
             case Engine::EventFrames::several:
-                effect.scheduleRun(*events, first, n);
-                steps.template operator()<true>(0, n);
+                if (effect.scheduleRun(*events, first, n))
+                    steps.template operator()<true>(0, n);
+                else
+                    steps.template operator()<false>(0, n);
                 wetFactor = effect.wetFactor();
                 break;
             }

@@ -67,7 +67,7 @@ void Engine::actUntil(PieceEvents& events, std::int32_t frame)
     }
 }
 
-void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
+bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
 {
     ChainScratch::Schedule& s = scratch.schedule;
     s.changeFrame[0] = 0;
@@ -81,6 +81,7 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     // write: the run sets it at the change's frame. A time is never
     // negative: -1 shows whether a change set it.
     const delay delays[2] = {preDelayL, preDelayR};
+    bool anyChange = false;
     for (; events.next != events.end; ++events.next) {
         const std::int32_t frame = frameOf(events, *events.next);
         if (frame >= start + count)
@@ -88,7 +89,7 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         events.reached = frame;
         bitRotL.phase = -1.0f;
         preDelayL.time_ms = -1.0f;
-        act(*events.next);
+        const bool changed = act(*events.next);
         const bool restarts = bitRotL.phase == 0.0f;
         const bool timeSet = preDelayL.time_ms != -1.0f;
         if (timeSet) {
@@ -97,6 +98,9 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         } else {
             preDelayL.time_ms = delays[0].time_ms;
         }
+        if (!changed)
+            continue;  // the settings go on as they were
+        anyChange = true;
         // Events at one frame: the settings after the last of them.
         const int at = frame - start;
         const bool sameFrame = s.changeFrame[s.changes - 1] == at;
@@ -115,6 +119,8 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         s.bitRot = s.bitRot || s.settings[k].bitRot || s.settings[k].bitRotRestarts;
     bitRotL.phase = phases[0];
     bitRotR.phase = phases[1];
+    if (!anyChange)
+        return false;
 
     // Every frame of the rows, also past the run, where vectors read.
     for (int k = 0; k < s.changes; ++k) {
@@ -129,4 +135,5 @@ void Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
             s.undamp[frame] = c.undamp;
         }
     }
+    return true;
 }

@@ -197,6 +197,11 @@ private:
     }
     void applyWaitingChanges();
     void applyParameter(int index, float value);
+    // Whether applying the value would leave every setting as it is: the
+    // value in force, bit for bit, with the settings it gives in force.
+    bool inForce(int index, float value) const;
+    // Whether the events would change nothing, with nothing waiting before them.
+    bool changeNothing(const EngineEvent* first, const EngineEvent* last) const;
     // setParameter's storing, where every thread reads the value back: false,
     // and nothing stored, for a non-finite value or an unknown index.
     bool storeParameter(int index, float value);
@@ -212,7 +217,8 @@ private:
     static constexpr int kFewFrames = 8;
     template <bool adding>
     ChainResult runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor);
-    void act(const EngineEvent& event);
+    // false where the event left every setting as it was.
+    bool act(const EngineEvent& event);
     // MIDI ends a piece, to act between two; the chain takes parameter
     // changes at their frames within its runs.
     static bool cutsChain(const EngineEvent& event) { return event.kind == EngineEvent::Kind::midi; }
@@ -223,8 +229,9 @@ private:
     // Applies the events that act at the piece's frame or before.
     void actUntil(PieceEvents& events, std::int32_t frame);
     // Applies the events within the run, with the settings from each event's
-    // frame on in the scratch's schedule.
-    void scheduleRun(PieceEvents& events, std::int32_t start, int count);
+    // frame on in the scratch's schedule; false, and no schedule, where
+    // they left the settings as they were.
+    bool scheduleRun(PieceEvents& events, std::int32_t start, int count);
     void settingsInForce(ChainSettings& settings);
     // The wet gain in force, with the MIDI level where it applies.
     float wetFactor() const { return parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain; }

@@ -62,6 +62,34 @@ void Engine::applyPreDelayTime()
     delay_set_attr(&preDelayR, DELAY_ATTR_TIME_MS, ms);
 }
 
+bool Engine::inForce(int index, float value) const
+{
+    if (!isParameter(index) ||
+        std::bit_cast<std::uint32_t>(parameterValues[index]) != std::bit_cast<std::uint32_t>(value))
+        return false;
+    switch (index) {
+    case kRoomSize:  // the wheel may have set another
+        return std::bit_cast<std::uint32_t>(roomSize) == std::bit_cast<std::uint32_t>(roomSizeFactor(value));
+    case kMode:  // a note may hold the tank
+        return std::bit_cast<std::uint32_t>(tankMode) == std::bit_cast<std::uint32_t>(value);
+    case kBitRot:  // setting the ratio starts Bit Rot's phase again
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool Engine::changeNothing(const EngineEvent* first, const EngineEvent* last) const
+{
+    if (changes.waiting() || unsettled.load(std::memory_order_relaxed))
+        return false;
+    // Events that change nothing leave the next one's comparison as it was.
+    for (; first != last; ++first)
+        if (first->kind != EngineEvent::Kind::parameter || !inForce(first->index, first->value))
+            return false;
+    return true;
+}
+
 void Engine::applyParameter(int index, float value)
 {
     wake();  // any change may alter the output for silence

@@ -104,8 +104,11 @@ void Engine::processChain(const float* const* inputs, float* const* outputs, std
             if (done < to)
                 run(done, to, nullptr);
         } else {
-            // A sleeping chain wakes where it is: the events apply within its runs.
-            wake();
+            // A sleeping chain wakes where it is, to apply the events within
+            // its runs; events that change nothing leave it asleep, and act
+            // after its frames.
+            if (sleep.stage == Sleep::asleep && !changeNothing(first, last))
+                wake();
             PieceEvents within{first, last, from, to - from, 0};
             run(from, to, &within);
             // Events at the piece's end act after its frames.
@@ -131,16 +134,21 @@ void Engine::processChain(const float* const* inputs, float* const* outputs, std
     piece(done, frames, pieceFirst, events + eventCount);
 }
 
-void Engine::act(const EngineEvent& event)
+bool Engine::act(const EngineEvent& event)
 {
+    bool changed = false;
     if (event.kind == EngineEvent::Kind::midi) {
         wake();
         handleMidi(event.midi, 3);
+        changed = true;
     } else if (storeParameter(event.index, event.value)) {
         // The audio thread's own change needs no queue; changes queued
-        // before it go first.
+        // before it go first. A value in force again (hosts resend
+        // unchanged values) changes nothing, and wakes nothing.
         applyPendingChanges();
-        applyParameter(event.index, event.value);
+        changed = !inForce(event.index, event.value);
+        if (changed)
+            applyParameter(event.index, event.value);
         // Another thread stored its value of the parameter meanwhile: the
         // stored value is the one to end on.
         if (std::bit_cast<std::uint32_t>(parameterSet.value(event.index)) != std::bit_cast<std::uint32_t>(event.value))
@@ -148,6 +156,7 @@ void Engine::act(const EngineEvent& event)
     }
     if (bridge.acting)
         noteDryGains(bridge.hostFrames[static_cast<std::size_t>(&event - bridge.acting)]);
+    return changed;
 }
 
 template <bool adding>

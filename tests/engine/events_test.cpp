@@ -211,6 +211,68 @@ TEST(EngineEvents, EveryParameterInTurnActsAtItsFrameAsACutCallDoes)
     });
 }
 
+// Hosts resend unchanged values: an event at every frame whose value repeats
+// sounds, ends and sleeps as the same calls with only the events that bring a
+// new value, and the first, which sets again what MIDI may have moved (the
+// wheel's room size, a note's hold). For every parameter, with the program's
+// value resent and with a new value every 64 frames: on noise after MIDI
+// moved the settings, and on silence long enough for the chain to sleep.
+// Not Bit Rot's ratio: setting it starts Bit Rot's phase again, a repeat too.
+TEST(EngineEvents, RepeatedValuesSoundAsTheCallsWithoutThem)
+{
+    const auto value = [](int index, int n) {
+        if (kParameters[index].display == DisplayKind::onOff)
+            return n % 2 == 0 ? 1.0f : 0.0f;
+        return 0.1f + 0.05f * static_cast<float>(n % 7);
+    };
+    const std::uint8_t wheel[3] = {0xB0, 1, 20}, note[3] = {0x90, 60, 100};
+    struct Input {
+        Signal signal;
+        bool midiFirst;
+    };
+    const Input inputs[] = {{noiseSignal(kFrames), true}, {Signal(8 * kFrames), false}};
+    for (const Chain& chain : chains())
+        for (int index = 0; index < kNumParams; ++index)
+            for (int every : {0, 64})
+                for (const auto& [input, midiFirst] : inputs) {
+                    if (index == kBitRot)
+                        continue;
+                    auto repeated = std::make_unique<Engine>();
+                    auto once = std::make_unique<Engine>();
+                    for (Engine* e : {repeated.get(), once.get()}) {
+                        EngineProbe(*e).wideChain = chain.wide;
+                        e->selectProgram(2);
+                        if (!midiFirst)
+                            continue;
+                        e->setParameter(kMSizeSw, 1.0f);
+                        e->setParameter(kMHoldSw, 1.0f);
+                        e->midi(wheel, 3);
+                        e->midi(note, 3);
+                    }
+                    Signal a(input.frames(), 0.25f), b(input.frames(), 0.25f);
+                    const float programValue = repeated->getParameter(index);
+                    float last = std::numeric_limits<float>::quiet_NaN();
+                    for (std::size_t at = 0; at < input.frames(); at += kBlock) {
+                        std::vector<EngineEvent> all, changes;
+                        for (std::uint32_t frame = 0; frame < kBlock; ++frame) {
+                            const float v =
+                                every == 0 ? programValue : value(index, static_cast<int>((at + frame) / every));
+                            all.push_back(EngineEvent::parameterChange(frame, index, v));
+                            if (!(v == last))
+                                changes.push_back(all.back());
+                            last = v;
+                        }
+                        processRange(*repeated, input, a, at, at + kBlock, all, chain.adding);
+                        processRange(*once, input, b, at, at + kBlock, changes, chain.adding);
+                        ASSERT_EQ(repeated->asleep(), once->asleep())
+                            << kParameters[index].name << ", every " << every << ", " << chain.name;
+                    }
+                    EXPECT_TRUE(sameSignal(a, b))
+                        << kParameters[index].name << ", every " << every << ", " << chain.name;
+                    EXPECT_EQ(repeated->saveState(), once->saveState()) << kParameters[index].name;
+                }
+}
+
 // Pieces of a few frames run a sample at a time, longer ones in runs: every
 // program sounds the same, to the bit, in calls of 1 to 9 frames as in blocks
 // of 512, with the read-out's peaks of the last call alike.
