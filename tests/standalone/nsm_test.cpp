@@ -286,6 +286,8 @@ TEST(Nsm, AFailedSaveNamesTheFile)
     const std::string prefix = folder.file(clientId);
     OpenSession s(prefix, clientId, {"--no-panel"});
     ASSERT_TRUE(s.opened) << s.t.output();
+    // Playing, so past its checks of the state's place at start.
+    ASSERT_TRUE(waitUntilActive(jackServer(), clientId)) << s.t.output();
     // The state's place taken by a folder after the session opened.
     fs::create_directory(prefix + ".state");
     s.nsm.send("/nsm/client/save", "");
