@@ -95,7 +95,7 @@ TEST_F(ClapThreadsDeathTest, AFunctionCalledOffItsThreadStopsADebugBuild)
                  }).join(),
                  "stateSave.* on the wrong thread");
     // Where the host keeps to them, the same calls go through.
-    EXPECT_EQ(params->count(plugin), static_cast<std::uint32_t>(kNumParams));
+    EXPECT_EQ(params->count(plugin), static_cast<std::uint32_t>(kNumParams + 1));  // and the engine setting
     EXPECT_TRUE(instance.startProcessing());
     instance.stopProcessing();
     instance.deactivate();

@@ -130,8 +130,9 @@ TEST(Resampler, PassesTheBandFlatAndHoldsWhatItFoldsBelowFarDown)
             for (int k = 1; k <= static_cast<int>(rates.to / rates.from) + 2; ++k)
                 for (double image : {k * rates.from - f, k * rates.from + f}) {
                     const double at = folded(image, rates.to);
-                    if (at < pass && std::abs(at - f) > 50.0)
+                    if (at < pass && std::abs(at - f) > 50.0) {
                         EXPECT_LT(componentAt(t, at).db, -100.0) << "image at " << image << " Hz, heard at " << at;
+                    }
                 }
         }
     }
