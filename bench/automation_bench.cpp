@@ -3,6 +3,8 @@
 // - BM_AutomationEvents: the engine with a given number of one parameter's
 //   changes per 512-frame block, spread evenly over it (512: one every frame);
 //   event_ratio is the moving instance's median turn over the still one's;
+// - BM_AutomationGlides: Refined with one new value per block, gliding all
+//   the time, against Original standing still;
 // - BM_AutomationClap: the same through the CLAP face, 16 changes per block;
 // - BM_AutomationClapRepeats: the CLAP face with an event at every frame whose
 //   value repeats, as hosts resend unchanged values: the program's value every
@@ -88,6 +90,41 @@ void BM_AutomationEvents(benchmark::State& state)
 }
 BENCHMARK(BM_AutomationEvents)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kNumParams - 1, 1), {1, 16, 64, 512}})
+    ->Iterations(60);
+
+// Arguments: parameter. Refined given one new value per block, as many hosts
+// automate, so that it glides all the time, against Original standing still.
+void BM_AutomationGlides(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    auto still = std::make_unique<Engine>(), moving = std::make_unique<Engine>();
+    still->setEngineKind(EngineKind::original);
+    moving->setEngineKind(EngineKind::refined);
+    measure::StereoNoise noise(kTurnFrames, kBlock);
+    int n = 0;
+    std::vector<double> stillNs, movingNs;
+    for (auto _ : state) {
+        stillNs.push_back(turn(kBlock, [&](int at) {
+            still->process(noise.in(at).data(), noise.out, kBlock);
+            benchmark::DoNotOptimize(noise.outLeft.data());
+        }));
+        movingNs.push_back(turn(kBlock, [&](int at) {
+            const EngineEvent change = EngineEvent::parameterChange(0, index, changeValue(index, n++));
+            moving->process(noise.in(at).data(), noise.out, kBlock, &change, 1);
+            benchmark::DoNotOptimize(noise.outLeft.data());
+        }));
+    }
+    report(state, "glide_ratio", stillNs, movingNs);
+}
+BENCHMARK(BM_AutomationGlides)
+    ->Arg(kInLevel)
+    ->Arg(kWetLevel)
+    ->Arg(kDryLevel)
+    ->Arg(kWetSw)
+    ->Arg(kLPFilter)
+    ->Arg(kHPFilter)
+    ->Arg(kHPReson)
+    ->Arg(kRoomSize)
     ->Iterations(60);
 
 // Arguments: parameter, block size.

@@ -72,7 +72,11 @@ bool pluginStartProcessing(const clap_plugin*)
     return true;
 }
 
-void pluginStopProcessing(const clap_plugin*) { }
+// Values the host sets until processing starts again take effect at once.
+void pluginStopProcessing(const clap_plugin* plugin)
+{
+    TarnwellClap::of(plugin).engine.stopProcessing();
+}
 
 // Clears the tank and the filters' memories; the values stay.
 void pluginReset(const clap_plugin* plugin)

@@ -90,6 +90,7 @@ void Engine::attachTank()
 // starts empty unless it is held.
 void Engine::setActive(bool /*active*/)
 {
+    stopGliding();
     applyPendingChanges();
     wake();
     mute();
@@ -107,10 +108,12 @@ void Engine::reset()
 
 void Engine::setSampleRate(double rate)
 {
+    stopGliding();
     applyPendingChanges();
     if (rate == hostRate.load() || !(rate > 0.0))
         return;
     prepareBridge(rate);
+    glides.setRate(rate);
     // Refined starts the wet path at a new rate as a new instance there;
     // Original keeps every step as it always has.
     if (requestedKind.load() == EngineKind::refined)
@@ -119,6 +122,7 @@ void Engine::setSampleRate(double rate)
 
 void Engine::setBlockSize(std::int32_t /*frames*/)
 {
+    stopGliding();
     applyPendingChanges();
 }
 

@@ -27,6 +27,7 @@
 #include "dsp/resampler.h"
 #include "engine/change_queue.h"
 #include "engine/engine_kind.h"
+#include "engine/glide_set.h"
 #include "engine/parameters.h"
 #include "engine/program.h"
 #include "engine/program_set.h"
@@ -39,7 +40,9 @@
 // Something that happens at a frame of a processing call: a MIDI message or a
 // parameter change. Events come in the order of their frames.
 struct EngineEvent {
-    enum class Kind : std::uint8_t { midi, parameter };
+    // glideStep: the engine's own step along a glide, a value in force
+    // without being the parameter's stored value.
+    enum class Kind : std::uint8_t { midi, parameter, glideStep };
     Kind kind;
     std::uint32_t frame;
     std::uint8_t midi[3];  // status, data 1, data 2 (kind midi)
@@ -53,6 +56,10 @@ struct EngineEvent {
     static EngineEvent parameterChange(std::uint32_t frame, int index, float value)
     {
         return {Kind::parameter, frame, {0, 0, 0}, index, value};
+    }
+    static EngineEvent glide(std::uint32_t frame, int index, float value)
+    {
+        return {Kind::glideStep, frame, {0, 0, 0}, index, value};
     }
 };
 
@@ -147,6 +154,10 @@ public:
     void setActive(bool active);
     void setSampleRate(double rate);
     void setBlockSize(std::int32_t frames);
+    // The host stops calling process for a while, staying active: glides
+    // end, and values set until the next call take effect at once, as while
+    // stopped. Audio thread.
+    void stopProcessing();
 
     // The read-outs of the last processing call, any thread.
     Readout readout();
@@ -197,6 +208,9 @@ private:
     }
     void applyWaitingChanges();
     void applyParameter(int index, float value);
+    // A value from another thread: it glides where Refined is playing and
+    // the parameter glides, else applies at once.
+    void takeValue(int index, float value);
     // Whether applying the value would leave every setting as it is: the
     // value in force, bit for bit, with the settings it gives in force.
     bool inForce(int index, float value) const;
@@ -235,6 +249,24 @@ private:
     void settingsInForce(ChainSettings& settings);
     // The wet gain in force, with the MIDI level where it applies.
     float wetFactor() const { return parameterValues[kMLevelSw] != 0.0f ? wetGain * midiLevel : wetGain; }
+
+    // Glides (engine/gliding.cpp): in Refined, a continuous parameter's new
+    // value from an event, or from another thread once a processing call has
+    // run since the last stop, is reached along a line; in Original, and
+    // while stopped, at once. The glides' steps join the call's events, a
+    // section of the call at a time.
+    GlideSet glides;
+    bool playing = false;  // a processing call has run since the last stop
+    bool gliding = false;  // Refined is in force: the audio thread's
+    static constexpr int kGlideSection = 1024;
+    static constexpr int kGlideEvents = 1024;
+    std::vector<EngineEvent> glideEvents = std::vector<EngineEvent>(kGlideEvents);
+    void stopGliding();
+    void processGliding(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                        const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6]);
+    // The call's frames through the bridge or the chain, whichever is in force.
+    void processPath(const float* const* inputs, float* const* outputs, std::int32_t frames, const EngineEvent* events,
+                     int eventCount, bool adding, float (&peaks)[6]);
 
     Relaxed<EngineKind> requestedKind = kNewEngineKind;
     Relaxed<double> hostRate = kTankRate;

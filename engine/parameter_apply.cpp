@@ -9,7 +9,7 @@ void Engine::applyWaitingChanges()
 {
     ParameterChange change;
     while (changes.pop(change))
-        applyParameter(change.index, change.value);
+        takeValue(change.index, change.value);
     // A change the queue had no room for, or one queued before another
     // thread's change of the same parameter, shows as a stored value that is
     // not the one in force; setParameter marks it.
@@ -17,8 +17,9 @@ void Engine::applyWaitingChanges()
         return;
     for (int index = 0; index < kNumParams; ++index) {
         const float stored = parameterSet.value(index);
-        if (std::bit_cast<std::uint32_t>(stored) != std::bit_cast<std::uint32_t>(parameterValues[index]))
-            applyParameter(index, stored);
+        const float ending = glides.moving(index) ? glides.target(index) : parameterValues[index];
+        if (std::bit_cast<std::uint32_t>(stored) != std::bit_cast<std::uint32_t>(ending))
+            takeValue(index, stored);
     }
 }
 
@@ -85,7 +86,7 @@ bool Engine::changeNothing(const EngineEvent* first, const EngineEvent* last) co
         return false;
     // Events that change nothing leave the next one's comparison as it was.
     for (; first != last; ++first)
-        if (first->kind != EngineEvent::Kind::parameter || !inForce(first->index, first->value))
+        if (first->kind == EngineEvent::Kind::midi || !inForce(first->index, first->value))
             return false;
     return true;
 }
@@ -94,6 +95,8 @@ void Engine::applyParameter(int index, float value)
 {
     wake();  // any change may alter the output for silence
     parameterValues[index] = value;
+    if (!glides.moving(index))
+        glides.stand(index, value);
 
     switch (index) {
     case kPreDelay:

@@ -53,15 +53,20 @@ void Engine::process(const float* const* inputs, float* const* outputs, std::int
         frames = 0;
     if (!events)
         eventCount = 0;
-    const bool bridged = bridge.ready && requestedKind.load() == EngineKind::refined;
+    const bool refined = requestedKind.load() == EngineKind::refined;
+    const bool bridged = bridge.ready && refined;
     if (bridged != bridge.inForce)
         setBridgeInForce(bridged);
+    if (!refined && glides.moving())
+        stopGliding();
+    gliding = refined;
     // The call's peaks are the largest of its pieces'; a call of no frames shows 0.
     float peaks[6] = {};
-    if (bridged)
-        processBridged(inputs, outputs, frames, events, eventCount, adding, peaks);
+    if (gliding)
+        processGliding(inputs, outputs, frames, events, eventCount, adding, peaks);
     else
-        processChain(inputs, outputs, frames, events, eventCount, adding, peaks);
+        processPath(inputs, outputs, frames, events, eventCount, adding, peaks);
+    playing = playing || frames > 0;
     inputPeakL = peaks[0];
     inputPeakR = peaks[1];
     dryPeakL = peaks[2];
@@ -141,6 +146,10 @@ bool Engine::act(const EngineEvent& event)
         wake();
         handleMidi(event.midi, 3);
         changed = true;
+    } else if (event.kind == EngineEvent::Kind::glideStep) {
+        changed = !inForce(event.index, event.value);
+        if (changed)
+            applyParameter(event.index, event.value);
     } else if (storeParameter(event.index, event.value)) {
         // The audio thread's own change needs no queue; changes queued
         // before it go first. A value in force again (hosts resend

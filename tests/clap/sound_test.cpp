@@ -92,7 +92,9 @@ TEST_F(ClapSound, AnEventActsAtItsFrame)
         Instance instance(library, host);
         ASSERT_TRUE(instance.ok());
         EventList setup, change;
-        setup.paramValue(0, kMHoldSw, 1.0).paramValue(0, kMSizeSw, 1.0);
+        // Original (the engine setting, the id after the parameters), which
+        // takes every value at once, as the VST 2 plug-in.
+        setup.paramValue(0, kMHoldSw, 1.0).paramValue(0, kMSizeSw, 1.0).paramValue(0, kNumParams, 1.0);
         if (c.change.index >= 0)
             change.paramValue(300, c.change.index, c.change.value);
         else

@@ -51,7 +51,12 @@ enum class Call { replacing, adding, replacingInPlace, addingInPlace };
 class Pair {
 public:
     // wide: the chain in AVX2, else in SSE2.
-    explicit Pair(bool wide) { fast.wideChain = wide; }
+    // Original: the oracle is its chain, with every value taken at once.
+    explicit Pair(bool wide)
+    {
+        fast.wideChain = wide;
+        both([](ProbedEngine& probed) { probed.engine.setEngineKind(EngineKind::original); });
+    }
 
     void both(const std::function<void(ProbedEngine&)>& f)
     {

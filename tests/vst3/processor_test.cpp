@@ -10,6 +10,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "engine/engine_kind.h"
 #include "engine/parameters.h"
 #include "engine/program.h"
 #include "tests/vst3/instance.h"
@@ -111,7 +112,8 @@ TEST_F(Vst3Processor, DefaultsSoundAsTheVst2PlugIn)
 }
 
 // A change at frame 300 of the second block acts there: the same as the VST 2
-// plug-in given the change between a call that ends at that frame and the next.
+// plug-in given the change between a call that ends at that frame and the next,
+// in Original, which takes every value at once.
 TEST_F(Vst3Processor, ParameterChangesActAtTheirFrames)
 {
     const std::size_t at = kBlock + 300;
@@ -125,6 +127,8 @@ TEST_F(Vst3Processor, ParameterChangesActAtTheirFrames)
         Instance plugin(module);
         ASSERT_TRUE(plugin.ok());
         const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+            if (frame == 0)
+                plugin.changes.add(kEngineKindId, 0, valueOfEngineKind(EngineKind::original));
             if (frame == kBlock)
                 plugin.changes.add(static_cast<ParamID>(c.index), 300, c.value);
         });
@@ -185,6 +189,8 @@ TEST_F(Vst3Processor, ProgramChangesActAtTheirFramesBeforeTheParametersSetWithTh
     Instance plugin(module);
     ASSERT_TRUE(plugin.ok());
     const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+        if (frame == 0)  // Original, which takes every value at once, as the VST 2 plug-in
+            plugin.changes.add(kEngineKindId, 0, valueOfEngineKind(EngineKind::original));
         if (frame == 2 * kBlock) {
             plugin.changes.add(kWetLevel, 300, 0.3f);
             plugin.changes.add(kProgramId, 300, static_cast<double>(4.0f / 9.0f));

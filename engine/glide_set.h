@@ -1,0 +1,77 @@
+// In the Refined engine a continuous parameter reaches a new value along a
+// line of a fixed time instead of at once: a host that sends one value per
+// processing cycle is heard as the line it draws, not as a staircase. A line
+// is applied as value steps kStepFrames apart, the last one the new value
+// itself; a new value starts a new line from where the old one stands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "engine/parameters.h"
+
+// How long a parameter's line lasts, in seconds; 0 for one applied at once.
+// Each is longer than a host cycle of 1024 frames at 48 kHz (21 ms), so a
+// line retargeted every cycle moves at the host's own slope.
+inline constexpr std::array<float, kNumParams> kGlideSeconds = [] {
+    std::array<float, kNumParams> seconds{};
+    // Levels glide along their curve; their switches, which scale the gain,
+    // crossfade linearly.
+    for (int gain : {kInLevel, kInputSw, kWetLevel, kWetSw, kDryLevel, kDrySw})
+        seconds[gain] = 0.03f;
+    // The tone: filters along their curves (their coefficients made at
+    // every step), the room size along its feedback.
+    for (int tone : {kRoomSize, kLPFilter, kHPFilter, kHPReson})
+        seconds[tone] = 0.04f;
+    return seconds;
+}();
+
+class GlideSet {
+public:
+    static constexpr int kStepFrames = 16;
+    static constexpr std::int32_t kNoStep = std::numeric_limits<std::int32_t>::max();
+
+    static bool glides(int index) { return isParameter(index) && kGlideSeconds[index] > 0.0f; }
+
+    void setRate(double framesPerSecond) { rate = framesPerSecond; }
+    // The value in force of a parameter not moving: where its next line starts.
+    void stand(int index, float value) { lines[index].now = value; }
+    // A value taken at once: the parameter's line, if any, ends there.
+    void place(int index, float value);
+    // A line to `to` from where the parameter stands, its first step at `frame`.
+    void retarget(int index, float to, std::int32_t frame);
+
+    bool moving() const { return count > 0; }
+    bool moving(int index) const { return lines[index].steps != 0; }
+    // The value the parameter ends on: the line's end, or where it stands.
+    float target(int index) const { return moving(index) ? lines[index].to : lines[index].now; }
+
+    // The frame of the earliest step due, or kNoStep.
+    std::int32_t nextFrame() const;
+    // Takes that step: the parameter and its value.
+    void takeStep(int& index, float& value);
+    // A processing call of `frames` frames is over: frames count from the next.
+    void moveOn(std::int32_t frames);
+    // Every line ends at once on its end: apply(index, value) for each.
+    template <class Apply> void finish(Apply apply)
+    {
+        for (int index = 0; index < kNumParams && count > 0; ++index)
+            if (moving(index)) {
+                lines[index].steps = 0;
+                --count;
+                apply(index, lines[index].to);
+            }
+    }
+
+private:
+    struct Line {
+        float from = 0.0f, to = 0.0f;
+        float now = 0.0f;         // the last step's value
+        int step = 0, steps = 0;  // steps taken and in all; 0 in all: not moving
+        std::int32_t frame = 0;   // the next step's, in the call
+    };
+    std::array<Line, kNumParams> lines{};
+    int count = 0;  // lines moving
+    double rate = 44100.0;
+};

@@ -1,0 +1,105 @@
+// Glides in the Refined engine: a host's value of a gliding parameter starts
+// a line at its frame (engine/glide_set.h), and the line's steps join the
+// call's other events, so that the chain takes them at their frames as it
+// takes any event.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engine.h"
+
+void Engine::takeValue(int index, float value)
+{
+    if (gliding && playing && GlideSet::glides(index)) {
+        wake();
+        glides.retarget(index, value, 0);  // as soon as the next section
+    } else {
+        applyParameter(index, value);
+    }
+}
+
+void Engine::stopGliding()
+{
+    playing = false;
+    glides.finish([&](int index, float value) { applyParameter(index, value); });
+}
+
+void Engine::stopProcessing()
+{
+    stopGliding();
+}
+
+void Engine::processPath(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                         const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6])
+{
+    if (bridge.inForce)
+        processBridged(inputs, outputs, frames, events, eventCount, adding, peaks);
+    else
+        processChain(inputs, outputs, frames, events, eventCount, adding, peaks);
+}
+
+void Engine::processGliding(const float* const* inputs, float* const* outputs, std::int32_t frames,
+                            const EngineEvent* events, int eventCount, bool adding, float (&peaks)[6])
+{
+    const auto glidingValue = [](const EngineEvent& event) {
+        return event.kind == EngineEvent::Kind::parameter && GlideSet::glides(event.index);
+    };
+    // Nothing moving and nothing to move: the call as Original's.
+    if (!glides.moving() && std::none_of(events, events + eventCount, glidingValue)) {
+        processPath(inputs, outputs, frames, events, eventCount, adding, peaks);
+        return;
+    }
+    EngineEvent* list = glideEvents.data();
+    std::int32_t start = 0;
+    std::int32_t reached = 0;  // the frame the last host event acted at
+    int next = 0;              // the first host event not yet taken
+    while (start < frames || next < eventCount) {
+        // The section's events in frame order: the host's (at the call's end,
+        // all that are left) and the steps due before its end. More than
+        // the list holds end it where the first one left acts.
+        std::int32_t end = std::min(frames, start + kGlideSection);
+        int count = 0;
+        for (;;) {
+            const std::int32_t host =
+                next < eventCount
+                    ? static_cast<std::int32_t>(std::clamp<std::int64_t>(events[next].frame, reached, frames))
+                    : GlideSet::kNoStep;
+            const std::int32_t step = std::max(glides.nextFrame(), start);
+            const bool hostFirst = host <= step;
+            const std::int32_t at = hostFirst ? host : step;
+            if (at == GlideSet::kNoStep || (at >= end && (end < frames || !hostFirst)))
+                break;
+            if (count == kGlideEvents) {
+                end = at;
+                break;
+            }
+            if (!hostFirst) {
+                int index = 0;
+                float value = 0.0f;
+                glides.takeStep(index, value);
+                list[count++] = EngineEvent::glide(static_cast<std::uint32_t>(at - start), index, value);
+                continue;
+            }
+            const EngineEvent& event = events[next++];
+            reached = at;
+            // Before the first frame is heard (a host setting up, or a call
+            // without audio), a value takes effect at once.
+            const bool heard = frames > 0 && (playing || at > 0);
+            if (!glidingValue(event) || !heard) {
+                list[count] = event;
+                list[count++].frame = static_cast<std::uint32_t>(at - start);
+                if (glidingValue(event) && std::isfinite(event.value))
+                    glides.place(event.index, event.value);
+            } else if (storeParameter(event.index, event.value)) {
+                // Changes queued before it go first, as at any event.
+                applyPendingChanges();
+                glides.retarget(event.index, event.value, at);
+            }
+        }
+        const float* in[2] = {inputs[0] + start, inputs[1] + start};
+        float* out[2] = {outputs[0] + start, outputs[1] + start};
+        processPath(in, out, end - start, list, count, adding, peaks);
+        start = end;
+    }
+    glides.moveOn(frames);
+}

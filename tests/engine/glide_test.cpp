@@ -1,0 +1,168 @@
+// Moves in the Refined engine: a value a host sends once per cycle glides,
+// so a line drawn in the host is heard as a line; Original keeps its steps.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/spectrum.h"
+
+namespace {
+
+constexpr std::size_t kCycle = 1024;  // a host's processing cycle
+constexpr double kRates[] = {44100.0, 48000.0};
+
+Signal sine(double rate, double hz, std::size_t frames)
+{
+    Signal s(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        s.left[i] = s.right[i] =
+            static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return s;
+}
+
+// A parameter drawn as a line over one second, as a host sends it: one value
+// at the start of each cycle; or held still at the line's middle.
+struct Line {
+    const char* name;
+    int index;
+    float from, to;
+    double tone;
+    bool dryOnly;  // else the wet path alone
+};
+
+const Line kLines[] = {
+    {"dry level", kDryLevel, 0.2f, 0.9f, 440.0, true},   {"wet level", kWetLevel, 0.3f, 0.9f, 1000.0, false},
+    {"low-pass", kLPFilter, 0.3f, 0.7f, 1000.0, false},  {"high-pass", kHPFilter, 0.1f, 0.5f, 1000.0, false},
+    {"room size", kRoomSize, 0.3f, 0.8f, 1000.0, false}, {"resonance", kHPReson, 0.0f, 0.6f, 1000.0, false},
+};
+
+Signal renderLine(double rate, EngineKind kind, const Line& line, bool moving)
+{
+    auto engine = engineAt(rate, kind);
+    engine->setParameter(line.dryOnly ? kWetSw : kDrySw, 0.0f);
+    engine->setParameter(line.index, moving ? line.from : 0.5f * (line.from + line.to));
+    const Signal in = sine(rate, line.tone, static_cast<std::size_t>(rate * 1.1));
+    Signal out(in.frames());
+    for (std::size_t start = 0; start < in.frames(); start += kCycle) {
+        const double along = std::min(1.0, static_cast<double>(start) / rate);
+        const float value = static_cast<float>(line.from + (line.to - line.from) * along);
+        const std::vector<EngineEvent> events = {EngineEvent::parameterChange(0, line.index, value)};
+        processRange(*engine, in, out, start, std::min(in.frames(), start + kCycle),
+                     moving ? events : std::vector<EngineEvent>{});
+    }
+    return out;
+}
+
+// Away from the tone, over most of the line.
+double zipper(const Signal& out, double rate, double tone)
+{
+    return decibelsAwayFromTone(out.left, 8192, 32768, rate, tone);
+}
+
+TEST(Glides, ALineDrawnInCyclesSoundsAsALine)
+{
+    for (double rate : kRates)
+        for (const Line& line : kLines) {
+            const double still = zipper(renderLine(rate, EngineKind::refined, line, false), rate, line.tone);
+            const double moving = zipper(renderLine(rate, EngineKind::refined, line, true), rate, line.tone);
+            // The dry path's still sine is as pure as the measure gets: a
+            // level there is held to a floor instead.
+            if (line.dryOnly)
+                EXPECT_LE(moving, -70.0) << line.name << " at " << rate;
+            else
+                EXPECT_LE(moving, still + 8.0) << line.name << " at " << rate;
+        }
+}
+
+// The measure hears the staircase: Original's steps stand well above.
+TEST(Glides, OriginalKeepsItsSteps)
+{
+    const Line& level = kLines[0];
+    const double still = zipper(renderLine(44100.0, EngineKind::original, level, false), 44100.0, level.tone);
+    const double moving = zipper(renderLine(44100.0, EngineKind::original, level, true), 44100.0, level.tone);
+    EXPECT_GE(moving, still + 15.0);
+}
+
+// The largest step between neighbouring samples over frames from..to.
+float largestStep(const Signal& s, std::size_t from, std::size_t to)
+{
+    float largest = 0.0f;
+    for (std::size_t i = from + 1; i < to; ++i)
+        largest = std::max({largest, std::abs(s.left[i] - s.left[i - 1]), std::abs(s.right[i] - s.right[i - 1])});
+    return largest;
+}
+
+// A switch turned under a sine fades: no step larger than the steady
+// signals' on either side of it (a quarter more at most), where a switch
+// taken at once clicks.
+TEST(Glides, SwitchesFade)
+{
+    const std::size_t turn = 20000, frames = 30000;
+    for (double rate : kRates)
+        for (int index : {kInputSw, kWetSw, kDrySw})
+            for (float to : {0.0f, 1.0f}) {
+                const Signal in = sine(rate, 440.0, frames);
+                const auto render = [&](EngineKind kind, float first, float then) {
+                    auto engine = engineAt(rate, kind);
+                    engine->setParameter(index, first);
+                    Signal out(frames);
+                    for (std::size_t start = 0; start < frames; start += kCycle) {
+                        const std::size_t end = std::min(frames, start + kCycle);
+                        const auto change =
+                            EngineEvent::parameterChange(static_cast<std::uint32_t>(turn - start), index, then);
+                        processRange(*engine, in, out, start, end,
+                                     start <= turn && turn < end ? std::vector<EngineEvent>{change}
+                                                                 : std::vector<EngineEvent>{});
+                    }
+                    return out;
+                };
+                const float from = 1.0f - to;
+                const float steady = std::max(largestStep(render(EngineKind::refined, from, from), turn - 4000, turn),
+                                              largestStep(render(EngineKind::refined, to, to), turn, turn + 4000));
+                const char* name = kParameters[index].name;
+                EXPECT_LE(largestStep(render(EngineKind::refined, from, to), turn - 4000, turn + 4000), 1.25f * steady)
+                    << name << " to " << to << " at " << rate;
+                // The measure hears a click: Original's on the dry signal,
+                // which the switches cut at a sample well away from zero.
+                if (index != kWetSw)
+                    EXPECT_GT(largestStep(render(EngineKind::original, from, to), turn - 4000, turn + 4000),
+                              1.25f * steady)
+                        << "Original: " << name << " to " << to << " at " << rate;
+            }
+}
+
+// A glide starts at its event's frame, also where the dry path runs at the
+// host's rate beside a resampled wet path: the samples before it are
+// Original's, the one at it is not.
+TEST(Glides, StartAtTheirEventsFrame)
+{
+    const Signal in = noiseSignal(3000, 3);
+    const std::size_t at = 1024 + 333;
+    for (double rate : kRates) {
+        Signal out[2] = {Signal(in.frames()), Signal(in.frames())};
+        for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
+            auto engine = engineAt(rate, kind);
+            engine->setParameter(kWetSw, 0.0f);
+            for (std::size_t start = 0; start < in.frames(); start += kCycle) {
+                const std::size_t end = std::min(in.frames(), start + kCycle);
+                const auto change =
+                    EngineEvent::parameterChange(static_cast<std::uint32_t>(at - start), kDryLevel, 0.2f);
+                processRange(*engine, in, out[static_cast<int>(kind)], start, end,
+                             start <= at && at < end ? std::vector<EngineEvent>{change} : std::vector<EngineEvent>{});
+            }
+        }
+        const auto differs = [&](std::size_t i) { return bits(out[0].left[i]) != bits(out[1].left[i]); };
+        std::size_t first = 0;
+        while (first < in.frames() && !differs(first))
+            ++first;
+        EXPECT_EQ(first, at) << rate;
+    }
+}
+
+}  // namespace
