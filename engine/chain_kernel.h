@@ -177,10 +177,13 @@ template <class V> struct ChainRun {
         inputs<scheduled>(inL, inR);
         combRows();
         tank();
+        // Changes that leave the combs' settings as they were (levels,
+        // filters) keep the combs' cheaper steps.
+        const bool tankMoves = scheduled && s.schedule.tankMoves;
         if (scheduled && s.schedule.bitRot)
-            filters<true, true>();
+            tankMoves ? filters<true, true, true>() : filters<true, true, false>();
         else if (scheduled)
-            filters<false, true>();
+            tankMoves ? filters<false, true, true>() : filters<false, true, false>();
         else if (fx.parameterValues[kBitRotSw] != 0.0f)
             filters<true, false>();
         else
@@ -465,7 +468,7 @@ private:
     // Per sample: the comb damping states, and the left and right Bit Rot,
     // low-pass and high-pass as lanes 0 and 1 of one vector. Past the end of
     // the run the comb states run on and are not kept.
-    template <bool bitRot, bool scheduled> void filters()
+    template <bool bitRot, bool scheduled, bool tankScheduled = scheduled> void filters()
     {
         // A local reference: the stores below cannot move it, so its address
         // stays in a register.
@@ -506,7 +509,7 @@ private:
                 const F feed = V::load(sc.feed + q);
 #pragma GCC unroll 4
                 for (int g = 0; g < kGroups; ++g) {
-                    combStates<scheduled>(g, q, W, state[g], damp[g], undamp[g], feedback + W * g, feed);
+                    combStates<tankScheduled>(g, q, W, state[g], damp[g], undamp[g], feedback + W * g, feed);
 #pragma GCC unroll 4
                     for (int k = 0; k < kStepsPerGroup; ++k)
                         filterStep(q + kStepsPerGroup * g + k);
@@ -514,7 +517,7 @@ private:
             } else {
                 const F feed = V::load(sc.feed + q);
                 for (int g = 0; g < kGroups; ++g)
-                    combStates<scheduled>(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g, feed);
+                    combStates<tankScheduled>(g, q, count - q, state[g], damp[g], undamp[g], feedback + W * g, feed);
                 for (int i = q; i < count; ++i)
                     filterStep(i);
             }

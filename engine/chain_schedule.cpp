@@ -2,6 +2,7 @@
 // schedule is built, and the settings from its frame on are kept, so that the
 // chain takes every change at its frame without being cut there.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -31,6 +32,11 @@ void Engine::settingsInForce(ChainSettings& settings)
 }
 
 namespace {
+
+std::uint32_t bits(float x)
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
 
 // The frame in the piece an event acts at: not before the one before it,
 // and not after the piece (then after its last frame).
@@ -115,8 +121,14 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     }
     s.changeFrame[s.changes] = kRun + 1;  // never reached
     s.bitRot = false;
-    for (int k = 0; k < s.changes; ++k)
-        s.bitRot = s.bitRot || s.settings[k].bitRot || s.settings[k].bitRotRestarts;
+    s.tankMoves = false;
+    const ChainSettings& first = s.settings[0];
+    for (int k = 0; k < s.changes; ++k) {
+        const ChainSettings& c = s.settings[k];
+        s.bitRot = s.bitRot || c.bitRot || c.bitRotRestarts;
+        s.tankMoves = s.tankMoves || bits(c.feedback) != bits(first.feedback) || bits(c.damp) != bits(first.damp) ||
+                      bits(c.undamp) != bits(first.undamp);
+    }
     bitRotL.phase = phases[0];
     bitRotR.phase = phases[1];
     if (!anyChange)

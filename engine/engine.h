@@ -423,7 +423,8 @@ private:
             float inputGain[kRun], tankGain[kRun], wetFactor[kRun], dryGain[kRun];
             float feedback[kRun], damp[kRun], undamp[kRun];
             int changes;
-            bool bitRot;  // on, or its phase started again, from some change on
+            bool bitRot;     // on, or its phase started again, from some change on
+            bool tankMoves;  // the combs' feedback or damping changes within the run
             int changeFrame[kRun + 1];
             ChainSettings settings[kRun];
         } schedule;
