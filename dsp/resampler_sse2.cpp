@@ -16,12 +16,8 @@ struct Sse2 {
         sum.low = _mm_add_ps(sum.low, _mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(row)));
         sum.high = _mm_add_ps(sum.high, _mm_mul_ps(_mm_loadu_ps(x + 4), _mm_loadu_ps(row + 4)));
     }
-    static float finish(Sum sum)
-    {
-        const __m128 s = _mm_add_ps(sum.low, sum.high);
-        const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
-        return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
-    }
+    // Lanes i and i + 4 summed.
+    static __m128 pairs(Sum sum) { return _mm_add_ps(sum.low, sum.high); }
 };
 
 }  // namespace
