@@ -2,7 +2,7 @@
 // windowed-sinc filter (Kaiser window), one row of taps for each phase of the
 // two rates' ratio.
 //
-// The filter keeps everything up to 0.45 of the lower rate within 0.0001 dB
+// The filter keeps everything up to 0.45 of the lower rate within 0.005 dB
 // and holds whatever it would alias or image below that at least 100 dB down;
 // above, it rolls off. Its delay is constant: half the filter's length,
 // delaySeconds().
