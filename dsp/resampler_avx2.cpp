@@ -8,10 +8,19 @@ namespace {
 
 struct Avx2 {
     using Sum = __m256;
+    using Taps = __m256;
     static Sum zero() { return _mm256_setzero_ps(); }
-    static void add(Sum& sum, const float* x, const float* row)
+    // Held in a register: the compiler would otherwise load the taps again
+    // for every channel, and loads are what the loop waits on.
+    static Taps load(const float* row)
     {
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(row)));
+        Taps taps = _mm256_loadu_ps(row);
+        asm("" : "+x"(taps));
+        return taps;
+    }
+    static void add(Sum& sum, const float* x, Taps taps)
+    {
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x), taps));
     }
     // Lanes i and i + 4 summed.
     static __m128 pairs(Sum sum) { return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1)); }

@@ -22,7 +22,7 @@ template <class V> float resamplerOne(const float* x, const float* row, int leng
 {
     typename V::Sum sum = V::zero();
     for (int k = 0; k < length; k += 8)
-        V::add(sum, x + k, row + k);
+        V::add(sum, x + k, V::load(row + k));
     const __m128 s = V::pairs(sum);
     const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
     return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
@@ -57,9 +57,11 @@ template <class V, int channels> int resamplerRunChannels(ResamplerRun& r)
             for (int i = 0; i < kGroup; ++i)
                 sums[c][i] = V::zero();
         for (int k = 0; k < r.length; k += 8)
-            for (int i = 0; i < kGroup; ++i)
+            for (int i = 0; i < kGroup; ++i) {
+                const typename V::Taps taps = V::load(rows[i] + k);
                 for (int c = 0; c < channels; ++c)
-                    V::add(sums[c][i], r.history[c] + at[i] + k, rows[i] + k);
+                    V::add(sums[c][i], r.history[c] + at[i] + k, taps);
+            }
         for (int c = 0; c < channels; ++c)
             _mm_storeu_ps(r.outputs[c] + made, resamplerFinishFour(V::pairs(sums[c][0]), V::pairs(sums[c][1]),
                                                                    V::pairs(sums[c][2]), V::pairs(sums[c][3])));
