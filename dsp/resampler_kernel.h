@@ -9,8 +9,8 @@
 
 #include "dsp/resampler_dots.h"
 
-// Four outputs' last steps at once, each in the order of resamplerOne's:
-// a vector's lanes i and i + 2, then the two pairs.
+// Four outputs' last steps at once, each in resamplerOne's order: of its
+// four lanes (V::pairs), lanes 0 and 2 and lanes 1 and 3, then the two.
 inline __m128 resamplerFinishFour(__m128 a, __m128 b, __m128 c, __m128 d)
 {
     const __m128 ab = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
