@@ -20,6 +20,11 @@ constexpr std::int64_t kMostPhases = 4096;
 constexpr double kAttenuation = 105.0;
 // The pass band ends at this fraction of the lower rate.
 constexpr double kPassEdge = 0.45;
+// How far below the pass band's edge the window's transition may begin, as a
+// share of the band between the pass and the stop edges: the response at the
+// edge stays within 0.005 dB, half what the pass band allows, for a filter
+// several taps shorter.
+constexpr double kReach = 0.08;
 constexpr double kPi = 3.14159265358979323846;
 
 // The zeroth-order modified Bessel function of the first kind, by its series.
@@ -64,16 +69,19 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
     const double folded = static_cast<double>(out) - pass;
     const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
     // The window's length for the transition band, in input frames, made a
-    // whole number of lanes; the longer window only narrows the transition.
-    const double transition = (stop - pass) / static_cast<double>(in);
-    const int needed = static_cast<int>(std::ceil((kAttenuation - 7.95) / (2.285 * 2.0 * kPi * transition))) + 1;
+    // whole number of lanes; then the transition that length gives, ending at
+    // the stop edge (so the rounding moves its start up, nearer the edge).
+    const double transition = (1.0 + kReach) * (stop - pass) / static_cast<double>(in);
+    const double width = (kAttenuation - 7.95) / (2.285 * 2.0 * kPi);
+    const int needed = static_cast<int>(std::ceil(width / transition)) + 1;
     length = (needed + kLanes - 1) / kLanes * kLanes;
+    const double fitted = width / (length - 1);
     const double beta = 0.1102 * (kAttenuation - 8.7);
     const double half = length / 2.0;
     delay = half / static_cast<double>(in);
     // The sinc's cutoff midway through the transition, as a fraction of the
     // input rate's Nyquist frequency.
-    const double cut = (pass + stop) / static_cast<double>(in);
+    const double cut = 2.0 * stop / static_cast<double>(in) - fitted;
 
     // Row r is the filter at r / phases of a frame past an input frame; the
     // blended table keeps one more row, a whole frame past.

@@ -2,7 +2,7 @@
 // windowed-sinc filter (Kaiser window), one row of taps for each phase of the
 // two rates' ratio.
 //
-// The filter keeps everything up to 0.45 of the lower rate within 0.0001 dB
+// The filter keeps everything up to 0.45 of the lower rate within 0.005 dB
 // and holds whatever it would alias or image below that at least 100 dB down;
 // above, it rolls off. Its delay is constant: half the filter's length,
 // delaySeconds().
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/aligned_allocator.h"
 #include "dsp/resampler_dots.h"
 
 class Resampler {
@@ -50,8 +51,10 @@ public:
     int taps() const { return length; }
 
 private:
-    // A row of taps for each of `phases` positions between two input frames.
-    std::vector<float> table;
+    // A row of taps for each of `phases` positions between two input frames;
+    // every row starts a multiple of kLanes floats from the aligned start, so
+    // no vector load of taps straddles two cache lines.
+    std::vector<float, AlignedAllocator<float>> table;
     int length = 0;   // taps per row, a multiple of kLanes
     int phases = 0;   // rows; the output's position moves on by step / phases
     int ratioUp = 0;  // the output rate over the input rate, as ratioUp / ratioDown

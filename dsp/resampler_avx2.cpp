@@ -8,17 +8,22 @@ namespace {
 
 struct Avx2 {
     using Sum = __m256;
+    using Taps = __m256;
     static Sum zero() { return _mm256_setzero_ps(); }
-    static void add(Sum& sum, const float* x, const float* row)
+    // Held in a register: the compiler would otherwise load the taps again
+    // for every channel, and loads are what the loop waits on.
+    static Taps load(const float* row)
     {
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(row)));
+        Taps taps = _mm256_loadu_ps(row);
+        asm("" : "+x"(taps));
+        return taps;
     }
-    static float finish(Sum sum)
+    static void add(Sum& sum, const float* x, Taps taps)
     {
-        const __m128 s = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-        const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
-        return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x), taps));
     }
+    // Lanes i and i + 4 summed.
+    static __m128 pairs(Sum sum) { return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1)); }
 };
 
 }  // namespace

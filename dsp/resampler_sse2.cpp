@@ -10,18 +10,16 @@ struct Sse2 {
     struct Sum {
         __m128 low, high;
     };
+    using Taps = Sum;
     static Sum zero() { return {_mm_setzero_ps(), _mm_setzero_ps()}; }
-    static void add(Sum& sum, const float* x, const float* row)
+    static Taps load(const float* row) { return {_mm_loadu_ps(row), _mm_loadu_ps(row + 4)}; }
+    static void add(Sum& sum, const float* x, Taps taps)
     {
-        sum.low = _mm_add_ps(sum.low, _mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(row)));
-        sum.high = _mm_add_ps(sum.high, _mm_mul_ps(_mm_loadu_ps(x + 4), _mm_loadu_ps(row + 4)));
+        sum.low = _mm_add_ps(sum.low, _mm_mul_ps(_mm_loadu_ps(x), taps.low));
+        sum.high = _mm_add_ps(sum.high, _mm_mul_ps(_mm_loadu_ps(x + 4), taps.high));
     }
-    static float finish(Sum sum)
-    {
-        const __m128 s = _mm_add_ps(sum.low, sum.high);
-        const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
-        return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
-    }
+    // Lanes i and i + 4 summed.
+    static __m128 pairs(Sum sum) { return _mm_add_ps(sum.low, sum.high); }
 };
 
 }  // namespace

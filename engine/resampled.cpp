@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "engine/engine.h"
 
 double Engine::wetDelaySeconds() const
@@ -92,29 +94,57 @@ bool silent(float x)
 }
 
 // The dry path over frames from..to at one pair of gains, the chain's
-// operations in its order, added to the wet output; peaks raised.
+// operations in its order, added to the wet output; peaks raised. Four frames
+// at a time in SSE2's lanes, each lane with peaks of its own: maxps keeps the
+// first operand only where it is strictly larger, as the chain does, so the
+// lanes' peaks give the one peak of all frames whatever their order (a zero's
+// sign aside, and a call's peaks start at +0.0). A sum is not finite where its
+// exponent's bits are all ones.
 template <bool adding>
 void dryRun(const float* const* inputs, float* const* outputs, const float* const* wet, std::int32_t from,
             std::int32_t to, float inputGain, float dryGain, float* peaks, bool& nonFinite)
 {
+    constexpr std::uint32_t kExponent = 0x7F800000u;
     for (int side = 0; side < 2; ++side) {
         const float* x = inputs[side];
         const float* w = wet[side];
         float* out = outputs[side];
+        const __m128 inGains = _mm_set1_ps(inputGain), dryGains = _mm_set1_ps(dryGain);
+        const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponent));
+        __m128 inPeaks = _mm_set1_ps(peaks[side]), dryPeaks = _mm_set1_ps(peaks[2 + side]);
+        __m128i infinite = _mm_setzero_si128();
+        std::int32_t i = from;
+        for (; i + 4 <= to; i += 4) {
+            const __m128 in = _mm_mul_ps(_mm_loadu_ps(x + i), inGains);
+            const __m128 d = _mm_mul_ps(in, dryGains);
+            inPeaks = _mm_max_ps(in, inPeaks);
+            dryPeaks = _mm_max_ps(d, dryPeaks);
+            const __m128 sum = _mm_add_ps(d, _mm_loadu_ps(w + i));
+            infinite =
+                _mm_or_si128(infinite, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(sum), exponent), exponent));
+            _mm_storeu_ps(out + i, adding ? _mm_add_ps(_mm_loadu_ps(out + i), sum) : sum);
+        }
+        alignas(16) float lanes[2][4];
+        _mm_store_ps(lanes[0], inPeaks);
+        _mm_store_ps(lanes[1], dryPeaks);
         float inPeak = peaks[side], dryPeak = peaks[2 + side];
-        float check = 0.0f;
-        for (std::int32_t i = from; i < to; ++i) {
+        for (int lane = 0; lane < 4; ++lane) {
+            inPeak = lanes[0][lane] > inPeak ? lanes[0][lane] : inPeak;
+            dryPeak = lanes[1][lane] > dryPeak ? lanes[1][lane] : dryPeak;
+        }
+        bool anyNonFinite = _mm_movemask_epi8(infinite) != 0;
+        for (; i < to; ++i) {
             const float in = x[i] * inputGain;
             const float d = in * dryGain;
             inPeak = in > inPeak ? in : inPeak;
             dryPeak = d > dryPeak ? d : dryPeak;
             const float sum = d + w[i];
-            check = check + sum * 0.0f;
+            anyNonFinite = anyNonFinite || (std::bit_cast<std::uint32_t>(sum) & kExponent) == kExponent;
             out[i] = adding ? out[i] + sum : sum;
         }
         peaks[side] = inPeak;
         peaks[2 + side] = dryPeak;
-        nonFinite = nonFinite || check != check;
+        nonFinite = nonFinite || anyNonFinite;
     }
 }
 
