@@ -14,7 +14,8 @@ void GlideSet::retarget(int index, float to, std::int32_t frame)
     line.from = line.now;
     line.to = to;
     line.step = 0;
-    line.steps = std::max(1, static_cast<int>(std::lround(kGlideSeconds[index] * rate / kStepFrames)));
+    const GlideKind& kind = kGlides[index];
+    line.steps = std::max(1, static_cast<int>(std::lround(kind.seconds * rate / kind.stepFrames)));
     line.frame = frame;
 }
 
@@ -50,7 +51,7 @@ void GlideSet::takeStep(int& index, float& value)
             ? line.to
             : line.from + (line.to - line.from) * (static_cast<float>(line.step) / static_cast<float>(line.steps));
     value = line.now;
-    line.frame += kStepFrames;
+    line.frame += kGlides[index].stepFrames;
     if (line.step == line.steps) {
         line.steps = 0;
         --count;

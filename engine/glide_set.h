@@ -1,7 +1,7 @@
 // In the Refined engine a continuous parameter reaches a new value along a
 // line of a fixed time instead of at once: a host that sends one value per
 // processing cycle is heard as the line it draws, not as a staircase. A line
-// is applied as value steps kStepFrames apart, the last one the new value
+// is applied as value steps a few frames apart, the last one the new value
 // itself; a new value starts a new line from where the old one stands.
 #pragma once
 
@@ -11,28 +11,34 @@
 
 #include "engine/parameters.h"
 
-// How long a parameter's line lasts, in seconds; 0 for one applied at once.
-// Each is longer than a host cycle of 1024 frames at 48 kHz (21 ms), so a
-// line retargeted every cycle moves at the host's own slope.
-inline constexpr std::array<float, kNumParams> kGlideSeconds = [] {
-    std::array<float, kNumParams> seconds{};
+// How a parameter glides: its line's length in seconds (0: applied at once)
+// and the frames between its steps. Each line is longer than a host cycle of
+// 1024 frames at 48 kHz (21 ms), so a line retargeted every cycle moves at the
+// host's own slope.
+struct GlideKind {
+    float seconds = 0.0f;
+    int stepFrames = 0;
+};
+
+inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
+    std::array<GlideKind, kNumParams> kinds{};
     // Levels glide along their curve; their switches, which scale the gain,
-    // crossfade linearly.
+    // crossfade linearly. A step of 32 frames leaves a line's steps more
+    // than 70 dB below a tone.
     for (int gain : {kInLevel, kInputSw, kWetLevel, kWetSw, kDryLevel, kDrySw})
-        seconds[gain] = 0.03f;
-    // The tone: filters along their curves (their coefficients made at
-    // every step), the room size along its feedback.
+        kinds[gain] = {0.03f, 32};
+    // The tone: filters along their curves, their coefficients made at every
+    // step; the room size along its feedback.
     for (int tone : {kRoomSize, kLPFilter, kHPFilter, kHPReson})
-        seconds[tone] = 0.04f;
-    return seconds;
+        kinds[tone] = {0.04f, 16};
+    return kinds;
 }();
 
 class GlideSet {
 public:
-    static constexpr int kStepFrames = 16;
     static constexpr std::int32_t kNoStep = std::numeric_limits<std::int32_t>::max();
 
-    static bool glides(int index) { return isParameter(index) && kGlideSeconds[index] > 0.0f; }
+    static bool glides(int index) { return isParameter(index) && kGlides[index].seconds > 0.0f; }
 
     void setRate(double framesPerSecond) { rate = framesPerSecond; }
     // The value in force of a parameter not moving: where its next line starts.
