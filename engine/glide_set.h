@@ -54,7 +54,7 @@ public:
     float target(int index) const { return moving(index) ? lines[index].to : lines[index].now; }
 
     // The frame of the earliest step due, or kNoStep.
-    std::int32_t nextFrame() const;
+    std::int32_t nextFrame() const { return next; }
     // Takes that step: the parameter and its value.
     void takeStep(int& index, float& value);
     // A processing call of `frames` frames is over: frames count from the next.
@@ -68,6 +68,7 @@ public:
                 --count;
                 apply(index, lines[index].to);
             }
+        next = kNoStep;
     }
 
 private:
@@ -78,6 +79,8 @@ private:
         std::int32_t frame = 0;   // the next step's, in the call
     };
     std::array<Line, kNumParams> lines{};
-    int count = 0;  // lines moving
+    int count = 0;                // lines moving
+    std::int32_t next = kNoStep;  // the earliest step's frame
+    void findNext();
     double rate = 44100.0;
 };
