@@ -2,7 +2,8 @@
 // run, by turns on the same noise so that both meet the same load:
 // - BM_AutomationEvents: the engine with a given number of one parameter's
 //   changes per 512-frame block, spread evenly over it (512: one every frame);
-//   event_ratio is the moving instance's median turn over the still one's;
+//   event_ratio is the moving instance's median turn over the still one's,
+//   in either engine (Refined glides);
 // - BM_AutomationGlides: Refined with one new value per block, gliding all
 //   the time, against Original standing still;
 // - BM_AutomationClap: the same through the CLAP face, 16 changes per block;
@@ -63,12 +64,15 @@ void report(benchmark::State& state, const char* ratioName, const std::vector<do
     state.counters[ratioName] = measure::median(moving) / measure::median(still);
 }
 
-// Arguments: parameter, changes per block.
+// Arguments: parameter, changes per block, engine (0 Refined, 1 Original).
 void BM_AutomationEvents(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
     const int density = static_cast<int>(state.range(1));
+    const auto kind = static_cast<EngineKind>(state.range(2));
     auto still = std::make_unique<Engine>(), moving = std::make_unique<Engine>();
+    still->setEngineKind(kind);
+    moving->setEngineKind(kind);
     measure::StereoNoise noise(kTurnFrames, kBlock);
     // A turn's events, made before it is timed: the host's work, not the engine's.
     std::vector<EngineEvent> events(kTurnFrames / kBlock * density);
@@ -89,7 +93,7 @@ void BM_AutomationEvents(benchmark::State& state)
     report(state, "event_ratio", stillNs, movingNs);
 }
 BENCHMARK(BM_AutomationEvents)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kNumParams - 1, 1), {1, 16, 64, 512}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kNumParams - 1, 1), {1, 16, 64, 512}, {0, 1}})
     ->Iterations(60);
 
 // Arguments: parameter. Refined given one new value per block, as many hosts
