@@ -41,8 +41,9 @@
 // parameter change. Events come in the order of their frames.
 struct EngineEvent {
     // glideStep: the engine's own step along a glide, a value in force
-    // without being the parameter's stored value.
-    enum class Kind : std::uint8_t { midi, parameter, glideStep };
+    // without being the parameter's stored value; blendStep: a crossfading
+    // switch's blend of its two states, 0 to 1.
+    enum class Kind : std::uint8_t { midi, parameter, glideStep, blendStep };
     Kind kind;
     std::uint32_t frame;
     std::uint8_t midi[3];  // status, data 1, data 2 (kind midi)
@@ -57,9 +58,9 @@ struct EngineEvent {
     {
         return {Kind::parameter, frame, {0, 0, 0}, index, value};
     }
-    static EngineEvent glide(std::uint32_t frame, int index, float value)
+    static EngineEvent glide(std::uint32_t frame, int index, float value, bool blend = false)
     {
-        return {Kind::glideStep, frame, {0, 0, 0}, index, value};
+        return {blend ? Kind::blendStep : Kind::glideStep, frame, {0, 0, 0}, index, value};
     }
 };
 
@@ -316,6 +317,10 @@ private:
     float damping = 0.4f;
     float dampingInForce = 0.0f;
     float tankMode = 0.0f;
+    // Refined's crossfade of Mode: the hold's share of the tank's settings
+    // while it runs (engine/gliding.cpp).
+    bool holdBlending = false;
+    float holdBlend = 0.0f;
 
     // MIDI: the keys that are down, a bit per note number.
     std::uint64_t keysDown[2] = {};

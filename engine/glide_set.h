@@ -18,6 +18,9 @@
 struct GlideKind {
     float seconds = 0.0f;
     int stepFrames = 0;
+    // A switch between two states: its line runs from one state's blend (0
+    // or 1) to the other's, and its last step is the value itself.
+    bool crossfade = false;
 };
 
 inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
@@ -31,6 +34,9 @@ inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
     // step; the room size along its feedback.
     for (int tone : {kRoomSize, kLPFilter, kHPFilter, kHPReson})
         kinds[tone] = {0.04f, 16};
+    // Hold: the tank's feedback, input and damping blend between their
+    // normal settings and the hold's.
+    kinds[kMode] = {0.03f, 16, true};
     return kinds;
 }();
 
@@ -41,22 +47,28 @@ public:
     static bool glides(int index) { return isParameter(index) && kGlides[index].seconds > 0.0f; }
 
     void setRate(double framesPerSecond) { rate = framesPerSecond; }
+    // A crossfading switch's state for a value: 0 or 1.
+    static float blendOf(float value) { return value >= kHoldThreshold ? 1.0f : 0.0f; }
+
     // The value in force of a parameter not moving: where its next line starts.
-    void stand(int index, float value) { lines[index].now = value; }
+    void stand(int index, float value) { lines[index].now = onLine(index, value); }
     // A value taken at once: the parameter's line, if any, ends there.
     void place(int index, float value);
-    // A line to `to` from where the parameter stands, its first step at `frame`.
-    void retarget(int index, float to, std::int32_t frame);
+    // A line to `to` from where the parameter stands, its first step at
+    // `frame`; false, and no line, for a switch's value of the state in
+    // force, which is taken at once.
+    bool retarget(int index, float to, std::int32_t frame);
 
     bool moving() const { return count > 0; }
     bool moving(int index) const { return lines[index].steps != 0; }
-    // The value the parameter ends on: the line's end, or where it stands.
-    float target(int index) const { return moving(index) ? lines[index].to : lines[index].now; }
+    // The value the parameter ends on while moving.
+    float target(int index) const { return lines[index].last; }
 
     // The frame of the earliest step due, or kNoStep.
     std::int32_t nextFrame() const { return next; }
-    // Takes that step: the parameter and its value.
-    void takeStep(int& index, float& value);
+    // Takes that step: the parameter and its value, or a switch's blend
+    // (blend true) before its last step.
+    void takeStep(int& index, float& value, bool& blend);
     // A processing call of `frames` frames is over: frames count from the next.
     void moveOn(std::int32_t frames);
     // Every line ends at once on its end: apply(index, value) for each.
@@ -66,18 +78,20 @@ public:
             if (moving(index)) {
                 lines[index].steps = 0;
                 --count;
-                apply(index, lines[index].to);
+                apply(index, lines[index].last);
             }
         next = kNoStep;
     }
 
 private:
     struct Line {
-        float from = 0.0f, to = 0.0f;
-        float now = 0.0f;         // the last step's value
-        int step = 0, steps = 0;  // steps taken and in all; 0 in all: not moving
-        std::int32_t frame = 0;   // the next step's, in the call
+        float from = 0.0f, to = 0.0f;  // on the line: a value, or a switch's blend
+        float now = 0.0f;              // the last step's, on the line
+        float last = 0.0f;             // the value the line ends on
+        int step = 0, steps = 0;       // steps taken and in all; 0 in all: not moving
+        std::int32_t frame = 0;        // the next step's, in the call
     };
+    static float onLine(int index, float value) { return kGlides[index].crossfade ? blendOf(value) : value; }
     std::array<Line, kNumParams> lines{};
     int count = 0;                // lines moving
     std::int32_t next = kNoStep;  // the earliest step's frame

@@ -10,12 +10,11 @@
 
 void Engine::takeValue(int index, float value)
 {
-    if (gliding && playing && GlideSet::glides(index)) {
+    // A line starts as soon as the next section.
+    if (gliding && playing && GlideSet::glides(index) && glides.retarget(index, value, 0))
         wake();
-        glides.retarget(index, value, 0);  // as soon as the next section
-    } else {
+    else
         applyParameter(index, value);
-    }
 }
 
 void Engine::stopGliding()
@@ -76,8 +75,9 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
             if (!hostFirst) {
                 int index = 0;
                 float value = 0.0f;
-                glides.takeStep(index, value);
-                list[count++] = EngineEvent::glide(static_cast<std::uint32_t>(at - start), index, value);
+                bool blend = false;
+                glides.takeStep(index, value, blend);
+                list[count++] = EngineEvent::glide(static_cast<std::uint32_t>(at - start), index, value, blend);
                 continue;
             }
             const EngineEvent& event = events[next++];
@@ -91,9 +91,13 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
                 if (glidingValue(event) && std::isfinite(event.value))
                     glides.place(event.index, event.value);
             } else if (storeParameter(event.index, event.value)) {
-                // Changes queued before it go first, as at any event.
+                // Changes queued before it go first, as at any event. A
+                // switch's value of the state in force acts as it comes.
                 applyPendingChanges();
-                glides.retarget(event.index, event.value, at);
+                if (!glides.retarget(event.index, event.value, at)) {
+                    list[count] = event;
+                    list[count++].frame = static_cast<std::uint32_t>(at - start);
+                }
             }
         }
         const float* in[2] = {inputs[0] + start, inputs[1] + start};

@@ -86,7 +86,8 @@ bool Engine::changeNothing(const EngineEvent* first, const EngineEvent* last) co
         return false;
     // Events that change nothing leave the next one's comparison as it was.
     for (; first != last; ++first)
-        if (first->kind == EngineEvent::Kind::midi || !inForce(first->index, first->value))
+        if (first->kind == EngineEvent::Kind::midi || first->kind == EngineEvent::Kind::blendStep ||
+            !inForce(first->index, first->value))
             return false;
     return true;
 }

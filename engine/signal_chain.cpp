@@ -146,6 +146,12 @@ bool Engine::act(const EngineEvent& event)
         wake();
         handleMidi(event.midi, 3);
         changed = true;
+    } else if (event.kind == EngineEvent::Kind::blendStep) {
+        wake();
+        holdBlend = event.value;  // Mode, the one switch that blends
+        holdBlending = true;
+        update();
+        changed = true;
     } else if (event.kind == EngineEvent::Kind::glideStep) {
         changed = !inForce(event.index, event.value);
         if (changed)

@@ -28,6 +28,7 @@ void Engine::setdamp(float value)
 void Engine::setmode(float value)
 {
     tankMode = value;
+    holdBlending = false;
     update();
 }
 
@@ -38,7 +39,11 @@ float Engine::getmode()
 
 void Engine::update()
 {
-    if (tankMode >= kHoldThreshold) {
+    if (holdBlending) {
+        roomFeedback = roomSize + (1.0f - roomSize) * holdBlend;
+        tankGain = kTankInputGain * (1.0f - holdBlend);
+        dampingInForce = damping * (1.0f - holdBlend);
+    } else if (tankMode >= kHoldThreshold) {
         roomFeedback = 1.0f;
         tankGain = 0.0f;
         dampingInForce = 0.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,14 +99,14 @@ float largestStep(const Signal& s, std::size_t from, std::size_t to)
     return largest;
 }
 
-// A switch turned under a sine fades: no step larger than the steady
-// signals' on either side of it (a quarter more at most), where a switch
-// taken at once clicks.
+// A switch turned under a sine fades, and the hold blends the tank's
+// settings: no step larger than the steady signals' on either side of it (a
+// quarter more at most), where a switch taken at once clicks.
 TEST(Glides, SwitchesFade)
 {
     const std::size_t turn = 20000, frames = 30000;
     for (double rate : kRates)
-        for (int index : {kInputSw, kWetSw, kDrySw})
+        for (int index : {kInputSw, kWetSw, kDrySw, kMode})
             for (float to : {0.0f, 1.0f}) {
                 const Signal in = sine(rate, 440.0, frames);
                 const auto render = [&](EngineKind kind, float first, float then) {
@@ -130,11 +131,38 @@ TEST(Glides, SwitchesFade)
                     << name << " to " << to << " at " << rate;
                 // The measure hears a click: Original's on the dry signal,
                 // which the switches cut at a sample well away from zero.
-                if (index != kWetSw)
+                if (index == kInputSw || index == kDrySw)
                     EXPECT_GT(largestStep(render(EngineKind::original, from, to), turn - 4000, turn + 4000),
                               1.25f * steady)
                         << "Original: " << name << " to " << to << " at " << rate;
             }
+}
+
+// A program chosen while playing moves its values as their events would:
+// programs that differ in gliding values only change without a step larger
+// than the steady signals'.
+TEST(Glides, ProgramsGlide)
+{
+    const std::size_t turn = 20480, frames = 30720;
+    const std::pair<int, int> changes[] = {{0, 3}, {3, 7}, {7, 8}, {8, 0}};
+    for (double rate : kRates)
+        for (const auto& [from, to] : changes) {
+            const Signal in = sine(rate, 440.0, frames);
+            const auto render = [&](int first, int then) {
+                auto engine = engineAt(rate, EngineKind::refined, first);
+                Signal out(frames);
+                for (std::size_t start = 0; start < frames; start += kCycle) {
+                    if (start == turn)
+                        engine->selectProgram(then);
+                    processRange(*engine, in, out, start, start + kCycle);
+                }
+                return out;
+            };
+            const float steady = std::max(largestStep(render(from, from), turn - 4000, turn),
+                                          largestStep(render(to, to), turn, turn + 4000));
+            EXPECT_LE(largestStep(render(from, to), turn - 4000, turn + 4000), 1.25f * steady)
+                << from << " to " << to << " at " << rate;
+        }
 }
 
 // A glide starts at its event's frame, also where the dry path runs at the

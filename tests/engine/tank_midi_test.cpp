@@ -71,11 +71,12 @@ TEST(Tank, MuteClearsOnlyAFreeTank)
 }
 
 // With the dry path off and the tank held, what comes out is the held tail:
-// new input does not reach the tank.
+// new input does not reach the tank. In Original, which holds at once.
 TEST(Tank, HeldTailIgnoresNewInput)
 {
     ProbedEngine fed, silent;
     for (ProbedEngine* e : {&fed, &silent}) {
+        e->engine.setEngineKind(EngineKind::original);
         e->setParameter(kDrySw, 0.0f);
         renderAll(e->engine, noiseSignal(5000, 2), kBlock);
         e->setParameter(kMode, 1.0f);
