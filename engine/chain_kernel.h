@@ -66,7 +66,8 @@ template <bool bitRot, bool scheduled = false> struct WetFilters {
           y1(lanes(fx.lpFilterL.y1, fx.lpFilterR.y1)), y2(lanes(fx.lpFilterL.y2, fx.lpFilterR.y2)),
           freq(lanes(fx.hpFilterL.freq, fx.hpFilterR.freq)), hpDamp(lanes(fx.hpFilterL.damp, fx.hpFilterR.damp)),
           low(lanes(fx.hpFilterL.low, fx.hpFilterR.low)), high(lanes(fx.hpFilterL.high, fx.hpFilterR.high)),
-          band(lanes(fx.hpFilterL.band, fx.hpFilterR.band)), notch(lanes(fx.hpFilterL.notch, fx.hpFilterR.notch))
+          band(lanes(fx.hpFilterL.band, fx.hpFilterR.band)), notch(lanes(fx.hpFilterL.notch, fx.hpFilterR.notch)),
+          bitRotMixed(fx.bitRotBlending), share(_mm_set1_ps(fx.bitRotShare()))
     {
     }
 
@@ -79,7 +80,8 @@ template <bool bitRot, bool scheduled = false> struct WetFilters {
             const __m128 due = _mm_cmpge_ps(phase, one);
             held = _mm_or_ps(_mm_and_ps(due, x), _mm_andnot_ps(due, held));
             phase = _mm_or_ps(_mm_and_ps(due, _mm_sub_ps(phase, one)), _mm_andnot_ps(due, phase));
-            x = held;
+            // In a crossfade of its switch, its share of the signal.
+            x = bitRotMixed ? _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(held, x), share)) : held;
         }
 
         lpOut = _mm_cvtpd_ps(
@@ -106,6 +108,8 @@ template <bool bitRot, bool scheduled = false> struct WetFilters {
         if (s.bitRotRestarts)
             phase = _mm_setzero_ps();
         bitRotOn = s.bitRot;
+        bitRotMixed = s.bitRotShare != 1.0f;
+        share = _mm_set1_ps(s.bitRotShare);
         ratio = lanes(s.bitRotRatio, s.bitRotRatio);
         gain = lanes(s.lpGain, s.lpGain);
         a1 = lanes(s.lpA1, s.lpA1);
@@ -158,6 +162,8 @@ template <bool bitRot, bool scheduled = false> struct WetFilters {
     const __m128d half = _mm_set1_pd(0.5);
     __m128d low, high, band, notch;
     __m128 hpOut = _mm_setzero_ps();
+    bool bitRotMixed;  // Bit Rot's share is not all of the signal
+    __m128 share;
 };
 
 template <class V> struct ChainRun {
@@ -184,7 +190,7 @@ template <class V> struct ChainRun {
             tankMoves ? filters<true, true, true>() : filters<true, true, false>();
         else if (scheduled)
             tankMoves ? filters<false, true, true>() : filters<false, true, false>();
-        else if (fx.parameterValues[kBitRotSw] != 0.0f)
+        else if (fx.bitRotRuns())
             filters<true, false>();
         else
             filters<false, false>();

@@ -18,7 +18,8 @@ void Engine::settingsInForce(ChainSettings& settings)
     settings.feedback = c.feedback;
     settings.damp = c.damp;
     settings.undamp = c.undamp;
-    settings.bitRot = parameterValues[kBitRotSw] != 0.0f;
+    settings.bitRot = bitRotRuns();
+    settings.bitRotShare = bitRotShare();
     settings.bitRotRatio = bitRotL.ratio;
     settings.bitRotRestarts = false;
     settings.lpGain = lpFilterL.gain;

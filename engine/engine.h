@@ -80,7 +80,8 @@ struct EngineState;
 struct ChainSettings {
     float inputGain, tankGain, wetFactor, dryGain;
     float feedback, damp, undamp;  // every comb's
-    bool bitRot;
+    bool bitRot;                   // Bit Rot runs
+    float bitRotShare;             // and its share of the wet signal: 1 but in a crossfade
     float bitRotRatio;
     bool bitRotRestarts;  // a ratio was set at this frame, which starts Bit Rot's phase again
     double lpGain, lpA1, lpA2;
@@ -317,10 +318,17 @@ private:
     float damping = 0.4f;
     float dampingInForce = 0.0f;
     float tankMode = 0.0f;
-    // Refined's crossfade of Mode: the hold's share of the tank's settings
-    // while it runs (engine/gliding.cpp).
+    // Refined's crossfades of Mode, the hold's share of the tank's settings,
+    // and of Bit Rot's switch, the down-sampled signal's share of the wet
+    // signal, while they run (engine/gliding.cpp).
     bool holdBlending = false;
     float holdBlend = 0.0f;
+    bool bitRotBlending = false;
+    float bitRotBlend = 0.0f;
+    void blendSwitch(int index, float blend);
+    // Whether Bit Rot runs, and its share of the wet signal.
+    bool bitRotRuns() const { return parameterValues[kBitRotSw] != 0.0f || bitRotBlending; }
+    float bitRotShare() const { return bitRotBlending ? bitRotBlend : 1.0f; }
 
     // MIDI: the keys that are down, a bit per note number.
     std::uint64_t keysDown[2] = {};

@@ -13,7 +13,7 @@ bool GlideSet::retarget(int index, float to, std::int32_t frame)
     // taken at once; any other value is in force.
     const float end = onLine(index, to);
     if (!moving(index) && std::bit_cast<std::uint32_t>(line.now) == std::bit_cast<std::uint32_t>(end))
-        return !kGlides[index].crossfade;
+        return !kGlides[index].crossfade();
     // A line at rest starts at the value's frame; a moving one turns at its
     // next step, so that a value at every frame costs no more steps.
     if (!moving(index)) {
@@ -60,7 +60,7 @@ void GlideSet::takeStep(int& index, float& value, bool& blend)
     line.now =
         last ? line.to
              : line.from + (line.to - line.from) * (static_cast<float>(line.step) / static_cast<float>(line.steps));
-    blend = kGlides[index].crossfade && !last;
+    blend = kGlides[index].crossfade() && !last;
     value = last ? line.last : line.now;
     line.frame += kGlides[index].stepFrames;
     if (line.step == line.steps) {

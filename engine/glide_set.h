@@ -19,8 +19,10 @@ struct GlideKind {
     float seconds = 0.0f;
     int stepFrames = 0;
     // A switch between two states: its line runs from one state's blend (0
-    // or 1) to the other's, and its last step is the value itself.
-    bool crossfade = false;
+    // or 1) to the other's, and its last step is the value itself. The
+    // state a value means:
+    bool (*on)(float value) = nullptr;
+    bool crossfade() const { return on != nullptr; }
 };
 
 inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
@@ -36,7 +38,9 @@ inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
         kinds[tone] = {0.04f, 16};
     // Hold: the tank's feedback, input and damping blend between their
     // normal settings and the hold's.
-    kinds[kMode] = {0.03f, 16, true};
+    kinds[kMode] = {0.03f, 16, [](float value) { return value >= kHoldThreshold; }};
+    // Bit Rot: its down-sampled signal and the signal it takes blend.
+    kinds[kBitRotSw] = {0.03f, 16, [](float value) { return value != 0.0f; }};
     return kinds;
 }();
 
@@ -47,9 +51,6 @@ public:
     static bool glides(int index) { return isParameter(index) && kGlides[index].seconds > 0.0f; }
 
     void setRate(double framesPerSecond) { rate = framesPerSecond; }
-    // A crossfading switch's state for a value: 0 or 1.
-    static float blendOf(float value) { return value >= kHoldThreshold ? 1.0f : 0.0f; }
-
     // The value in force of a parameter not moving: where its next line starts.
     void stand(int index, float value) { lines[index].now = onLine(index, value); }
     // A value taken at once: the parameter's line, if any, ends there.
@@ -91,7 +92,12 @@ private:
         int step = 0, steps = 0;       // steps taken and in all; 0 in all: not moving
         std::int32_t frame = 0;        // the next step's, in the call
     };
-    static float onLine(int index, float value) { return kGlides[index].crossfade ? blendOf(value) : value; }
+    // A switch's state for a value as a blend, 0 or 1; any other value itself.
+    static float onLine(int index, float value)
+    {
+        const GlideKind& kind = kGlides[index];
+        return !kind.crossfade() ? value : kind.on(value) ? 1.0f : 0.0f;
+    }
     std::array<Line, kNumParams> lines{};
     int count = 0;                // lines moving
     std::int32_t next = kNoStep;  // the earliest step's frame

@@ -3,7 +3,6 @@
 // call's other events, so that the chain takes them at their frames as it
 // takes any event.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -15,6 +14,19 @@ void Engine::takeValue(int index, float value)
         wake();
     else
         applyParameter(index, value);
+}
+
+void Engine::blendSwitch(int index, float blend)
+{
+    wake();
+    if (index == kMode) {
+        holdBlend = blend;
+        holdBlending = true;
+        update();
+    } else {  // Bit Rot's switch
+        bitRotBlend = blend;
+        bitRotBlending = true;
+    }
 }
 
 void Engine::stopGliding()
@@ -82,23 +94,27 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
             }
             const EngineEvent& event = events[next++];
             reached = at;
-            // Before the first frame is heard (a host setting up, or a call
-            // without audio), a value takes effect at once.
-            const bool heard = frames > 0 && (playing || at > 0);
-            if (!glidingValue(event) || !heard) {
+            const auto frame = static_cast<std::uint32_t>(at - start);
+            if (!glidingValue(event)) {
                 list[count] = event;
-                list[count++].frame = static_cast<std::uint32_t>(at - start);
-                if (glidingValue(event) && std::isfinite(event.value))
-                    glides.place(event.index, event.value);
-            } else if (storeParameter(event.index, event.value)) {
-                // Changes queued before it go first, as at any event. A
-                // switch's value of the state in force acts as it comes.
-                applyPendingChanges();
-                if (!glides.retarget(event.index, event.value, at)) {
-                    list[count] = event;
-                    list[count++].frame = static_cast<std::uint32_t>(at - start);
-                }
+                list[count++].frame = frame;
+                continue;
             }
+            // A gliding parameter's value is stored here, in the order of the
+            // host's events, and whatever of it acts at its frame goes on as
+            // a step, which stores nothing. Changes queued before it go first,
+            // as at any event.
+            if (!storeParameter(event.index, event.value))
+                continue;
+            applyPendingChanges();
+            // Before the first frame is heard (a host setting up, or a call
+            // without audio), a value takes effect at once; so does a
+            // switch's value of the state in force.
+            const bool heard = frames > 0 && (playing || at > 0);
+            if (!heard)
+                glides.place(event.index, event.value);
+            if (!heard || !glides.retarget(event.index, event.value, at))
+                list[count++] = EngineEvent::glide(frame, event.index, event.value);
         }
         const float* in[2] = {inputs[0] + start, inputs[1] + start};
         float* out[2] = {outputs[0] + start, outputs[1] + start};

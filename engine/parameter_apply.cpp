@@ -107,6 +107,9 @@ void Engine::applyParameter(int index, float value)
         if (value != 0.0f)
             applyPreDelayTime();
         break;
+    case kBitRotSw:
+        bitRotBlending = false;
+        break;
     case kRoomSize:
         setroomsize(value);
         break;

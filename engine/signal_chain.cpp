@@ -147,10 +147,7 @@ bool Engine::act(const EngineEvent& event)
         handleMidi(event.midi, 3);
         changed = true;
     } else if (event.kind == EngineEvent::Kind::blendStep) {
-        wake();
-        holdBlend = event.value;  // Mode, the one switch that blends
-        holdBlending = true;
-        update();
+        blendSwitch(event.index, event.value);
         changed = true;
     } else if (event.kind == EngineEvent::Kind::glideStep) {
         changed = !inForce(event.index, event.value);
@@ -208,7 +205,9 @@ ChainResult Engine::runPiece(const float* const* inputs, float* const* outputs, 
 template <bool adding>
 ChainResult Engine::runSamples(const float* const* inputs, float* const* outputs, std::int32_t frames, float wetFactor)
 {
-    const bool bitRot = parameterValues[kBitRotSw] != 0.0f;
+    const bool bitRot = bitRotRuns();
+    const bool bitRotMixed = bitRotBlending;
+    const float bitRotShared = bitRotShare();
     const bool delayed = parameterValues[kPreDelaySw] != 0.0f;
     filter_downsample* bitRots[2] = {&bitRotL, &bitRotR};
     filter_2_pole_low_pass* lowPasses[2] = {&lpFilterL, &lpFilterR};
@@ -237,7 +236,11 @@ ChainResult Engine::runSamples(const float* const* inputs, float* const* outputs
         }
         nonFinite = nonFinite + t * 0.0f + wet[0] * 0.0f + wet[1] * 0.0f;
         for (int side = 0; side < 2; ++side) {
-            float x = bitRot ? filter_downsample_dsp(bitRots[side], wet[side]) : wet[side];
+            float x = wet[side];
+            if (bitRot) {
+                const float held = filter_downsample_dsp(bitRots[side], x);
+                x = bitRotMixed ? x + (held - x) * bitRotShared : held;
+            }
             x = filter_multimode_dsp(highPasses[side], filter_2_pole_low_pass_dsp(lowPasses[side], x));
             nonFinite = nonFinite + x * 0.0f;
             if (delayed)

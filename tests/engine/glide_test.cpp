@@ -106,7 +106,7 @@ TEST(Glides, SwitchesFade)
 {
     const std::size_t turn = 20000, frames = 30000;
     for (double rate : kRates)
-        for (int index : {kInputSw, kWetSw, kDrySw, kMode})
+        for (int index : {kInputSw, kWetSw, kDrySw, kMode, kBitRotSw})
             for (float to : {0.0f, 1.0f}) {
                 const Signal in = sine(rate, 440.0, frames);
                 const auto render = [&](EngineKind kind, float first, float then) {
@@ -131,10 +131,11 @@ TEST(Glides, SwitchesFade)
                     << name << " to " << to << " at " << rate;
                 // The measure hears a click: Original's on the dry signal,
                 // which the switches cut at a sample well away from zero.
-                if (index == kInputSw || index == kDrySw)
+                if (index == kInputSw || index == kDrySw) {
                     EXPECT_GT(largestStep(render(EngineKind::original, from, to), turn - 4000, turn + 4000),
                               1.25f * steady)
                         << "Original: " << name << " to " << to << " at " << rate;
+                }
             }
 }
 
