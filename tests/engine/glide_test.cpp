@@ -100,41 +100,48 @@ float largestStep(const Signal& s, std::size_t from, std::size_t to)
 }
 
 // A switch turned under a sine fades, and the hold blends the tank's
-// settings: no step larger than the steady signals' on either side of it (a
-// quarter more at most), where a switch taken at once clicks.
+// settings: no step during the change larger than the signal's largest step
+// before it or once it has settled (a quarter more at most), where a switch
+// taken at once clicks. The switches on the wet path alone are heard on the
+// wet signal alone.
 TEST(Glides, SwitchesFade)
 {
-    const std::size_t turn = 20000, frames = 30000;
+    const std::size_t turn = 20000, frames = 30000, settled = 2500, span = 4000;
+    const struct {
+        int index;
+        bool wetOnly;
+        bool originalClicks;  // in every case of the table
+    } switches[] = {{kInputSw, false, true},
+                    {kWetSw, true, true},
+                    {kDrySw, false, true},
+                    {kMode, true, false},
+                    {kBitRotSw, true, false}};
     for (double rate : kRates)
-        for (int index : {kInputSw, kWetSw, kDrySw, kMode, kBitRotSw})
+        for (const auto& [index, wetOnly, originalClicks] : switches)
             for (float to : {0.0f, 1.0f}) {
                 const Signal in = sine(rate, 440.0, frames);
-                const auto render = [&](EngineKind kind, float first, float then) {
+                const char* name = kParameters[index].name;
+                for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
                     auto engine = engineAt(rate, kind);
-                    engine->setParameter(index, first);
+                    engine->setParameter(kDrySw, wetOnly ? 0.0f : 1.0f);
+                    engine->setParameter(index, 1.0f - to);
                     Signal out(frames);
                     for (std::size_t start = 0; start < frames; start += kCycle) {
                         const std::size_t end = std::min(frames, start + kCycle);
                         const auto change =
-                            EngineEvent::parameterChange(static_cast<std::uint32_t>(turn - start), index, then);
+                            EngineEvent::parameterChange(static_cast<std::uint32_t>(turn - start), index, to);
                         processRange(*engine, in, out, start, end,
                                      start <= turn && turn < end ? std::vector<EngineEvent>{change}
                                                                  : std::vector<EngineEvent>{});
                     }
-                    return out;
-                };
-                const float from = 1.0f - to;
-                const float steady = std::max(largestStep(render(EngineKind::refined, from, from), turn - 4000, turn),
-                                              largestStep(render(EngineKind::refined, to, to), turn, turn + 4000));
-                const char* name = kParameters[index].name;
-                EXPECT_LE(largestStep(render(EngineKind::refined, from, to), turn - 4000, turn + 4000), 1.25f * steady)
-                    << name << " to " << to << " at " << rate;
-                // The measure hears a click: Original's on the dry signal,
-                // which the switches cut at a sample well away from zero.
-                if (index == kInputSw || index == kDrySw) {
-                    EXPECT_GT(largestStep(render(EngineKind::original, from, to), turn - 4000, turn + 4000),
-                              1.25f * steady)
-                        << "Original: " << name << " to " << to << " at " << rate;
+                    const float steady = std::max(largestStep(out, turn - span, turn),
+                                                  largestStep(out, turn + settled, turn + settled + span));
+                    const float changing = largestStep(out, turn - 1, turn + settled);
+                    if (kind == EngineKind::refined) {
+                        EXPECT_LE(changing, 1.25f * steady) << name << " to " << to << " at " << rate;
+                    } else if (originalClicks) {  // the measure hears the click where Original makes one
+                        EXPECT_GT(changing, 1.25f * steady) << "Original: " << name << " to " << to << " at " << rate;
+                    }
                 }
             }
 }
