@@ -28,7 +28,7 @@ Signal sine(double rate, double hz, std::size_t frames)
 }
 
 // A parameter drawn as a line over one second, as a host sends it: one value
-// at the start of each cycle; or held still at the line's middle.
+// at the start of each cycle.
 struct Line {
     const char* name;
     int index;
@@ -43,19 +43,24 @@ const Line kLines[] = {
     {"room size", kRoomSize, 0.3f, 0.8f, 1000.0, false}, {"resonance", kHPReson, 0.0f, 0.6f, 1000.0, false},
 };
 
-Signal renderLine(double rate, EngineKind kind, const Line& line, bool moving)
+// The tone plays kSettle seconds before the line starts, for the tank to
+// reach its steady state.
+constexpr double kSettle = 6.0;
+
+Signal renderLine(double rate, EngineKind kind, const Line& line)
 {
     auto engine = engineAt(rate, kind);
     engine->setParameter(line.dryOnly ? kWetSw : kDrySw, 0.0f);
-    engine->setParameter(line.index, moving ? line.from : 0.5f * (line.from + line.to));
-    const Signal in = sine(rate, line.tone, static_cast<std::size_t>(rate * 1.1));
+    engine->setParameter(line.index, line.from);
+    const auto settle = static_cast<std::size_t>(rate * kSettle);
+    const Signal in = sine(rate, line.tone, settle + static_cast<std::size_t>(rate * 1.1));
     Signal out(in.frames());
     for (std::size_t start = 0; start < in.frames(); start += kCycle) {
-        const double along = std::min(1.0, static_cast<double>(start) / rate);
+        const double along = std::clamp((static_cast<double>(start) - static_cast<double>(settle)) / rate, 0.0, 1.0);
         const float value = static_cast<float>(line.from + (line.to - line.from) * along);
         const std::vector<EngineEvent> events = {EngineEvent::parameterChange(0, line.index, value)};
         processRange(*engine, in, out, start, std::min(in.frames(), start + kCycle),
-                     moving ? events : std::vector<EngineEvent>{});
+                     start >= settle ? events : std::vector<EngineEvent>{});
     }
     return out;
 }
@@ -63,31 +68,21 @@ Signal renderLine(double rate, EngineKind kind, const Line& line, bool moving)
 // Away from the tone, over most of the line.
 double zipper(const Signal& out, double rate, double tone)
 {
-    return decibelsAwayFromTone(out.left, 8192, 32768, rate, tone);
+    return decibelsAwayFromTone(out.left, static_cast<std::size_t>(rate * kSettle) + 8192, 32768, rate, tone);
 }
 
+// With the tank settled, a still tone measures at the analysis's own floor
+// (-93 to -113 dB): a line is held well under that of Original's steps, and
+// under a level no step of theirs comes near.
 TEST(Glides, ALineDrawnInCyclesSoundsAsALine)
 {
     for (double rate : kRates)
         for (const Line& line : kLines) {
-            const double still = zipper(renderLine(rate, EngineKind::refined, line, false), rate, line.tone);
-            const double moving = zipper(renderLine(rate, EngineKind::refined, line, true), rate, line.tone);
-            // The dry path's still sine is as pure as the measure gets: a
-            // level there is held to a floor instead.
-            if (line.dryOnly)
-                EXPECT_LE(moving, -70.0) << line.name << " at " << rate;
-            else
-                EXPECT_LE(moving, still + 8.0) << line.name << " at " << rate;
+            const double moving = zipper(renderLine(rate, EngineKind::refined, line), rate, line.tone);
+            const double original = zipper(renderLine(rate, EngineKind::original, line), rate, line.tone);
+            EXPECT_LE(moving, -75.0) << line.name << " at " << rate;
+            EXPECT_LE(moving, original - 25.0) << line.name << " at " << rate;
         }
-}
-
-// The measure hears the staircase: Original's steps stand well above.
-TEST(Glides, OriginalKeepsItsSteps)
-{
-    const Line& level = kLines[0];
-    const double still = zipper(renderLine(44100.0, EngineKind::original, level, false), 44100.0, level.tone);
-    const double moving = zipper(renderLine(44100.0, EngineKind::original, level, true), 44100.0, level.tone);
-    EXPECT_GE(moving, still + 15.0);
 }
 
 // The largest step between neighbouring samples over frames from..to.
