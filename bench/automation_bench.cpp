@@ -129,6 +129,8 @@ BENCHMARK(BM_AutomationGlides)
     ->Arg(kHPFilter)
     ->Arg(kHPReson)
     ->Arg(kRoomSize)
+    ->Arg(kMode)
+    ->Arg(kBitRotSw)
     ->Iterations(60);
 
 // Arguments: parameter, block size.
