@@ -326,6 +326,8 @@ private:
     bool bitRotBlending = false;
     float bitRotBlend = 0.0f;
     void blendSwitch(int index, float blend);
+    // A step of Bit Rot's rate: its ratio, its phase going on.
+    void glideBitRot(float value);
     // Whether Bit Rot runs, and its share of the wet signal.
     bool bitRotRuns() const { return parameterValues[kBitRotSw] != 0.0f || bitRotBlending; }
     float bitRotShare() const { return bitRotBlending ? bitRotBlend : 1.0f; }

@@ -34,7 +34,8 @@ inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
         kinds[gain] = {0.03f, 32};
     // The tone: filters along their curves, their coefficients made at every
     // step; the room size along its feedback.
-    for (int tone : {kRoomSize, kLPFilter, kHPFilter, kHPReson})
+    // Bit Rot's rate glides without starting its phase again.
+    for (int tone : {kRoomSize, kLPFilter, kHPFilter, kHPReson, kBitRot})
         kinds[tone] = {0.04f, 16};
     // Hold: the tank's feedback, input and damping blend between their
     // normal settings and the hold's.

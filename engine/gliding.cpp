@@ -29,6 +29,15 @@ void Engine::blendSwitch(int index, float blend)
     }
 }
 
+void Engine::glideBitRot(float value)
+{
+    wake();
+    parameterValues[kBitRot] = value;
+    if (!glides.moving(kBitRot))
+        glides.stand(kBitRot, value);
+    bitRotL.ratio = bitRotR.ratio = bitRotRatio(value);
+}
+
 void Engine::stopGliding()
 {
     playing = false;

@@ -149,6 +149,9 @@ bool Engine::act(const EngineEvent& event)
     } else if (event.kind == EngineEvent::Kind::blendStep) {
         blendSwitch(event.index, event.value);
         changed = true;
+    } else if (event.kind == EngineEvent::Kind::glideStep && event.index == kBitRot) {
+        glideBitRot(event.value);
+        changed = true;
     } else if (event.kind == EngineEvent::Kind::glideStep) {
         changed = !inForce(event.index, event.value);
         if (changed)
