@@ -2,7 +2,7 @@
 // line of a fixed time instead of at once: a host that sends one value per
 // processing cycle is heard as the line it draws, not as a staircase. A line
 // is applied as value steps a few frames apart, the last one the new value
-// itself; a new value starts a new line from where the old one stands.
+// itself; a new value turns a moving line at its next step.
 #pragma once
 
 #include <array>
@@ -33,8 +33,8 @@ inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
     for (int gain : {kInLevel, kInputSw, kWetLevel, kWetSw, kDryLevel, kDrySw})
         kinds[gain] = {0.03f, 32};
     // The tone: filters along their curves, their coefficients made at every
-    // step; the room size along its feedback.
-    // Bit Rot's rate glides without starting its phase again.
+    // step; the room size along its feedback; Bit Rot's rate without starting
+    // its phase again.
     for (int tone : {kRoomSize, kLPFilter, kHPFilter, kHPReson, kBitRot})
         kinds[tone] = {0.04f, 16};
     // Hold: the tank's feedback, input and damping blend between their
