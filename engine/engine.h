@@ -42,8 +42,9 @@
 struct EngineEvent {
     // glideStep: the engine's own step along a glide, a value in force
     // without being the parameter's stored value; blendStep: a crossfading
-    // switch's blend of its two states, 0 to 1.
-    enum class Kind : std::uint8_t { midi, parameter, glideStep, blendStep };
+    // switch's blend of its two states, 0 to 1; stored: a host's value the
+    // engine has stored already, taken at once at its frame.
+    enum class Kind : std::uint8_t { midi, parameter, glideStep, blendStep, stored };
     Kind kind;
     std::uint32_t frame;
     std::uint8_t midi[3];  // status, data 1, data 2 (kind midi)
@@ -61,6 +62,10 @@ struct EngineEvent {
     static EngineEvent glide(std::uint32_t frame, int index, float value, bool blend = false)
     {
         return {blend ? Kind::blendStep : Kind::glideStep, frame, {0, 0, 0}, index, value};
+    }
+    static EngineEvent storedValue(std::uint32_t frame, int index, float value)
+    {
+        return {Kind::stored, frame, {0, 0, 0}, index, value};
     }
 };
 

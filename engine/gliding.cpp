@@ -110,9 +110,9 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
                 continue;
             }
             // A gliding parameter's value is stored here, in the order of the
-            // host's events, and whatever of it acts at its frame goes on as
-            // a step, which stores nothing. Changes queued before it go first,
-            // as at any event.
+            // host's events; what of it acts at its frame goes on as a value
+            // stored already. Changes queued before it go first, as at any
+            // event.
             if (!storeParameter(event.index, event.value))
                 continue;
             applyPendingChanges();
@@ -123,7 +123,7 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
             if (!heard)
                 glides.place(event.index, event.value);
             if (!heard || !glides.retarget(event.index, event.value, at))
-                list[count++] = EngineEvent::glide(frame, event.index, event.value);
+                list[count++] = EngineEvent::storedValue(frame, event.index, event.value);
         }
         const float* in[2] = {inputs[0] + start, inputs[1] + start};
         float* out[2] = {outputs[0] + start, outputs[1] + start};

@@ -152,7 +152,7 @@ bool Engine::act(const EngineEvent& event)
     } else if (event.kind == EngineEvent::Kind::glideStep && event.index == kBitRot) {
         glideBitRot(event.value);
         changed = true;
-    } else if (event.kind == EngineEvent::Kind::glideStep) {
+    } else if (event.kind == EngineEvent::Kind::glideStep || event.kind == EngineEvent::Kind::stored) {
         changed = !inForce(event.index, event.value);
         if (changed)
             applyParameter(event.index, event.value);

@@ -168,6 +168,28 @@ TEST(Glides, ProgramsGlide)
         }
 }
 
+// Values a host sets at the first frame after a start, before anything is
+// heard, take effect at once in Refined too: every parameter set there gives
+// Original's samples, Bit Rot's phase starting again as there.
+TEST(Glides, NoneBeforeTheFirstFrame)
+{
+    const Signal in = noiseSignal(4096, 21);
+    std::vector<EngineEvent> setUp;
+    for (int index = 0; index < kNumParams; ++index)
+        setUp.push_back(EngineEvent::parameterChange(0, index, kFactoryPrograms[2].values[index]));
+    Signal out[2] = {Signal(in.frames()), Signal(in.frames())};
+    for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
+        auto engine = engineAt(44100.0, kind, 6);
+        Signal& o = out[static_cast<int>(kind)];
+        processRange(*engine, in, o, 0, 1000);
+        engine->setActive(false);
+        engine->setActive(true);
+        processRange(*engine, in, o, 1000, 2024, setUp);
+        processRange(*engine, in, o, 2024, in.frames());
+    }
+    EXPECT_TRUE(sameSignal(out[0], out[1]));
+}
+
 // A glide starts at its event's frame, also where the dry path runs at the
 // host's rate beside a resampled wet path: the samples before it are
 // Original's, the one at it is not.
