@@ -196,7 +196,7 @@ template <class V> struct ChainRun {
             filters<false, false>();
         combRowsBack();
         advanceCombs();
-        const bool delayed = scheduled || fx.parameterValues[kPreDelaySw] != 0.0f;
+        const bool delayed = scheduled || fx.parameterValues[kPreDelaySw] != 0.0f || fx.preDelayBlending;
         if (delayed)
             preDelays<scheduled>();
         outputs<adding, scheduled>(outL, outR, wetFactor, delayed);
@@ -577,19 +577,30 @@ private:
                 // The changes that leave the delays as they are go on in one stretch.
                 const ChainSettings& c = schedule.settings[k];
                 for (next = k + 1; next < schedule.changes && !schedule.settings[next].preDelaySet &&
-                                   schedule.settings[next].delayed == c.delayed;
+                                   schedule.settings[next].delayed == c.delayed && !c.preDelayFading &&
+                                   !schedule.settings[next].preDelayFading;
                      ++next) {
                 }
                 const int from = schedule.changeFrame[k], to = std::min(schedule.changeFrame[next], count);
+                if (c.preDelayClears)
+                    fx.clearPreDelays();
                 for (int side = 0; side < 2; ++side) {
                     if (c.preDelaySet)
-                        delay_set_attr(delays[side], DELAY_ATTR_TIME_MS, c.preDelayMs);
-                    if (c.delayed)
+                        fx.setPreDelayTime(*delays[side], c.preDelayMs);
+                    if (c.preDelayFading)
+                        fade(*delays[side], c.preDelayFade, c.preDelayShare, in[side] + from, s.wet[side] + from,
+                             to - from);
+                    else if (c.delayed)
                         delayRun(*delays[side], in[side] + from, s.wet[side] + from, to - from);
                     else
                         std::memcpy(s.wet[side] + from, in[side] + from, (to - from) * sizeof(float));
                 }
             }
+        } else if (fx.preDelayBlending) {
+            if (fx.preDelayClears)
+                fx.clearPreDelays();
+            for (int side = 0; side < 2; ++side)
+                fade(*delays[side], fx.preDelayFade, fx.preDelayBlend, in[side], s.wet[side], count);
         } else {
             for (int side = 0; side < 2; ++side)
                 delayRun(*delays[side], in[side], s.wet[side], count);
@@ -597,6 +608,13 @@ private:
         // The samples past the run stay out of the peaks and the output.
         for (int i = count; i % W != 0; ++i)
             s.wet[0][i] = s.wet[1][i] = 0.0f;
+    }
+
+    // n samples through a pre-delay's crossfade: rare, a sample at a time.
+    static void fade(delay& d, const PreDelayFade& f, float share, const float* in, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = preDelayFadeStep(d, f, share, in[i]);
     }
 
     // n samples through a delay.

@@ -30,6 +30,12 @@ void Engine::settingsInForce(ChainSettings& settings)
     settings.delayed = parameterValues[kPreDelaySw] != 0.0f;
     settings.preDelaySet = false;
     settings.preDelayMs = preDelayMs(parameterValues[kPreDelay]);
+    settings.preDelayFading = preDelayBlending;
+    settings.preDelayShare = preDelayBlend;
+    settings.preDelayFade = preDelayFade;
+    // The chain empties the rings at this frame, no sooner.
+    settings.preDelayClears = preDelayClears;
+    preDelayClears = false;
 }
 
 namespace {
@@ -116,9 +122,11 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         ChainSettings& settings = s.settings[s.changes - 1];
         const bool restarted = sameFrame && settings.bitRotRestarts;
         const bool wasSet = sameFrame && settings.preDelaySet;
+        const bool wasCleared = sameFrame && settings.preDelayClears;
         settingsInForce(settings);
         settings.bitRotRestarts = restarts || restarted;
         settings.preDelaySet = timeSet || wasSet;
+        settings.preDelayClears = settings.preDelayClears || wasCleared;
     }
     s.changeFrame[s.changes] = kRun + 1;  // never reached
     s.bitRot = false;
@@ -132,8 +140,10 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     }
     bitRotL.phase = phases[0];
     bitRotR.phase = phases[1];
-    if (!anyChange)
+    if (!anyChange) {
+        preDelayClears = s.settings[0].preDelayClears;  // for the run without a schedule
         return false;
+    }
 
     // Every frame of the rows, also past the run, where vectors read.
     for (int k = 0; k < s.changes; ++k) {

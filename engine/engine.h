@@ -29,6 +29,7 @@
 #include "engine/engine_kind.h"
 #include "engine/glide_set.h"
 #include "engine/parameters.h"
+#include "engine/pre_delay_fade.h"
 #include "engine/program.h"
 #include "engine/program_set.h"
 #include "engine/readout.h"
@@ -42,9 +43,10 @@
 struct EngineEvent {
     // glideStep: the engine's own step along a glide, a value in force
     // without being the parameter's stored value; blendStep: a crossfading
-    // switch's blend of its two states, 0 to 1; stored: a host's value the
-    // engine has stored already, taken at once at its frame.
-    enum class Kind : std::uint8_t { midi, parameter, glideStep, blendStep, stored };
+    // switch's blend of its two states, 0 to 1; fadeTo: the value a
+    // pre-delay crossfade starting at its frame ends on; stored: a host's
+    // value the engine has stored already, taken at once at its frame.
+    enum class Kind : std::uint8_t { midi, parameter, glideStep, blendStep, fadeTo, stored };
     Kind kind;
     std::uint32_t frame;
     std::uint8_t midi[3];  // status, data 1, data 2 (kind midi)
@@ -62,6 +64,10 @@ struct EngineEvent {
     static EngineEvent glide(std::uint32_t frame, int index, float value, bool blend = false)
     {
         return {blend ? Kind::blendStep : Kind::glideStep, frame, {0, 0, 0}, index, value};
+    }
+    static EngineEvent fadeTarget(std::uint32_t frame, int index, float value)
+    {
+        return {Kind::fadeTo, frame, {0, 0, 0}, index, value};
     }
     static EngineEvent storedValue(std::uint32_t frame, int index, float value)
     {
@@ -94,6 +100,12 @@ struct ChainSettings {
     bool delayed;      // through the pre-delays
     bool preDelaySet;  // the pre-delays' time was set at this frame, to
     float preDelayMs;  // this
+    // Refined's crossfade of the pre-delay's settings, at this share of the
+    // way; its rings emptied at this frame first.
+    bool preDelayFading;
+    bool preDelayClears;
+    float preDelayShare;
+    PreDelayFade preDelayFade;
 };
 
 // The events a piece's runs meet at their frames, and the frame (in the
@@ -330,7 +342,21 @@ private:
     float holdBlend = 0.0f;
     bool bitRotBlending = false;
     float bitRotBlend = 0.0f;
+    // The pre-delay's crossfade (engine/pre_delay_fade.h), and whether its
+    // rings are to be emptied before its first sample.
+    bool preDelayBlending = false;
+    float preDelayBlend = 0.0f;
+    PreDelayFade preDelayFade;
+    bool preDelayClears = false;
     void blendSwitch(int index, float blend);
+    void aimPreDelay(int index, float value);
+    int preDelayLength(float value) const;
+    void clearPreDelays();
+    // In Refined the pre-delays' rings hold their whole capacity of history;
+    // in Original a ring is as long as the delay, as it always was.
+    bool wideRings = false;
+    void shapeRings(bool wide);
+    void setPreDelayTime(delay& d, float ms) const;
     // A step of Bit Rot's rate: its ratio, its phase going on.
     void glideBitRot(float value);
     // Whether Bit Rot runs, and its share of the wet signal.

@@ -4,30 +4,59 @@
 #include <bit>
 #include <cmath>
 
+namespace {
+
+bool same(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+}  // namespace
+
 bool GlideSet::retarget(int index, float to, std::int32_t frame)
 {
     Line& line = lines[index];
-    if (moving(index) && std::bit_cast<std::uint32_t>(line.last) == std::bit_cast<std::uint32_t>(to))
+    const GlideKind& kind = kGlides[index];
+    if (moving(index) && same(line.last, to)) {
+        line.waiting = false;
         return true;  // a value resent changes no line
+    }
+    if (kind.queues && queueMoving()) {
+        line.waiting = true;
+        line.waits = to;
+        return true;
+    }
     // At rest there already: a switch's value of the state in force is
     // taken at once; any other value is in force.
-    const float end = onLine(index, to);
-    if (!moving(index) && std::bit_cast<std::uint32_t>(line.now) == std::bit_cast<std::uint32_t>(end))
-        return !kGlides[index].crossfade();
+    if (!moving(index) && same(line.now, onLine(index, to)))
+        return kind.on == nullptr;
     // A line at rest starts at the value's frame; a moving one turns at its
     // next step, so that a value at every frame costs no more steps.
-    if (!moving(index)) {
+    start(index, to, moving(index) ? line.frame : frame);
+    return true;
+}
+
+void GlideSet::start(int index, float to, std::int32_t frame)
+{
+    Line& line = lines[index];
+    const GlideKind& kind = kGlides[index];
+    if (!moving(index))
         ++count;
-        line.frame = frame;
-    }
-    line.from = line.now;
-    line.to = end;
+    line.frame = frame;
+    line.from = kind.queues ? 0.0f : line.now;
+    line.to = kind.queues ? 1.0f : onLine(index, to);
     line.last = to;
     line.step = 0;
-    const GlideKind& kind = kGlides[index];
     line.steps = std::max(1, static_cast<int>(std::lround(kind.seconds * rate / kind.stepFrames)));
     next = std::min(next, line.frame);
-    return true;
+}
+
+bool GlideSet::queueMoving() const
+{
+    for (int index = 0; index < kNumParams; ++index)
+        if (kGlides[index].queues && moving(index))
+            return true;
+    return false;
 }
 
 void GlideSet::place(int index, float value)
@@ -37,6 +66,7 @@ void GlideSet::place(int index, float value)
         --count;
         findNext();
     }
+    lines[index].waiting = false;
     lines[index].now = onLine(index, value);
 }
 
@@ -49,25 +79,33 @@ void GlideSet::findNext()
                 next = std::min(next, line.frame);
 }
 
-void GlideSet::takeStep(int& index, float& value, bool& blend)
+GlideSet::Step GlideSet::takeStep()
 {
-    index = static_cast<int>(
+    const int index = static_cast<int>(
         std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.steps != 0 && l.frame == next; }) -
         lines.begin());
     Line& line = lines[index];
+    const GlideKind& kind = kGlides[index];
     ++line.step;
     const bool last = line.step == line.steps;
-    line.now =
-        last ? line.to
-             : line.from + (line.to - line.from) * (static_cast<float>(line.step) / static_cast<float>(line.steps));
-    blend = kGlides[index].crossfade() && !last;
-    value = last ? line.last : line.now;
-    line.frame += kGlides[index].stepFrames;
-    if (line.step == line.steps) {
+    const float along =
+        line.from + (line.to - line.from) * (static_cast<float>(line.step) / static_cast<float>(line.steps));
+    const Step taken{index, last ? line.last : along, kind.crossfade() && !last, line.step == 1};
+    line.now = !last ? along : kind.queues ? onLine(index, line.last) : line.to;
+    line.frame += kind.stepFrames;
+    if (last) {
         line.steps = 0;
         --count;
+        // The values that waited start their lines at the next step's frame.
+        if (kind.queues && !queueMoving())
+            for (int other = 0; other < kNumParams; ++other)
+                if (lines[other].waiting) {
+                    lines[other].waiting = false;
+                    start(other, lines[other].waits, line.frame);
+                }
     }
     findNext();
+    return taken;
 }
 
 void GlideSet::moveOn(std::int32_t frames)

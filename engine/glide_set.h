@@ -2,7 +2,8 @@
 // line of a fixed time instead of at once: a host that sends one value per
 // processing cycle is heard as the line it draws, not as a staircase. A line
 // is applied as value steps a few frames apart, the last one the new value
-// itself; a new value turns a moving line at its next step.
+// itself; a new value turns a moving line at its next step (the pre-delay's
+// waits for its end).
 #pragma once
 
 #include <array>
@@ -22,7 +23,11 @@ struct GlideKind {
     // or 1) to the other's, and its last step is the value itself. The
     // state a value means:
     bool (*on)(float value) = nullptr;
-    bool crossfade() const { return on != nullptr; }
+    // The pre-delay's time and switch: a line is a crossfade from the
+    // settings in force (0) to the new ones (1), and a value that comes while
+    // one of them moves waits for its end, since only two settings can sound.
+    bool queues = false;
+    bool crossfade() const { return on != nullptr || queues; }
 };
 
 inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
@@ -42,6 +47,10 @@ inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
     kinds[kMode] = {0.03f, 16, [](float value) { return value >= kHoldThreshold; }};
     // Bit Rot: its down-sampled signal and the signal it takes blend.
     kinds[kBitRotSw] = {0.03f, 16, [](float value) { return value != 0.0f; }};
+    // The pre-delay: the signal through the old time, or past the delay,
+    // fades into the new.
+    kinds[kPreDelay] = {0.03f, 16, nullptr, true};
+    kinds[kPreDelaySw] = {0.03f, 16, [](float value) { return value != 0.0f; }, true};
     return kinds;
 }();
 
@@ -63,25 +72,36 @@ public:
 
     bool moving() const { return count > 0; }
     bool moving(int index) const { return lines[index].steps != 0; }
-    // The value the parameter ends on while moving.
+    // The value the parameter's line ends on while moving.
     float target(int index) const { return lines[index].last; }
 
     // The frame of the earliest step due, or kNoStep.
     std::int32_t nextFrame() const { return next; }
     // Takes that step: the parameter and its value, or a switch's blend
-    // (blend true) before its last step.
-    void takeStep(int& index, float& value, bool& blend);
+    // (blend true) before its last step; first: the line's first step.
+    struct Step {
+        int index;
+        float value;
+        bool blend, first;
+    };
+    Step takeStep();
     // A processing call of `frames` frames is over: frames count from the next.
     void moveOn(std::int32_t frames);
     // Every line ends at once on its end: apply(index, value) for each.
     template <class Apply> void finish(Apply apply)
     {
-        for (int index = 0; index < kNumParams && count > 0; ++index)
+        for (int index = 0; index < kNumParams; ++index) {
+            Line& line = lines[index];
             if (moving(index)) {
-                lines[index].steps = 0;
+                line.steps = 0;
                 --count;
-                apply(index, lines[index].last);
+                apply(index, line.last);
             }
+            if (line.waiting) {
+                line.waiting = false;
+                apply(index, line.waits);
+            }
+        }
         next = kNoStep;
     }
 
@@ -92,16 +112,20 @@ private:
         float last = 0.0f;             // the value the line ends on
         int step = 0, steps = 0;       // steps taken and in all; 0 in all: not moving
         std::int32_t frame = 0;        // the next step's, in the call
+        bool waiting = false;          // a queuing kind's value waits for the moving line's end:
+        float waits = 0.0f;            // this
     };
     // A switch's state for a value as a blend, 0 or 1; any other value itself.
     static float onLine(int index, float value)
     {
         const GlideKind& kind = kGlides[index];
-        return !kind.crossfade() ? value : kind.on(value) ? 1.0f : 0.0f;
+        return !kind.on ? value : kind.on(value) ? 1.0f : 0.0f;
     }
     std::array<Line, kNumParams> lines{};
     int count = 0;                // lines moving
     std::int32_t next = kNoStep;  // the earliest step's frame
     void findNext();
+    void start(int index, float to, std::int32_t frame);
+    bool queueMoving() const;
     double rate = 44100.0;
 };

@@ -19,13 +19,19 @@ void Engine::takeValue(int index, float value)
 void Engine::blendSwitch(int index, float blend)
 {
     wake();
-    if (index == kMode) {
+    switch (index) {
+    case kMode:
         holdBlend = blend;
         holdBlending = true;
         update();
-    } else {  // Bit Rot's switch
+        break;
+    case kBitRotSw:
         bitRotBlend = blend;
         bitRotBlending = true;
+        break;
+    default:  // the pre-delay's time or switch, started by aimPreDelay
+        preDelayBlend = blend;
+        break;
     }
 }
 
@@ -89,16 +95,17 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
             const std::int32_t at = hostFirst ? host : step;
             if (at == GlideSet::kNoStep || (at >= end && (end < frames || !hostFirst)))
                 break;
-            if (count == kGlideEvents) {
+            // Room for a step and the value its crossfade ends on.
+            if (count >= kGlideEvents - 1) {
                 end = at;
                 break;
             }
             if (!hostFirst) {
-                int index = 0;
-                float value = 0.0f;
-                bool blend = false;
-                glides.takeStep(index, value, blend);
-                list[count++] = EngineEvent::glide(static_cast<std::uint32_t>(at - start), index, value, blend);
+                const auto frame = static_cast<std::uint32_t>(at - start);
+                const GlideSet::Step step = glides.takeStep();
+                if (step.first && kGlides[step.index].queues)
+                    list[count++] = EngineEvent::fadeTarget(frame, step.index, glides.target(step.index));
+                list[count++] = EngineEvent::glide(frame, step.index, step.value, step.blend);
                 continue;
             }
             const EngineEvent& event = events[next++];

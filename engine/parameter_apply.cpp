@@ -56,13 +56,6 @@ float Engine::levelGain(int level)
     return levelOf(parameterValues[level]) * parameterValues[kParameters[level].levelSwitch];
 }
 
-void Engine::applyPreDelayTime()
-{
-    const float ms = preDelayMs(parameterValues[kPreDelay]);
-    delay_set_attr(&preDelayL, DELAY_ATTR_TIME_MS, ms);
-    delay_set_attr(&preDelayR, DELAY_ATTR_TIME_MS, ms);
-}
-
 bool Engine::inForce(int index, float value) const
 {
     if (!isParameter(index) ||
@@ -75,6 +68,9 @@ bool Engine::inForce(int index, float value) const
         return std::bit_cast<std::uint32_t>(tankMode) == std::bit_cast<std::uint32_t>(value);
     case kBitRot:  // setting the ratio starts Bit Rot's phase again
         return false;
+    case kPreDelay:  // setting either ends the pre-delay's crossfade
+    case kPreDelaySw:
+        return !preDelayBlending;
     default:
         return true;
     }
@@ -87,7 +83,7 @@ bool Engine::changeNothing(const EngineEvent* first, const EngineEvent* last) co
     // Events that change nothing leave the next one's comparison as it was.
     for (; first != last; ++first)
         if (first->kind == EngineEvent::Kind::midi || first->kind == EngineEvent::Kind::blendStep ||
-            !inForce(first->index, first->value))
+            first->kind == EngineEvent::Kind::fadeTo || !inForce(first->index, first->value))
             return false;
     return true;
 }
@@ -101,9 +97,11 @@ void Engine::applyParameter(int index, float value)
 
     switch (index) {
     case kPreDelay:
+        preDelayBlending = false;
         applyPreDelayTime();
         break;
     case kPreDelaySw:
+        preDelayBlending = false;
         if (value != 0.0f)
             applyPreDelayTime();
         break;

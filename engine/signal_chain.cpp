@@ -60,6 +60,8 @@ void Engine::process(const float* const* inputs, float* const* outputs, std::int
     if (!refined && glides.moving())
         stopGliding();
     gliding = refined;
+    if (wideRings != refined)
+        shapeRings(refined);
     // The call's peaks are the largest of its pieces'; a call of no frames shows 0.
     float peaks[6] = {};
     if (gliding)
@@ -146,6 +148,9 @@ bool Engine::act(const EngineEvent& event)
         wake();
         handleMidi(event.midi, 3);
         changed = true;
+    } else if (event.kind == EngineEvent::Kind::fadeTo) {
+        aimPreDelay(event.index, event.value);
+        changed = true;
     } else if (event.kind == EngineEvent::Kind::blendStep) {
         blendSwitch(event.index, event.value);
         changed = true;
@@ -212,6 +217,9 @@ ChainResult Engine::runSamples(const float* const* inputs, float* const* outputs
     const bool bitRotMixed = bitRotBlending;
     const float bitRotShared = bitRotShare();
     const bool delayed = parameterValues[kPreDelaySw] != 0.0f;
+    const bool fading = preDelayBlending;
+    if (preDelayClears)
+        clearPreDelays();
     filter_downsample* bitRots[2] = {&bitRotL, &bitRotR};
     filter_2_pole_low_pass* lowPasses[2] = {&lpFilterL, &lpFilterR};
     filter_multimode* highPasses[2] = {&hpFilterL, &hpFilterR};
@@ -246,7 +254,9 @@ ChainResult Engine::runSamples(const float* const* inputs, float* const* outputs
             }
             x = filter_multimode_dsp(highPasses[side], filter_2_pole_low_pass_dsp(lowPasses[side], x));
             nonFinite = nonFinite + x * 0.0f;
-            if (delayed)
+            if (fading)
+                x = preDelayFadeStep(*preDelays[side], preDelayFade, preDelayBlend, x);
+            else if (delayed)
                 x = delay_dsp(preDelays[side], x);
             const float w = x * wetFactor, d = in[side] * dryGain;
             raise(peaks[2 + side], d);
@@ -292,7 +302,5 @@ void Engine::recoverFromNonFinite()
         m->low = m->high = m->band = m->notch = 0.0;
         m->output = 0.0f;
     }
-    for (delay* d : {&preDelayL, &preDelayR})
-        if (d->buffer)
-            std::memset(d->buffer, 0, (d->max_length + 1) * sizeof(float));
+    clearPreDelays();
 }

@@ -94,32 +94,37 @@ float largestStep(const Signal& s, std::size_t from, std::size_t to)
     return largest;
 }
 
-// A switch turned under a sine fades, and the hold blends the tank's
-// settings: no step during the change larger than the signal's largest step
-// before it or once it has settled (a quarter more at most), where a switch
-// taken at once clicks. The switches on the wet path alone are heard on the
-// wet signal alone.
+// A switch turned under a sine fades, the hold blends the tank's settings
+// and the pre-delay's time crossfades: no step during the change larger than
+// the signal's largest step before it or once it has settled (a quarter more
+// at most), where a change taken at once clicks. The changes on the wet path
+// alone are heard on the wet signal alone; the pre-delay is short enough for
+// its signal to have settled in the span looked at, and its two times half a
+// period of the tone apart.
 TEST(Glides, SwitchesFade)
 {
     const std::size_t turn = 20000, frames = 30000, settled = 2500, span = 4000;
     const struct {
         int index;
+        float values[2];  // turned from each to the other
         bool wetOnly;
         bool originalClicks;  // in every case of the table
-    } switches[] = {{kInputSw, false, true},
-                    {kWetSw, true, true},
-                    {kDrySw, false, true},
-                    {kMode, true, false},
-                    {kBitRotSw, true, false}};
+    } switches[] = {{kInputSw, {0.0f, 1.0f}, false, true},    {kWetSw, {0.0f, 1.0f}, true, true},
+                    {kDrySw, {0.0f, 1.0f}, false, true},      {kMode, {0.0f, 1.0f}, true, false},
+                    {kBitRotSw, {0.0f, 1.0f}, true, false},   {kPreDelaySw, {0.0f, 1.0f}, true, true},
+                    {kPreDelay, {0.02f, 0.0228f}, true, true}};
     for (double rate : kRates)
-        for (const auto& [index, wetOnly, originalClicks] : switches)
-            for (float to : {0.0f, 1.0f}) {
+        for (const auto& [index, values, wetOnly, originalClicks] : switches)
+            for (int turned : {0, 1}) {
+                const float to = values[turned];
                 const Signal in = sine(rate, 440.0, frames);
                 const char* name = kParameters[index].name;
                 for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
                     auto engine = engineAt(rate, kind);
                     engine->setParameter(kDrySw, wetOnly ? 0.0f : 1.0f);
-                    engine->setParameter(index, 1.0f - to);
+                    engine->setParameter(kPreDelay, 0.02f);
+                    engine->setParameter(kPreDelaySw, 1.0f);
+                    engine->setParameter(index, values[1 - turned]);
                     Signal out(frames);
                     for (std::size_t start = 0; start < frames; start += kCycle) {
                         const std::size_t end = std::min(frames, start + kCycle);
@@ -216,6 +221,51 @@ TEST(Glides, StartAtTheirEventsFrame)
             ++first;
         EXPECT_EQ(first, at) << rate;
     }
+}
+
+// Once the pre-delay's crossfade is over and the new delay has given out
+// what it was fed before the crossfade ended, the wet signal is, sample for
+// sample, that of an engine set that way from the start: the delay read the
+// signal it was given that long ago, whichever time it had before.
+TEST(Glides, PreDelayFadesIntoTheNewSettingsSamples)
+{
+    const struct {
+        float from[2], to[2];  // PrDly Sw, PreDelay
+    } changes[] = {{{1.0f, 0.1f}, {1.0f, 0.3f}},
+                   {{1.0f, 0.3f}, {1.0f, 0.1f}},
+                   {{1.0f, 0.2f}, {0.0f, 0.2f}},
+                   {{0.0f, 0.2f}, {1.0f, 0.2f}},
+                   {{0.0f, 0.3f}, {1.0f, 0.1f}}};
+    const std::size_t turn = 10000, frames = 40960;
+    const Signal in = noiseSignal(frames, 9);
+    for (double rate : kRates)
+        for (const auto& [from, to] : changes) {
+            const auto render = [&](const float(&first)[2], const float(&then)[2]) {
+                auto engine = engineAt(rate, EngineKind::refined);
+                engine->setParameter(kDrySw, 0.0f);
+                engine->setParameter(kPreDelaySw, first[0]);
+                engine->setParameter(kPreDelay, first[1]);
+                Signal out(frames);
+                for (std::size_t start = 0; start < frames; start += kCycle) {
+                    std::vector<EngineEvent> events;
+                    if (start <= turn && turn < start + kCycle)
+                        for (int k : {0, 1})
+                            events.push_back(EngineEvent::parameterChange(static_cast<std::uint32_t>(turn - start),
+                                                                          k == 0 ? kPreDelaySw : kPreDelay, then[k]));
+                    processRange(*engine, in, out, start, start + kCycle, events);
+                }
+                return out;
+            };
+            const Signal changed = render(from, to), set = render(to, to);
+            // The fade, the new time and the resamplers' span, with room to spare.
+            const auto after = turn + static_cast<std::size_t>(rate * (0.03 + to[1] * 0.4 + 0.01));
+            std::size_t same = frames;
+            while (same > 0 && bits(changed.left[same - 1]) == bits(set.left[same - 1]) &&
+                   bits(changed.right[same - 1]) == bits(set.right[same - 1]))
+                --same;
+            EXPECT_LE(same, after) << from[0] << "," << from[1] << " to " << to[0] << "," << to[1] << " at " << rate;
+            EXPECT_GT(same, turn) << "the change is heard";
+        }
 }
 
 }  // namespace
