@@ -30,7 +30,7 @@ Engine::Engine()
     filter_downsample_init(&bitRotL);
     filter_downsample_init(&bitRotR);
 
-    midiLevel = 1.0f;
+    gate(1.0f);
     wideChain = chainAvx2Supported();
     storageReady = preDelayL.buffer && preDelayR.buffer;
     if (!storageReady)

@@ -213,7 +213,16 @@ private:
     void noteOff();
     void keyReleased(int note);
     void holdByMidi(float mode);
+    void gate(float level);
     void modWheel(int value);
+    bool midiGlides(int line, float value);
+    // A MIDI message heard while Refined plays, acted at `frame` of the call
+    // before the chain reaches it: its actions glide from there.
+    void glideMidi(const EngineEvent& event, std::int32_t frame);
+    bool midiGliding = false;
+    std::int32_t midiFrame = 0;
+    // A line's step or end: a parameter's value, or the MIDI gate's level.
+    void applyLine(int index, float value);
     void handleMidi(const std::uint8_t* bytes, int size);
     void recoverFromNonFinite();
     // Brings the chain's settings up to date with every change made since the

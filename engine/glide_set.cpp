@@ -53,7 +53,7 @@ void GlideSet::start(int index, float to, std::int32_t frame)
 
 bool GlideSet::queueMoving() const
 {
-    for (int index = 0; index < kNumParams; ++index)
+    for (int index = 0; index < kLines; ++index)
         if (kGlides[index].queues && moving(index))
             return true;
     return false;
@@ -98,7 +98,7 @@ GlideSet::Step GlideSet::takeStep()
         --count;
         // The values that waited start their lines at the next step's frame.
         if (kind.queues && !queueMoving())
-            for (int other = 0; other < kNumParams; ++other)
+            for (int other = 0; other < kLines; ++other)
                 if (lines[other].waiting) {
                     lines[other].waiting = false;
                     start(other, lines[other].waits, line.frame);

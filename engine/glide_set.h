@@ -30,12 +30,17 @@ struct GlideKind {
     bool crossfade() const { return on != nullptr || queues; }
 };
 
-inline constexpr std::array<GlideKind, kNumParams> kGlides = [] {
-    std::array<GlideKind, kNumParams> kinds{};
+// Besides the parameters' lines, one for the gate MIDI notes open and close
+// on the wet signal (MLevelSw).
+inline constexpr int kGateLine = kNumParams;
+inline constexpr int kLines = kNumParams + 1;
+
+inline constexpr std::array<GlideKind, kLines> kGlides = [] {
+    std::array<GlideKind, kLines> kinds{};
     // Levels glide along their curve; their switches, which scale the gain,
     // crossfade linearly. A step of 32 frames leaves a line's steps more
     // than 70 dB below a tone.
-    for (int gain : {kInLevel, kInputSw, kWetLevel, kWetSw, kDryLevel, kDrySw})
+    for (int gain : {int{kInLevel}, int{kInputSw}, int{kWetLevel}, int{kWetSw}, int{kDryLevel}, int{kDrySw}, kGateLine})
         kinds[gain] = {0.03f, 32};
     // The tone: filters along their curves, their coefficients made at every
     // step; the room size along its feedback; Bit Rot's rate without starting
@@ -90,7 +95,7 @@ public:
     // Every line ends at once on its end: apply(index, value) for each.
     template <class Apply> void finish(Apply apply)
     {
-        for (int index = 0; index < kNumParams; ++index) {
+        for (int index = 0; index < kLines; ++index) {
             Line& line = lines[index];
             if (moving(index)) {
                 line.steps = 0;
@@ -121,7 +126,7 @@ private:
         const GlideKind& kind = kGlides[index];
         return !kind.on ? value : kind.on(value) ? 1.0f : 0.0f;
     }
-    std::array<Line, kNumParams> lines{};
+    std::array<Line, kLines> lines{};
     int count = 0;                // lines moving
     std::int32_t next = kNoStep;  // the earliest step's frame
     void findNext();

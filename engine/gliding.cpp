@@ -44,10 +44,29 @@ void Engine::glideBitRot(float value)
     bitRotL.ratio = bitRotR.ratio = bitRotRatio(value);
 }
 
+void Engine::applyLine(int index, float value)
+{
+    if (index == kGateLine) {
+        wake();
+        midiLevel = value;
+    } else {
+        applyParameter(index, value);
+    }
+}
+
+void Engine::glideMidi(const EngineEvent& event, std::int32_t frame)
+{
+    wake();
+    midiGliding = true;
+    midiFrame = frame;
+    handleMidi(event.midi, 3);
+    midiGliding = false;
+}
+
 void Engine::stopGliding()
 {
     playing = false;
-    glides.finish([&](int index, float value) { applyParameter(index, value); });
+    glides.finish([&](int index, float value) { applyLine(index, value); });
 }
 
 void Engine::stopProcessing()
@@ -70,8 +89,11 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
     const auto glidingValue = [](const EngineEvent& event) {
         return event.kind == EngineEvent::Kind::parameter && GlideSet::glides(event.index);
     };
+    const auto moves = [&](const EngineEvent& event) {
+        return glidingValue(event) || event.kind == EngineEvent::Kind::midi;
+    };
     // Nothing moving and nothing to move: the call as Original's.
-    if (!glides.moving() && std::none_of(events, events + eventCount, glidingValue)) {
+    if (!glides.moving() && std::none_of(events, events + eventCount, moves)) {
         processPath(inputs, outputs, frames, events, eventCount, adding, peaks);
         return;
     }
@@ -108,6 +130,21 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
                 list[count++] = EngineEvent::glide(frame, step.index, step.value, step.blend);
                 continue;
             }
+            // Before the first frame is heard (a host setting up, or a call
+            // without audio), a value takes effect at once, as a message's
+            // actions do.
+            const bool heard = frames > 0 && (playing || at > 0);
+            // A message heard acts here, first in a section of its own, the
+            // chain having reached its frame: its actions start lines there.
+            if (heard && events[next].kind == EngineEvent::Kind::midi) {
+                if (count > 0 || at > start) {
+                    end = at;
+                    break;
+                }
+                reached = at;
+                glideMidi(events[next++], at);
+                continue;
+            }
             const EngineEvent& event = events[next++];
             reached = at;
             const auto frame = static_cast<std::uint32_t>(at - start);
@@ -123,10 +160,7 @@ void Engine::processGliding(const float* const* inputs, float* const* outputs, s
             if (!storeParameter(event.index, event.value))
                 continue;
             applyPendingChanges();
-            // Before the first frame is heard (a host setting up, or a call
-            // without audio), a value takes effect at once; so does a
-            // switch's value of the state in force.
-            const bool heard = frames > 0 && (playing || at > 0);
+            // So does a switch's value of the state in force.
             if (!heard)
                 glides.place(event.index, event.value);
             if (!heard || !glides.retarget(event.index, event.value, at))

@@ -9,6 +9,12 @@ void Engine::midi(const std::uint8_t* bytes, int size)
     // Changes made before the message are in force for it.
     applyPendingChanges();
     wake();
+    // Between the calls of Refined playing, its actions glide from the next
+    // call's first frame.
+    if (gliding && playing && bytes && size >= 1) {
+        glideMidi(EngineEvent::midiMessage(0, bytes[0], size > 1 ? bytes[1] : 0, size > 2 ? bytes[2] : 0), 0);
+        return;
+    }
     handleMidi(bytes, size);
 }
 
@@ -59,29 +65,49 @@ void Engine::noteOn(int note)
         holdByMidi(1.0f);
     midiActivity = midiActivityHold;
     if (parameterValues[kMLevelSw] != 0.0f)
-        midiLevel = 1.0f;
+        gate(1.0f);
 }
 
 void Engine::noteOff()
 {
     midiActivity = midiActivityHold;
-    midiLevel = 0.0f;
+    gate(0.0f);
     if (parameterValues[kMHoldSw] != 0.0f)
         holdByMidi(0.0f);
+}
+
+// Heard while Refined plays (Engine::glideMidi), an action moves along its
+// parameter's line from the message's frame; else it acts at once, and a
+// line that moves ends there.
+bool Engine::midiGlides(int line, float value)
+{
+    if (midiGliding && glides.retarget(line, value, midiFrame))
+        return true;
+    glides.place(line, value);
+    return false;
 }
 
 void Engine::modWheel(int value)
 {
     if (parameterValues[kMSizeSw] == 0.0f)
         return;
-    setroomsize(static_cast<float>(static_cast<double>(value) / 127.0));
-    shownRoomSize = roomSize;
+    const float size = static_cast<float>(static_cast<double>(value) / 127.0);
+    if (!midiGlides(kRoomSize, size))
+        setroomsize(size);
+    shownRoomSize = roomSizeFactor(size);
     midiActivity = midiActivityHold;
 }
 
 // The mode a note sets, shown by the mode text until the next setParameter.
 void Engine::holdByMidi(float mode)
 {
-    setmode(mode);
+    if (!midiGlides(kMode, mode))
+        setmode(mode);
     shownMode = mode;
+}
+
+void Engine::gate(float level)
+{
+    if (!midiGlides(kGateLine, level))
+        midiLevel = level;
 }

@@ -160,7 +160,7 @@ bool Engine::act(const EngineEvent& event)
     } else if (event.kind == EngineEvent::Kind::glideStep || event.kind == EngineEvent::Kind::stored) {
         changed = !inForce(event.index, event.value);
         if (changed)
-            applyParameter(event.index, event.value);
+            applyLine(event.index, event.value);
     } else if (storeParameter(event.index, event.value)) {
         // The audio thread's own change needs no queue; changes queued
         // before it go first. A value in force again (hosts resend

@@ -1,6 +1,7 @@
 // Moves in the Refined engine: a value a host sends once per cycle glides,
 // so a line drawn in the host is heard as a line; Original keeps its steps.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -144,6 +145,52 @@ TEST(Glides, SwitchesFade)
                     }
                 }
             }
+}
+
+// MIDI's actions heard while playing move as the parameters they act on:
+// the gate fades, the hold crossfades, the wheel's room size glides. The same
+// bound as the switches', where Original's gate clicks.
+TEST(Glides, MidiActionsFade)
+{
+    const std::size_t turn = 20000, frames = 30000, settled = 2500, span = 4000;
+    using Message = std::array<std::uint8_t, 3>;
+    const struct {
+        const char* what;
+        int midiSwitch;
+        std::vector<Message> before;  // acted at once, before playing
+        Message atTurn;
+        bool originalClicks;
+    } actions[] = {{"the gate closes", kMLevelSw, {}, {0xB0, 123, 0}, true},
+                   {"the gate opens", kMLevelSw, {{0xB0, 123, 0}}, {0x90, 60, 100}, true},
+                   {"a note holds", kMHoldSw, {}, {0x90, 60, 100}, false},
+                   {"the wheel", kMSizeSw, {}, {0xB0, 1, 127}, false}};
+    for (double rate : kRates)
+        for (const auto& [what, midiSwitch, before, atTurn, originalClicks] : actions) {
+            const Signal in = sine(rate, 440.0, frames);
+            for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
+                auto engine = engineAt(rate, kind);
+                engine->setParameter(kDrySw, 0.0f);
+                engine->setParameter(midiSwitch, 1.0f);
+                for (const Message& m : before)
+                    engine->midi(m.data(), 3);
+                Signal out(frames);
+                for (std::size_t start = 0; start < frames; start += kCycle) {
+                    const std::size_t end = std::min(frames, start + kCycle);
+                    const auto message = EngineEvent::midiMessage(static_cast<std::uint32_t>(turn - start), atTurn[0],
+                                                                  atTurn[1], atTurn[2]);
+                    processRange(*engine, in, out, start, end,
+                                 start <= turn && turn < end ? std::vector<EngineEvent>{message}
+                                                             : std::vector<EngineEvent>{});
+                }
+                const float steady = std::max(largestStep(out, turn - span, turn),
+                                              largestStep(out, turn + settled, turn + settled + span));
+                const float changing = largestStep(out, turn - 1, turn + settled);
+                if (kind == EngineKind::refined)
+                    EXPECT_LE(changing, 1.25f * steady) << what << " at " << rate;
+                else if (originalClicks)
+                    EXPECT_GT(changing, 1.25f * steady) << "Original: " << what << " at " << rate;
+            }
+        }
 }
 
 // A program chosen while playing moves its values as their events would:

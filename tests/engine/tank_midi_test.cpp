@@ -209,6 +209,8 @@ TEST(MidiControl, WheelSetsTheRoomSize)
 TEST(MidiControl, NotesGateTheWetSignal)
 {
     ProbedEngine tested;
+    // Original: a note after playing acts at once there (Refined's gate glides).
+    tested.engine.setEngineKind(EngineKind::original);
     tested.setParameter(kMLevelSw, 1.0f);
     send(tested, Midi().add(0x90, 60, 100).add(0x80, 60, 0));
     EXPECT_EQ(tested.midiLevel, 0.0f);

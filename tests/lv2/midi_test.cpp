@@ -97,6 +97,8 @@ TEST(LilvMidi, EventsActAtTheirFrames)
         lv2test::LilvHost host;
         ASSERT_TRUE(host.ok());
         host.control(static_cast<std::uint32_t>(c.switchOn)) = 1.0f;
+        // Original, whose actions act at once, as the VST 2 plug-in's.
+        host.control(kEngineKindPort) = 1.0f;
         const Stereo lv2 = renderLv2(host, input, c.events);
         const Stereo vst = renderVstWithMidi(input, {{c.switchOn, 1.0f}}, c.events);
         EXPECT_EQ(lv2test::largestDifference(lv2, vst), 0.0f) << c.what;

@@ -152,7 +152,8 @@ TEST_F(Vst3Processor, NotesAndMappedControllersActAtTheirFrames)
     ASSERT_EQ(mapping->getMidiControllerAssignment(0, 3, kCtrlModWheel, wheelId), kResultTrue);
 
     const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
-        if (frame == 0) {
+        if (frame == 0) {  // Original, whose actions act at once, as the VST 2 plug-in's
+            plugin.changes.add(kEngineKindId, 0, valueOfEngineKind(EngineKind::original));
             plugin.changes.add(kMHoldSw, 0, 1.0f);
             plugin.changes.add(kMSizeSw, 0, 1.0f);
             plugin.changes.add(kMLevelSw, 0, 1.0f);
