@@ -276,9 +276,13 @@ void Controller::selectProgram(int index)
 
 void Controller::restart(int32 flags)
 {
-    // Never from inside the host's own call: Ardour 7 hangs when told of a
-    // program's values from within the call that selects it. Without a run
-    // loop (or, on Windows, the controller's own timer) the host learns them
+    // Never from inside the host's own call: Ardour 7 loads a program with
+    // its lock on the plug-in held, and its restartComponent takes that lock
+    // again, so it hangs. Nor as edits (performEdit): restoring a session,
+    // Ardour sets the program parameter before the saved state, and edits
+    // told then reach the processor after the state and undo its changes.
+    // Without a run loop that ticks (or, on Windows, the controller's own
+    // timer; none ticks in Ardour's headless Lua tool) the host learns the values
     // from the processor, which tells them as its output changes in the call
     // that selects the program.
     pendingRestart.fetch_or(flags, std::memory_order_relaxed);
