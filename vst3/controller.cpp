@@ -57,13 +57,18 @@ FUnknown* createController()
     return controller ? static_cast<IEditController*>(controller) : nullptr;
 }
 
-Controller::Controller() = default;
+Controller::Controller()
+{
+    for (Relaxed<float>& value : toldForProgram)
+        value = kNothingTold;
+}
 
 // How often pending restarts are passed on.
 constexpr TimerInterval kRestartTickMs = 30;
 
 tresult Controller::initialize(FUnknown* context)
 {
+    hostThread = std::this_thread::get_id();
     runLoop = queryAs<IRunLoop>(context);
     if (runLoop && runLoop->registerTimer(this, kRestartTickMs) != kResultOk) {
         runLoop->release();
@@ -100,6 +105,15 @@ tresult Controller::setComponentState(IBStream* state)
     parameterSet.load(parsed);
     bypass = bypassOn ? 1.0f : 0.0f;
     engineKind = static_cast<float>(valueOfEngineKind(parsed.engine));
+    // Edits told for a program may still wait in the host for the processor,
+    // behind the state it has just been given (Ardour, restoring a session,
+    // sets the program before the state): the state's own values follow them.
+    for (int i = 0; i < kNumParams; ++i) {
+        const float told = toldForProgram[i];
+        toldForProgram[i] = kNothingTold;
+        if (!std::isnan(told) && told != parameterSet.value(i))
+            tellAsEdit(i, parameterSet.value(i));
+    }
     return kResultOk;
 }
 
@@ -270,17 +284,41 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 
 void Controller::selectProgram(int index)
 {
+    float before[kNumParams];
+    for (int i = 0; i < kNumParams; ++i)
+        before[i] = parameterSet.value(i);
     parameterSet.select(index);
+    for (int i = 0; i < kNumParams; ++i) {
+        const float value = parameterSet.value(i);
+        if (value != before[i] && tellAsEdit(i, value))
+            toldForProgram[i] = value;
+    }
     restart(kParamValuesChanged);
+}
+
+bool Controller::tellAsEdit(int index, float value)
+{
+    // Edits, not a restart: Ardour 7 loads a program with its lock on the
+    // plug-in held, and its restartComponent takes that lock again; its
+    // performEdit takes none, shows the value at once and passes it on to the
+    // processor. Only on the thread that set the controller up: Ardour also
+    // sets the program on the audio thread (a MIDI program change), where the
+    // processor tells the values itself.
+    if (!handler || std::this_thread::get_id() != hostThread.load())
+        return false;
+    const auto id = static_cast<ParamID>(index);
+    handler->beginEdit(id);
+    handler->performEdit(id, value);
+    handler->endEdit(id);
+    return true;
 }
 
 void Controller::restart(int32 flags)
 {
-    // Never from inside the host's own call: Ardour 7 hangs when told of a
-    // program's values from within the call that selects it. Without a run
-    // loop (or, on Windows, the controller's own timer) the host learns them
-    // from the processor, which tells them as its output changes in the call
-    // that selects the program.
+    // Never from inside the host's own call (see tellAsEdit): at the run
+    // loop's next tick (or, on Windows, the controller's own timer's), also
+    // for a program no edits told (chosen on another thread, or before the
+    // host gave a handler).
     pendingRestart.fetch_or(flags, std::memory_order_relaxed);
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <thread>
 
 #include "engine/engine_kind.h"
 #include "engine/parameters.h"
@@ -81,7 +83,11 @@ public:
     Readout readout() const;
 
 private:
+    // The program's values that changed are told to the host as edits.
     void selectProgram(int program);
+    // beginEdit, performEdit and endEdit; false where nothing was told (no
+    // handler, or not the host's user-interface thread).
+    bool tellAsEdit(int index, float value);
     void restart(int32 flags);
 
     // Set on the user-interface thread, and by some hosts on the audio thread
@@ -91,7 +97,14 @@ private:
     Relaxed<float> engineKind = static_cast<float>(valueOfEngineKind(kNewEngineKind));
     Relaxed<float> controllerValues[3];
 
+    // The values told as edits for a program, until the next component
+    // state; kNothingTold where none.
+    static constexpr float kNothingTold = std::numeric_limits<float>::quiet_NaN();
+    Relaxed<float> toldForProgram[kNumParams];
+
     IComponentHandler* handler = nullptr;
+    // The thread the host set the controller up on, its user-interface thread.
+    Relaxed<std::thread::id> hostThread;
     // The processor's engine, made known through the connection, for the
     // panel's read-outs alone; null while not connected.
     Engine* engine = nullptr;

@@ -15,9 +15,10 @@
 -- the program's values (or five seconds later).
 -- "make" and "open" print, for each track, "bounced NAME: LEFT RIGHT" with the
 -- bounce's two mono files, then "values NAME: V0 V1 ..." with Ardour's values
--- of the plug-in's parameters. Their tracks are inactive: the engine does not
--- run them, and each bounce starts from the plug-in as it was made or loaded
--- (the bounce is also where the plug-in first tells Ardour a program's values).
+-- of the plug-in's parameters; "make" prints before that, for each track,
+-- "program NAME: V0 V1 ..." with Ardour's values right after the program was
+-- chosen. Their tracks are inactive: the engine does not run them, and each
+-- bounce starts from the plug-in as it was made or loaded.
 local work = assert(os.getenv("TARNWELL_ARDOUR_WORK"), "TARNWELL_ARDOUR_WORK is not set")
 local mode = assert(os.getenv("TARNWELL_SESSION_MODE"), "TARNWELL_SESSION_MODE is not set")
 local uid = assert(os.getenv("TARNWELL_VST3_UID"), "TARNWELL_VST3_UID is not set")
@@ -28,6 +29,17 @@ AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_sample_rate(rate)
 AudioEngine:set_buffer_size(512)
 assert(AudioEngine:start(false) == 0, "the dummy backend did not start")
+
+-- Ardour's values of the plug-in's parameters, as texts.
+local function shown(plugin)
+  local values = {}
+  for index = 0, parameter_count - 1 do
+    local value, ok = ARDOUR.LuaAPI.get_plugin_insert_param(plugin:to_insert(), index, false)
+    assert(ok[3], "parameter " .. index .. " not read")
+    values[#values + 1] = string.format("%.9g", value)
+  end
+  return table.concat(values, " ")
+end
 
 -- What each track holds: the program (Ardour's preset URI) and the values set
 -- after it, by Ardour's parameter index.
@@ -53,22 +65,12 @@ local function make(session)
     local instance = plugin:to_insert():plugin(0)
     local preset = instance:preset_by_uri(kind.preset)
     assert(preset and instance:load_preset(preset), "no preset " .. kind.preset)
+    print("program " .. kind.name .. ": " .. shown(plugin))
     for index, value in pairs(kind.edits) do
       assert(ARDOUR.LuaAPI.set_plugin_insert_param(plugin:to_insert(), index, value),
         "parameter " .. index .. " not set")
     end
   end
-end
-
--- Ardour's values of the plug-in's parameters, as texts.
-local function shown(plugin)
-  local values = {}
-  for index = 0, parameter_count - 1 do
-    local value, ok = ARDOUR.LuaAPI.get_plugin_insert_param(plugin:to_insert(), index, false)
-    assert(ok[3], "parameter " .. index .. " not read")
-    values[#values + 1] = string.format("%.9g", value)
-  end
-  return table.concat(values, " ")
 end
 
 local function report(session)

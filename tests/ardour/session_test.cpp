@@ -32,10 +32,12 @@ const fs::path kSource = TARNWELL_SOURCE_DIR;
 const fs::path kScript = kSource / "tests/ardour/session.lua";
 const fs::path kGolden = kSource / "tests/states/2.3.0/ardour";
 const char* const kTracks[] = {"vst3", "lv2"};
+constexpr int kMadeProgram = 3;  // the program session.lua chooses for its VST 3 track
 
 // What one run of the script printed: each track's values as Ardour shows
-// them, and its bounce.
+// them right after its program was chosen and after the bounce, and its bounce.
 struct Printed {
+    std::map<std::string, std::string> programs;
     std::map<std::string, std::string> values;
     std::map<std::string, Stereo> bounces;
 };
@@ -43,11 +45,23 @@ struct Printed {
 Printed parsed(const std::string& output)
 {
     Printed run;
-    const std::regex values("values (\\S+): ([^\n]*)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), values); it != std::sregex_iterator(); ++it)
-        run.values[(*it)[1]] = (*it)[2];
+    const std::regex line("(program|values) (\\S+): ([^\n]*)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        ((*it)[1] == "program" ? run.programs : run.values)[(*it)[2]] = (*it)[3];
     run.bounces = ardourtest::bounces(output);
     return run;
+}
+
+// A factory program's values as the script prints Ardour's.
+std::string shownValues(int program)
+{
+    std::string values;
+    for (float value : kFactoryPrograms[program].values) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.9g", values.empty() ? "" : " ", static_cast<double>(value));
+        values += text;
+    }
+    return values;
 }
 
 // FNV-1a over the left channel's samples, then the right's, as the bytes of
@@ -117,17 +131,11 @@ protected:
     // the folder given.
     Printed script(const std::string& mode, const fs::path& session = {}, int program = 0) const
     {
-        // The program's values as the script prints Ardour's.
-        std::string values;
-        for (float value : kFactoryPrograms[program].values) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%s%.9g", values.empty() ? "" : " ", static_cast<double>(value));
-            values += text;
-        }
-        const auto result = ardourtest::runLua(
-            environment() + " TARNWELL_SESSION_MODE=" + mode + " TARNWELL_SESSION=" + shellQuoted(session) +
-                " TARNWELL_PROGRAM=" + std::to_string(program) + " TARNWELL_PROGRAM_VALUES=" + shellQuoted(values),
-            kScript, 120, mode);
+        const auto result = ardourtest::runLua(environment() + " TARNWELL_SESSION_MODE=" + mode +
+                                                   " TARNWELL_SESSION=" + shellQuoted(session) +
+                                                   " TARNWELL_PROGRAM=" + std::to_string(program) +
+                                                   " TARNWELL_PROGRAM_VALUES=" + shellQuoted(shownValues(program)),
+                                               kScript, 120, mode);
         EXPECT_EQ(result.status, 0);
         return parsed(result.output);
     }
@@ -139,6 +147,10 @@ protected:
 TEST_F(ArdourSession, ReopensWithTheValuesAndTheBounceItWasSavedWith)
 {
     const Printed made = script("make");
+    // The VST 3 track, inactive, shows its program's values before it has
+    // processed anything.
+    ASSERT_EQ(made.programs.count("vst3"), 1u);
+    EXPECT_EQ(made.programs.at("vst3"), shownValues(kMadeProgram));
     const Printed opened = script("open", root / "session");
     for (const char* track : kTracks) {
         ASSERT_EQ(made.values.count(track), 1u) << track;

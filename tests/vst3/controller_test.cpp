@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/parameters.h"
 #include "engine/program.h"
@@ -18,6 +24,7 @@
 
 using namespace vst3;
 using vst3test::Instance;
+using vst3test::Stereo;
 
 namespace {
 
@@ -209,19 +216,57 @@ TEST_F(Vst3Controller, ListsTheTenProgramsInOneUnit)
     EXPECT_EQ(units->getProgramListInfo(1, list), kInvalidArgument);
 }
 
+// The handler's calls as words, "perform 4 0.15", to compare whole lists.
+std::vector<std::string> described(const std::vector<vst3test::RecordingHandler::Call>& calls)
+{
+    using Call = vst3test::RecordingHandler::Call;
+    static const char* const kKinds[] = {"begin", "perform", "end", "restart", "program list"};
+    std::vector<std::string> words;
+    for (const Call& call : calls) {
+        char text[64];
+        if (call.kind == Call::perform)
+            std::snprintf(text, sizeof text, "perform %u %.9g", call.id, call.value);
+        else
+            std::snprintf(text, sizeof text, "%s %u", kKinds[call.kind], call.id);
+        words.push_back(text);
+    }
+    return words;
+}
+
+// The edits that tell the host one value.
+void addEdit(std::vector<std::string>& calls, int index, float value)
+{
+    const std::vector<vst3test::RecordingHandler::Call> edit = {
+        {vst3test::RecordingHandler::Call::begin, static_cast<ParamID>(index), 0.0},
+        {vst3test::RecordingHandler::Call::perform, static_cast<ParamID>(index), value},
+        {vst3test::RecordingHandler::Call::end, static_cast<ParamID>(index), 0.0}};
+    for (const std::string& call : described(edit))
+        calls.push_back(call);
+}
+
 TEST_F(Vst3Controller, ProgramParameterLoadsAProgramAndTellsTheHost)
 {
     for (int p = kNumPrograms - 1; p >= 0; --p) {
         SCOPED_TRACE(p);
+        float before[kNumParams];
+        for (int i = 0; i < kNumParams; ++i)
+            before[i] = static_cast<float>(plugin.controller->getParamNormalized(i));
         plugin.handler.calls.clear();
         // As Ardour computes it, in single precision, and a hair below.
         const float sent = std::nextafter(static_cast<float>(p) / 9.0f, 0.0f);
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgramId, sent), kResultOk);
         EXPECT_EQ(plugin.controller->getParamNormalized(kProgramId), p / 9.0);
-        for (int i = 0; i < kNumParams; ++i)
+        // Inside the host's call, each value that changed as an edit, and no
+        // restart (Ardour holds a lock then that its restartComponent takes).
+        std::vector<std::string> edits;
+        for (int i = 0; i < kNumParams; ++i) {
             EXPECT_EQ(plugin.controller->getParamNormalized(i), kFactoryPrograms[p].values[i]) << i;
-        // The host hears of it from its own run loop, not from inside its call.
-        EXPECT_TRUE(plugin.handler.calls.empty());
+            if (kFactoryPrograms[p].values[i] != before[i])
+                addEdit(edits, i, kFactoryPrograms[p].values[i]);
+        }
+        EXPECT_EQ(described(plugin.handler.calls), edits);
+        // The restart follows from the host's run loop.
+        plugin.handler.calls.clear();
         plugin.context.tick();
         plugin.context.tick();
         ASSERT_EQ(plugin.handler.calls.size(), 1u);
@@ -230,7 +275,77 @@ TEST_F(Vst3Controller, ProgramParameterLoadsAProgramAndTellsTheHost)
     }
 }
 
-TEST_F(Vst3Controller, WithoutARunLoopTheHostIsNotCalledBackFromItsOwnCall)
+// Ardour sets the program on the audio thread for a MIDI program change; the
+// processor tells the values then, and the controller calls the host back
+// only from its run loop.
+TEST_F(Vst3Controller, AProgramChosenOnAnotherThreadIsToldFromTheRunLoop)
+{
+    std::thread([&] { plugin.controller->setParamNormalized(kProgramId, 3 / 9.0); }).join();
+    EXPECT_EQ(plugin.controller->getParamNormalized(kLPFilter), kFactoryPrograms[3].values[kLPFilter]);
+    EXPECT_TRUE(plugin.handler.calls.empty());
+    plugin.context.tick();
+    EXPECT_EQ(described(plugin.handler.calls),
+              std::vector<std::string>{"restart " + std::to_string(kParamValuesChanged)});
+}
+
+// Edits told for a program may still wait in the host behind a state it then
+// gives the processor and the controller (Ardour restoring a session sets the
+// program first): the state's values that differ from the edits follow them,
+// once.
+TEST_F(Vst3Controller, AStateAfterAProgramsEditsIsToldWhereItDiffers)
+{
+    constexpr int kProgram = 3;  // room size and both filters away from program 0
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, float>> state;  // the program's values changed in the state
+        std::vector<std::pair<int, float>> told;
+    };
+    const Case cases[] = {
+        {"the program as it is", {}, {}},
+        {"a value the program told", {{kRoomSize, 0.125f}}, {{kRoomSize, 0.125f}}},
+        {"a value the program left", {{kWetLevel, 0.3f}}, {}},
+        {"both", {{kLPFilter, 0.9f}, {kWetLevel, 0.3f}, {kRoomSize, 0.125f}}, {{kRoomSize, 0.125f}, {kLPFilter, 0.9f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance instance(module);
+        ASSERT_TRUE(instance.ok());
+        instance.changes.add(kProgramId, 0, kProgram / 9.0);
+        for (const auto& [index, value] : c.state)
+            instance.changes.add(static_cast<ParamID>(index), 0, value);
+        Stereo block = vst3test::silence(64), out = block;
+        instance.process(block, out, 0, 64);
+        vst3test::MemoryStream state;
+        ASSERT_EQ(instance.component->getState(&state), kResultOk);
+
+        ASSERT_EQ(instance.controller->setParamNormalized(kProgramId, kProgram / 9.0), kResultOk);
+        EXPECT_FALSE(instance.handler.calls.empty());
+        instance.handler.calls.clear();
+        state.rewind();
+        ASSERT_EQ(instance.controller->setComponentState(&state), kResultOk);
+        std::vector<std::string> told;
+        for (const auto& [index, value] : c.told)
+            addEdit(told, index, value);
+        EXPECT_EQ(described(instance.handler.calls), told);
+        for (const auto& [index, value] : c.state)
+            EXPECT_EQ(instance.controller->getParamNormalized(index), value) << index;
+
+        instance.handler.calls.clear();
+        state.rewind();
+        ASSERT_EQ(instance.controller->setComponentState(&state), kResultOk);
+        EXPECT_TRUE(instance.handler.calls.empty());
+    }
+}
+
+// A restart means the whole set of values has changed; from a host's own
+// call it is never sent, with or without a run loop.
+bool hasRestart(const vst3test::RecordingHandler& handler)
+{
+    return std::any_of(handler.calls.begin(), handler.calls.end(),
+                       [](const auto& call) { return call.kind == vst3test::RecordingHandler::Call::restart; });
+}
+
+TEST_F(Vst3Controller, WithoutARunLoopTheHostHearsNoRestartFromItsOwnCall)
 {
     vst3test::HostApplicationOnly context;
     void* obj = nullptr;
@@ -241,11 +356,12 @@ TEST_F(Vst3Controller, WithoutARunLoopTheHostIsNotCalledBackFromItsOwnCall)
     vst3test::RecordingHandler handler;
     controller->setComponentHandler(&handler);
     controller->setParamNormalized(kProgramId, 1.0);
-    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_FALSE(hasRestart(handler));
     EXPECT_EQ(controller->getParamNormalized(kRoomSize), kFactoryPrograms[9].values[kRoomSize]);
 #if defined(_WIN32)
     // Windows hosts have none: the controller's own timer tells the host, from
     // the host's message loop.
+    handler.calls.clear();
     for (int round = 0; round < 50 && handler.calls.empty(); ++round) {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
