@@ -7,10 +7,11 @@
 #include "settings/names.h"
 #include "settings/param_value.h"
 #include "settings/render_error.h"
+#include "tarnwell_identity.h"
 
 namespace {
 
-constexpr char kWhereListed[] = "tarnwell --list";
+constexpr char kWhereListed[] = TARNWELL_PROGRAM " --list";
 
 std::vector<std::string> parameterNames()
 {
