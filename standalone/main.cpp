@@ -13,7 +13,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "settings/render_error.h"
 #include "standalone/engine_texts.h"
 #include "standalone/factory_programs.h"
 #include "standalone/jack_face.h"
@@ -25,6 +24,7 @@
 #include "standalone/program_list.h"
 #include "standalone/state_file.h"
 #include "tarnwell_identity.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "settings/command_line.h"
-#include "settings/names.h"
-#include "settings/render_error.h"
 #include "tarnwell_identity.h"
+#include "words/names.h"
+#include "words/render_error.h"
 
 const char kAllPrograms[] = "all";
 

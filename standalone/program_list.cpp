@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "settings/display_text.h"
 #include "tarnwell_identity.h"
+#include "words/display_text.h"
 
 namespace {
 

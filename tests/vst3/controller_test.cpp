@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "engine/parameters.h"
 #include "engine/program.h"
@@ -207,6 +209,30 @@ TEST_F(Vst3Controller, ListsTheTenProgramsInOneUnit)
     EXPECT_EQ(units->getProgramName(list.id, kNumPrograms, name), kInvalidArgument);
     EXPECT_EQ(units->getProgramName(list.id + 1, 0, name), kInvalidArgument);
     EXPECT_EQ(units->getProgramListInfo(1, list), kInvalidArgument);
+}
+
+// A program's text reads as --program reads a name: case, spaces and punctuation aside.
+TEST_F(Vst3Controller, ProgramTextsReadAsProgramNames)
+{
+    const auto valueOf = [&](const std::string& text, ParamValue& value) {
+        std::u16string wide = vst3test::utf16(text);
+        return plugin.controller->getParamValueByString(kProgramId, wide.data(), value);
+    };
+    for (int p = 0; p < kNumPrograms; ++p) {
+        std::string loose;
+        for (char c : std::string(kFactoryPrograms[p].name))
+            loose += c == ' ' ? '-' : c == '.' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& text : {std::string(kFactoryPrograms[p].name), loose}) {
+            ParamValue value = -1.0;
+            ASSERT_EQ(valueOf(text, value), kResultOk) << text;
+            EXPECT_EQ(value, static_cast<float>(p) / 9.0f) << text;
+        }
+    }
+    for (const char* bad : {"", "Metal", "no such program"}) {
+        ParamValue value = 0.5;
+        EXPECT_EQ(valueOf(bad, value), kResultFalse) << bad;
+        EXPECT_EQ(value, 0.5);
+    }
 }
 
 TEST_F(Vst3Controller, ProgramParameterLoadsAProgramAndTellsTheHost)
