@@ -9,7 +9,7 @@
 # drop their process-wide caches and handlers while the host may still reach
 # them. DIRECTORY defaults to the build's top folder. The module is listed as its
 # face's (the global property TARNWELL_FACE_MODULES_<face>, the face being the
-# calling folder's name).
+# one whose folder the top level adds, TARNWELL_FACE).
 include(${CMAKE_CURRENT_LIST_DIR}/windows_exports.cmake)
 
 function(tarnwell_add_face target)
@@ -24,8 +24,7 @@ function(tarnwell_add_face target)
   if(F_SUFFIX)
     set_target_properties(${target} PROPERTIES SUFFIX ${F_SUFFIX})
   endif()
-  get_filename_component(face ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  set_property(GLOBAL APPEND PROPERTY TARNWELL_FACE_MODULES_${face} ${target})
+  set_property(GLOBAL APPEND PROPERTY TARNWELL_FACE_MODULES_${TARNWELL_FACE} ${target})
   if(WIN32)
     tarnwell_windows_def(${target} FUNCTIONS ${F_FUNCTIONS} DATA ${F_DATA})
     # No link time in the DLL's header, so that two builds give the same file.

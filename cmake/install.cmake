@@ -94,7 +94,7 @@ install(TARGETS tarnwell-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # tarnwell, the JACK application, with its desktop entry and icon.
 if(TARGET tarnwell)
   install(TARGETS tarnwell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/standalone/tarnwell.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${TARNWELL_DESKTOP} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES ${TARNWELL_ICON} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/128x128/apps)
 endif()
 

@@ -6,7 +6,7 @@
 # Both are reproducible: every time stamp is SOURCE_DATE_EPOCH (the environment's,
 # else the last commit's time; packaging/epoch.cmake), archive members are sorted
 # and owned by root.
-set(CPACK_PACKAGE_NAME tarnwell)
+set(CPACK_PACKAGE_NAME ${TARNWELL_PROGRAM})
 set(CPACK_PACKAGE_VENDOR "${TARNWELL_VENDOR}")
 set(CPACK_TARNWELL_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -23,7 +23,7 @@ if(WIN32)
   # on Linux (cmake/face.cmake): VST2/Tarnwell.dll, the bundle VST3/Tarnwell.vst3,
   # CLAP/Tarnwell.clap.
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME tarnwell-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
   # The symbol table stripped, as the Linux files are.
   set(CPACK_STRIP_FILES ON)
   foreach(face IN LISTS TARNWELL_FACES)

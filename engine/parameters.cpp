@@ -3,11 +3,9 @@
 #include "engine/engine_kind.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -16,6 +14,8 @@
 #include "dsp/number_text.h"
 #include "dsp/portable_maths.h"
 #include "dsp/table.h"
+#include "words/param_value.h"
+#include "words/render_error.h"
 
 namespace {
 
@@ -125,112 +125,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-const char* skipSpaces(const char* text)
-{
-    while (*text == ' ')
-        ++text;
-    return text;
-}
-
-// Just below zero: where "-0.00000" lies, apart from "0.000000".
-constexpr double kNegativeZero = -1e-300;
-
-// A number as a text reads; false for none. A negative zero reads as just
-// below zero, so that the order of the texts is the order of their numbers.
-bool readNumber(const char* text, double& number, const char*& rest)
-{
-    char* end = nullptr;
-    number = std::strtod(text, &end);
-    if (end == text || !std::isfinite(number))
-        return false;
-    if (number == 0.0 && *skipSpaces(text) == '-')
-        number = kNegativeZero;
-    rest = end;
-    return true;
-}
-
-// The number a value shows, as its text reads; -inf for a silent level.
-double shownNumber(int index, float value)
-{
-    char text[kDisplayTextSize];
-    displayTextOf(index, value, text);
-    if (std::strcmp(text, kMinusInfinity) == 0)
-        return -INFINITY;
-    double number;
-    const char* rest;
-    return readNumber(text, number, rest) ? number : NAN;
-}
-
-// The lowest value in 0 to 1 whose shown number is beyond x, or at it unless
-// strictly, in the direction the display moves, by bisection over the floats'
-// bit patterns; one past 1 when there is none.
-std::int32_t firstShowing(int index, double x, bool rising, bool strictly)
-{
-    const auto beyond = [&](double shown) {
-        if (shown == x)
-            return !strictly;
-        return rising ? shown > x : shown < x;
-    };
-    std::int32_t low = 0, high = std::bit_cast<std::int32_t>(1.0f) + 1;
-    while (low < high) {
-        const std::int32_t mid = low + (high - low) / 2;
-        if (beyond(shownNumber(index, std::bit_cast<float>(mid))))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return low;
-}
-
-// Of the values from first to last, the one written with the fewest decimals,
-// so that a text reads back as 0.25 or 1 rather than a value beside it.
-float fewestDecimals(float first, float last)
-{
-    double scale = 1.0;
-    for (int decimals = 0; decimals <= 9; ++decimals, scale *= 10.0) {
-        const float candidate = static_cast<float>(std::ceil(first * scale) / scale);
-        if (candidate >= first && candidate <= last)
-            return candidate;
-    }
-    return first;
-}
-
-// The length of a silent level's text at the start of text: "-∞" (with a
-// hyphen or a minus sign), "-inf", or the VST 2 bytes; 0 for none.
-std::size_t silenceWordLength(const char* text)
-{
-    for (const char* word : {kMinusInfinity, "\xE2\x88\x92\xE2\x88\x9E", kVstMinusInfinity})
-        if (std::strncmp(text, word, std::strlen(word)) == 0)
-            return std::strlen(word);
-    return text[0] == '-' && equalsIgnoringCase(std::string_view(text + 1, strnlen(text + 1, 3)), "inf") ? 4 : 0;
-}
-
-// Nothing, or the parameter's label, with spaces around.
-bool onlyLabel(int index, const char* rest)
-{
-    std::string_view unit(skipSpaces(rest));
-    while (!unit.empty() && unit.back() == ' ')
-        unit.remove_suffix(1);
-    const char* label = kParameters[index].label;
-    return unit.empty() || (label && equalsIgnoringCase(unit, label));
-}
-
-// The text's number, with or without the parameter's label after it.
-bool parseNumber(int index, const char* text, double& number)
-{
-    text = skipSpaces(text);
-    const char* rest;
-    if (const std::size_t length = silenceWordLength(text); length > 0) {
-        if (kindOf(index) != DisplayKind::level)
-            return false;
-        number = -INFINITY;
-        rest = text + length;
-    } else if (!readNumber(text, number, rest)) {
-        return false;
-    }
-    return onlyLabel(index, rest);
 }
 
 }  // namespace
@@ -368,60 +262,26 @@ void displayTextOf(int index, float value, char (&text)[kDisplayTextSize])
     }
 }
 
+ShownParameter shownParameter(int index)
+{
+    const ParameterInfo& info = kParameters[index];
+    return {info.name, info.label ? info.label : "", [index](float v) {
+                char shown[kDisplayTextSize];
+                displayTextOf(index, v, shown);
+                return std::string(std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity : shown);
+            }};
+}
+
 bool valueOfText(int index, const char* text, float& value)
 {
     if (!isParameter(index) || !text)
         return false;
-    // The words a switch or the mode shows.
-    struct Word {
-        DisplayKind kind;
-        const char* word;
-        float value;
-    };
-    static constexpr Word kWords[] = {
-        {DisplayKind::onOff, "Off", 0.0f},
-        {DisplayKind::onOff, "On", 1.0f},
-        {DisplayKind::tankMode, "Normal", 0.0f},
-        {DisplayKind::tankMode, "Hold", 1.0f},
-    };
-    const char* start = skipSpaces(text);
-    for (const Word& w : kWords) {
-        const std::size_t length = std::strlen(w.word);
-        if (w.kind == kindOf(index) && equalsIgnoringCase(std::string_view(start, strnlen(start, length)), w.word) &&
-            onlyLabel(index, start + length)) {
-            value = w.value;
-            return true;
-        }
-    }
-
-    double x;
-    if (!parseNumber(index, text, x))
-        return false;
-    if (unitsKindOf(index).plain && kindOf(index) != DisplayKind::plain) {
-        value = static_cast<float>(x);  // a switch or the mode as its value
+    try {
+        value = parameterValue(shownParameter(index), text, TypedIn::hostField);
         return true;
+    } catch (const RenderError&) {
+        return false;
     }
-    // The shown number nearest x (of two as near, the lower value's), then
-    // the values that show it.
-    const bool rising = shownNumber(index, 1.0f) >= shownNumber(index, 0.0f);
-    const std::int32_t one = std::bit_cast<std::int32_t>(1.0f);
-    const std::int32_t at = firstShowing(index, x, rising, false);
-    double shown;
-    if (at > one) {
-        shown = shownNumber(index, 1.0f);
-    } else {
-        shown = shownNumber(index, std::bit_cast<float>(at));
-        if (at > 0) {
-            const double below = shownNumber(index, std::bit_cast<float>(at - 1));
-            const auto distance = [x](double shown) { return shown == x ? 0.0 : std::fabs(shown - x); };
-            if (distance(below) <= distance(shown))
-                shown = below;
-        }
-    }
-    const float first = std::bit_cast<float>(firstShowing(index, shown, rising, false));
-    const float last = std::bit_cast<float>(firstShowing(index, shown, rising, true) - 1);
-    value = fewestDecimals(first, last);
-    return true;
 }
 
 bool engineKindOfWord(const char* text, EngineKind& kind)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct ShownParameter;
+
 // A parameter's id is its index here and in every format (VST 2 and CLAP
 // indices, VST 3 ids, LV2 port indices, saved states): append a new one
 // before kNumParams and a row at the end of kParameters; never reorder.
@@ -139,10 +141,13 @@ void displayTextOf(int index, float value, char (&text)[kDisplayTextSize]);
 // The room-size and mode texts of what the tank is doing (MIDI sets it too).
 void roomSizeText(float factor, char (&text)[kDisplayTextSize]);
 const char* tankModeText(float mode);
-// The value of a text: a number as the display shows it, with or without its
-// label, "-∞" or "-inf" for silence, a switch's or the mode's word, or a plain
-// number for plain parameters. Of the values whose shown number is nearest,
-// the one written with the fewest decimals (so "100" ms is exactly 0.25).
+// The parameter as the reading of typed values sees it (words/param_value.h):
+// its name, its label and the texts it shows, silence as VST 2 shows it, which
+// that reading prints.
+ShownParameter shownParameter(int index);
+// The value of a text typed into a host's field for the parameter, read as
+// words/param_value.h reads it: a number as the display shows it, with or
+// without its label, "-∞" or "-inf" for silence, a switch's or the mode's word.
 // False, and value untouched, for a text that is none of these.
 bool valueOfText(int index, const char* text, float& value);
 

@@ -73,7 +73,7 @@ foreach(heading "Parameter values" "File safety" "Batches" "Exit status")
 endforeach()
 file(WRITE "${work}/tarnwell-render.1" "${page}")
 package_file("${work}/tarnwell-render.1" "${stage}/usr/share/man/man1/tarnwell-render.1.gz" GZIP)
-run(help2man --no-info --section 1 --name "the Tarnwell reverb as a JACK application"
+run(help2man --no-info --section 1 --name "the ${CPACK_TARNWELL_NAME} reverb as a JACK application"
     --include "${packaging}/tarnwell.h2m" --output "${work}/tarnwell.1" "${stage}/usr/bin/tarnwell")
 # Its headings after the options are sections too; a level in its text (-6dB) is no option to print in bold.
 file(READ "${work}/tarnwell.1" page)
@@ -85,7 +85,7 @@ string(REPLACE "\\fB\\-6dB\\fR" "\\-6dB" page "${page}")
 file(WRITE "${work}/tarnwell.1" "${page}")
 package_file("${work}/tarnwell.1" "${stage}/usr/share/man/man1/tarnwell.1.gz" GZIP)
 
-set(doc "${stage}/usr/share/doc/tarnwell")
+set(doc "${stage}/usr/share/doc/${CPACK_PACKAGE_NAME}")
 # The README with the docs it links and the pictures they show, where its links find them.
 package_file("${CPACK_TARNWELL_SOURCE_DIR}/README.md" "${doc}/README.md")
 file(GLOB docs "${CPACK_TARNWELL_SOURCE_DIR}/docs/*.md" "${CPACK_TARNWELL_SOURCE_DIR}/docs/*.png")
@@ -97,7 +97,7 @@ configure_file("${packaging}/copyright.in" "${work}/copyright" @ONLY)
 package_file("${work}/copyright" "${doc}/copyright")
 # A native package's changelog, in Debian's format: this release, on the epoch's day.
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(WRITE "${work}/changelog" "tarnwell (${version}) unstable; urgency=medium
+file(WRITE "${work}/changelog" "${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium
 
   * ${CPACK_TARNWELL_NAME} ${version}.
 
@@ -115,7 +115,7 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The portable archive: the plug-in folders as the package installs them.
-set(name "tarnwell-${version}-linux-x86_64")
+set(name "${CPACK_PACKAGE_NAME}-${version}-linux-x86_64")
 set(portable "${work}/${name}")
 foreach(kind IN LISTS CPACK_TARNWELL_PLUGIN_FOLDERS)
   if(IS_DIRECTORY "${stage}/usr/lib/${kind}")

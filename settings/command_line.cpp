@@ -1,6 +1,6 @@
 #include "settings/command_line.h"
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 std::vector<std::string> parseCommandLine(CLI::App& app, int argc, char** argv)
 {

@@ -1,16 +1,16 @@
 #include "standalone/engine_texts.h"
 
-#include <cstring>
 #include <vector>
 
-#include "settings/display_text.h"
-#include "settings/names.h"
-#include "settings/param_value.h"
-#include "settings/render_error.h"
+#include "tarnwell_identity.h"
+#include "words/display_text.h"
+#include "words/names.h"
+#include "words/param_value.h"
+#include "words/render_error.h"
 
 namespace {
 
-constexpr char kWhereListed[] = "tarnwell --list";
+constexpr char kWhereListed[] = TARNWELL_PROGRAM " --list";
 
 std::vector<std::string> parameterNames()
 {
@@ -53,15 +53,7 @@ int EngineTexts::findParameter(const std::string& nameOrIndex)
 
 float EngineTexts::parameterValue(int index, const std::string& text)
 {
-    const ParameterInfo& info = kParameters[index];
-    const ShownParameter parameter{info.name, info.label ? info.label : "", [&](float v) {
-                                       char shown[kDisplayTextSize];
-                                       displayTextOf(index, v, shown);
-                                       // The renderer reads silence as the VST 2 plug-in shows it.
-                                       return std::string(std::strcmp(shown, kMinusInfinity) == 0 ? kVstMinusInfinity
-                                                                                                  : shown);
-                                   }};
-    return ::parameterValue(parameter, text);
+    return ::parameterValue(shownParameter(index), text);
 }
 
 std::string EngineTexts::parameterMeant(const std::string& option, const std::string& value)

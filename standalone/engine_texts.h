@@ -1,6 +1,6 @@
 // The engine's names and texts as the renderer reads a plug-in's, so that
 // --program and --param take exactly the words tarnwell-render takes (the
-// programs' one reading, settings/param_value.h, does the work). The texts
+// programs' one reading, words/param_value.h, does the work). The texts
 // are the parameter table's for a value, so no engine is set to find them.
 #pragma once
 

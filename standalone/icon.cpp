@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tarnwell_identity.h"
+
 namespace {
 
 // The Room Size knob's place on the panel (panel pixels) and the knob strip's frames.
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
     const int size = std::atoi(argv[3]);
     if (cairo_surface_status(background) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_status(knobs) != CAIRO_STATUS_SUCCESS || size <= 0) {
-        std::fprintf(stderr, "tarnwell-icon: cannot read the artwork\n");
+        std::fprintf(stderr, TARNWELL_PROGRAM "-icon: cannot read the artwork\n");
         return 1;
     }
     cairo_surface_t* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "settings/render_error.h"
 #include "standalone/engine_texts.h"
 #include "standalone/factory_programs.h"
 #include "standalone/jack_face.h"
@@ -25,6 +24,7 @@
 #include "standalone/program_list.h"
 #include "standalone/state_file.h"
 #include "tarnwell_identity.h"
+#include "words/render_error.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void onQuitSignal(int)
 
 void say(const std::string& line)
 {
-    std::fprintf(stderr, "tarnwell: %s\n", line.c_str());
+    std::fprintf(stderr, TARNWELL_PROGRAM ": %s\n", line.c_str());
 }
 
 // SIGINT, SIGTERM (a session's word to quit) and SIGHUP (the terminal closed,
@@ -170,7 +170,7 @@ int run(int argc, char** argv)
         return 0;
     }
     if (o.version) {
-        std::printf("tarnwell %s\n", TARNWELL_VERSION);
+        std::printf(TARNWELL_PROGRAM " %s\n", TARNWELL_VERSION);
         return 0;
     }
     std::string why;
@@ -266,7 +266,7 @@ int run(int argc, char** argv)
         say(why);
         // Started from the desktop's menu, where nobody reads the standard error: said in a window too.
         if (panelWanted && !inSession && !isatty(STDERR_FILENO))
-            showMessageWindow("Tarnwell cannot play: " + why + ".", quitSignal);
+            showMessageWindow(TARNWELL_NAME " cannot play: " + why + ".", quitSignal);
         return 1;
     }
     if (face->clientName() != clientName) {

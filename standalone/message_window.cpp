@@ -10,9 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "tarnwell_identity.h"
+
 namespace {
 
-constexpr char kTitle[] = "Tarnwell";
+constexpr char kTitle[] = TARNWELL_NAME;
 constexpr char kClose[] = "Close";
 constexpr int kMargin = 16, kLineHeight = 16;
 // Characters in a line of the core "fixed" font across the window.
@@ -81,7 +83,7 @@ bool showMessageWindow(const std::string& message, const volatile std::sig_atomi
     const long pid = getpid();
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    XClassHint classHint{const_cast<char*>("tarnwell"), const_cast<char*>(kTitle)};
+    XClassHint classHint{const_cast<char*>(TARNWELL_PROGRAM), const_cast<char*>(kTitle)};
     XSetClassHint(display, window, &classHint);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);

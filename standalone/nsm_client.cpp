@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tarnwell_identity.h"
+
 namespace {
 
 constexpr int kApiMajor = 1;
@@ -53,7 +55,7 @@ NsmClient::NsmClient(const char* url, const char* executable, Hooks h) : hooks(s
     lo_server_add_method(server, "/nsm/client/hide_optional_gui", "", onShowPanel<false>, this);
     lo_server_add_method(server, "/error", "sis", onError, this);
     const char* capabilities = hooks.showPanel ? ":optional-gui:" : "";
-    lo_send_from(address, server, LO_TT_IMMEDIATE, "/nsm/server/announce", "sssiii", "Tarnwell", capabilities,
+    lo_send_from(address, server, LO_TT_IMMEDIATE, "/nsm/server/announce", "sssiii", TARNWELL_NAME, capabilities,
                  executable, kApiMajor, kApiMinor, static_cast<int>(getpid()));
 }
 
@@ -122,7 +124,7 @@ template <bool shown> int NsmClient::onShowPanel(const char*, const char*, lo_ar
 // goes on on its own.
 int NsmClient::onError(const char*, const char*, lo_arg** argv, int, lo_message, void* data)
 {
-    std::fprintf(stderr, "tarnwell: the session manager refused %s: %s\n", text(argv[0]), text(argv[2]));
+    std::fprintf(stderr, TARNWELL_PROGRAM ": the session manager refused %s: %s\n", text(argv[0]), text(argv[2]));
     if (std::strcmp(text(argv[0]), "/nsm/server/announce") == 0)
         static_cast<NsmClient*>(data)->leave();
     return 0;

@@ -3,8 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "settings/command_line.h"
-#include "settings/names.h"
-#include "settings/render_error.h"
+#include "tarnwell_identity.h"
+#include "words/names.h"
+#include "words/render_error.h"
 
 const char kAllPrograms[] = "all";
 
@@ -12,8 +13,8 @@ namespace {
 
 // In the GNU form, from which help2man makes the manual page's synopsis.
 const char kUsage[] = "Usage: tarnwell [options]\n"
-                      "   or: tarnwell --list [options]\n"
-                      "Tarnwell, the stereo reverb, as a JACK application: plays its inputs in_1 and in_2\n"
+                      "   or: tarnwell --list [options]\n" TARNWELL_NAME
+                      ", the stereo reverb, as a JACK application: plays its inputs in_1 and in_2\n"
                       "through the reverb to out_1 and out_2, takes MIDI at midi_in, and shows its panel.\n"
                       "The settings are kept in $XDG_CONFIG_HOME/tarnwell/state from one run to the next.\n";
 
@@ -62,8 +63,8 @@ void describe(CLI::App& app, StandaloneOptions& o, Typed& t)
         ->type_name("N|NAME");
     app.add_option("--param", t.params,
                    "a parameter, set after the program; VALUE as the panel shows it\n"
-                   "(100ms, -6dB, Off) or the 0-to-1 value (0.25value), read as\n"
-                   "tarnwell-render reads it; one --param for each")
+                   "(100ms, -6dB, Off) or the 0-to-1 value (0.25value), read as\n" TARNWELL_PROGRAM
+                   "-render reads it; one --param for each")
         ->allow_extra_args(false)
         ->option_text("NAME=VALUE");
     app.add_option("--factory", t.factory,
@@ -167,7 +168,7 @@ StandaloneOptions parseStandaloneOptions(int argc, char** argv)
 {
     StandaloneOptions o;
     Typed t;
-    CLI::App app("", "tarnwell");
+    CLI::App app("", TARNWELL_PROGRAM);
     describe(app, o, t);
     refuseFlagValues(app, argc, argv);
     const std::vector<std::string> rest = parse(app, argc, argv);
@@ -207,7 +208,7 @@ std::string standaloneUsage()
 {
     StandaloneOptions o;
     Typed t;
-    CLI::App app("", "tarnwell");
+    CLI::App app("", TARNWELL_PROGRAM);
     describe(app, o, t);
     return app.help();
 }

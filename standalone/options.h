@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "engine/engine_kind.h"
+#include "tarnwell_identity.h"
 
 struct StandaloneOptions {
     std::optional<std::string> program;                       // number or name
     std::vector<std::pair<std::string, std::string>> params;  // NAME, VALUE as typed
     std::optional<std::string> factory;                       // a program's number or name, or "all"
     std::optional<EngineKind> engine;                         // none: as kept (Refined for new settings)
-    std::string clientName = "Tarnwell";
+    std::string clientName = TARNWELL_NAME;
     bool nameGiven = false;  // --name: that name or none
     std::string stateFile;   // empty: $XDG_CONFIG_HOME/tarnwell/state
     bool connect = false;

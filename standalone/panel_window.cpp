@@ -13,11 +13,12 @@
 #include "editor/panel_host.h"
 #include "editor/tarnwell_editor.h"
 #include "engine/engine.h"
+#include "tarnwell_identity.h"
 
 namespace {
 
-constexpr char kTitle[] = "Tarnwell";
-constexpr char kDefaultClient[] = "Tarnwell";
+constexpr char kTitle[] = TARNWELL_NAME;
+constexpr char kDefaultClient[] = TARNWELL_NAME;
 
 std::function<void()> displayLost;
 
@@ -67,7 +68,7 @@ public:
         const long pid = getpid();
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pid), 1);
-        XClassHint classHint{const_cast<char*>("tarnwell"), const_cast<char*>(kTitle)};
+        XClassHint classHint{const_cast<char*>(TARNWELL_PROGRAM), const_cast<char*>(kTitle)};
         XSetClassHint(display, window, &classHint);
         // The panel has one size at its scale.
         XSizeHints* hints = XAllocSizeHints();

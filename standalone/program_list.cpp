@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "settings/display_text.h"
+#include "tarnwell_identity.h"
+#include "words/display_text.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ std::string programName(const Engine& engine, int index)
 
 void printProgramList(const Engine& engine, const std::string& source)
 {
-    std::printf("Tarnwell: %d programs, %d parameters (%s)\n\nPrograms\n", kNumPrograms, kNumParams, source.c_str());
+    std::printf(TARNWELL_NAME ": %d programs, %d parameters (%s)\n\nPrograms\n", kNumPrograms, kNumParams,
+                source.c_str());
     for (int i = 0; i < kNumPrograms; ++i)
         std::printf("  %2d  %s\n", i, programName(engine, i).c_str());
     std::printf("\nParameters (current program: %s)\n", programName(engine, engine.currentProgram()).c_str());

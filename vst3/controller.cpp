@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "vst3/classes.h"
@@ -13,6 +15,7 @@
 #include "vst3/parameter_ids.h"
 #include "vst3/text.h"
 #include "vst3/view.h"
+#include "words/names.h"
 #if defined(_WIN32)
 #include "toolkit/window_timer.h"
 #endif
@@ -216,13 +219,14 @@ tresult Controller::getParamValueByString(ParamID id, TChar* string, ParamValue&
         if (!valueOfText(kSwitchLike, text, value))
             return kResultFalse;
     } else if (id == kProgramId) {
-        int found = -1;
-        for (int p = 0; p < kNumPrograms && found < 0; ++p) {
+        // A program's name as --program reads it: case, spaces and punctuation aside.
+        std::vector<std::string> names;
+        for (int p = 0; p < kNumPrograms; ++p) {
             char name[kProgramNameSize];
             parameterSet.name(p, name);
-            if (std::strcmp(text, name) == 0)
-                found = p;
+            names.push_back(name);
         }
+        const int found = findName(text, names);
         if (found < 0)
             return kResultFalse;
         value = static_cast<float>(found) / kProgramSteps;

@@ -1,6 +1,7 @@
-// Display texts and the way back: every text a value shows reads back to a
-// value that shows it, with or without its label; the numbers a user types
-// take the value whose shown number is nearest.
+// Display texts and the way back, as a host's field reads them
+// (words/param_value.h): every text a value shows reads back to a value that
+// shows it, with or without its label; the numbers a user types take the value
+// whose shown number is nearest.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -72,6 +73,11 @@ TEST(ParameterTexts, TypedValues)
         {kBitRot, "0.05 rate", 1.0f},
         {kRoomSize, "0.98", 1.0f},
         {kHPReson, "0.25", 0.25f},
+        // Other units of the label, the 0-to-1 value itself, a word with its label.
+        {kPreDelay, "0.1 s", 0.25f},
+        {kHPFilter, "2 kHz", 1.0f},
+        {kWetSw, "0.25value", 0.25f},
+        {kMode, "Hold mode", 1.0f},
     };
     for (const Case& c : cases) {
         float value = -1.0f;
@@ -87,9 +93,22 @@ TEST(ParameterTexts, TextsThatAreNoValueAreRefused)
         const char* text;
     };
     const Case cases[] = {
-        {kPreDelay, ""},   {kPreDelay, "abc"}, {kPreDelay, "100 Hz"}, {kLPFilter, "2k"},
-        {kMode, "On"},     {kWetSw, "Hold"},   {kPreDelay, "-inf"},   {kWetLevel, "nan"},
-        {kNumParams, "1"}, {-1, "1"},          {kRoomSize, "1e999"},
+        {kPreDelay, ""},
+        {kPreDelay, "abc"},
+        {kPreDelay, "100 Hz"},
+        {kLPFilter, "2k"},
+        {kMode, "On"},
+        {kWetSw, "Hold"},
+        {kPreDelay, "-inf"},
+        {kWetLevel, "nan"},
+        {kNumParams, "1"},
+        {-1, "1"},
+        {kRoomSize, "1e999"},
+        // A switch or the mode as a number beyond 0 to 1, or with a label it has no number for.
+        {kWetSw, "2"},
+        {kMode, "-1"},
+        {kMode, "0.7 mode"},
+        {kPreDelay, "1.5value"},
     };
     for (const Case& c : cases) {
         float value = 0.5f;

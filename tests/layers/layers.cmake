@@ -7,7 +7,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/faces.cmake)
 
 set(face_folders "")
 foreach(face IN LISTS TARNWELL_FACES)
-  list(APPEND face_folders ${face} ${TARNWELL_FACE_FOLDERS_${face}})
+  tarnwell_face_folder(folder ${face})
+  list(APPEND face_folders ${folder} ${TARNWELL_FACE_FOLDERS_${face}})
 endforeach()
 # On top: the programs (the renderer and the artwork program in tools/, the JACK
 # application in standalone/), the small hosts the benchmarks and the tests load
@@ -16,20 +17,23 @@ endforeach()
 set(above tools standalone hosts bench tests)
 
 # Below every face: the module library, the tank units and the engine know no
-# format and no panel; the panel's images know nothing else; the toolkit knows
-# no format, no panel and no effect; the panel knows no format; what the
-# programs share (settings/) knows no format and no panel.
-set(tarnwell_forbidden_dsp ${face_folders} editor toolkit resources engine reverb settings ${above})
-set(tarnwell_forbidden_reverb ${face_folders} editor toolkit resources engine settings ${above})
+# format and no panel; the reading of typed values (words/), below the engine,
+# knows only the texts a parameter shows; the panel's images know nothing else;
+# the toolkit knows no format, no panel and no effect; the panel knows no
+# format; what the programs share (settings/) knows no format and no panel.
+set(tarnwell_forbidden_dsp ${face_folders} editor toolkit resources engine reverb words settings ${above})
+set(tarnwell_forbidden_reverb ${face_folders} editor toolkit resources engine words settings ${above})
+set(tarnwell_forbidden_words ${face_folders} editor toolkit resources engine reverb dsp settings ${above})
 set(tarnwell_forbidden_engine ${face_folders} editor toolkit resources settings ${above})
-set(tarnwell_forbidden_resources ${face_folders} editor toolkit engine reverb dsp settings ${above})
-set(tarnwell_forbidden_toolkit ${face_folders} editor engine reverb dsp settings ${above})
+set(tarnwell_forbidden_resources ${face_folders} editor toolkit engine reverb dsp words settings ${above})
+set(tarnwell_forbidden_toolkit ${face_folders} editor engine reverb dsp words settings ${above})
 set(tarnwell_forbidden_editor ${face_folders} settings ${above})
 set(tarnwell_forbidden_settings ${face_folders} editor toolkit resources ${above})
-set(tarnwell_layers dsp reverb engine resources toolkit editor settings)
+set(tarnwell_layers dsp reverb words engine resources toolkit editor settings)
 # Each face's folders: no other face's, nothing on top.
 foreach(face IN LISTS TARNWELL_FACES)
-  set(own ${face} ${TARNWELL_FACE_FOLDERS_${face}})
+  tarnwell_face_folder(folder ${face})
+  set(own ${folder} ${TARNWELL_FACE_FOLDERS_${face}})
   set(others ${face_folders})
   list(REMOVE_ITEM others ${own})
   foreach(folder IN LISTS own)
@@ -39,7 +43,7 @@ foreach(face IN LISTS TARNWELL_FACES)
 endforeach()
 # The VST 2 frame stands below the product: the format's declarations and
 # classes, with the module library's number texts, and nothing of the effect.
-list(APPEND tarnwell_forbidden_frame effect vst2 engine reverb editor toolkit resources)
+list(APPEND tarnwell_forbidden_frame effect engine reverb words editor toolkit resources)
 
 # The programs: the renderer hosts the plug-ins as a host does (through the VST 2
 # declarations in frame/, never a face); the JACK application is a face of its

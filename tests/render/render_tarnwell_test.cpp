@@ -244,19 +244,30 @@ Listed listed(const std::string& param, int index)
     return {p["value"].get<float>(), p["display"].get<std::string>(), p["text"].get<std::string>()};
 }
 
-TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNumber)
+// The decimals a value is written with: the fewest that give the float back.
+int decimalsOf(float value)
+{
+    double scale = 1.0;
+    for (int decimals = 0; decimals < 12; ++decimals, scale *= 10.0)
+        if (static_cast<float>(std::round(value * scale) / scale) == value)
+            return decimals;
+    return 12;
+}
+
+TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheValueWithFewestDecimalsShowingTheNearestNumber)
 {
     struct Case {
         std::string param;
         int index;
         std::string display;  // as --list shows it afterwards
-        float exactly;        // NAN: any value, as long as it is the lowest showing that number
+        float exactly;        // NAN: any value, as long as none with fewer decimals shows that number
     } cases[] = {
         {"PreDelay=100ms", 0, "100", 0.25f},
         {"predelay=0.1s", 0, "100", 0.25f},
         {"PreDelay=99.7ms", 0, "100", 0.25f},
         {"PreDelay=400 ms", 0, "400", 1.0f},
         {"Mode=Hold", 3, "Hold", 1.0f},
+        {"Mode=Hold mode", 3, "Hold", 1.0f},
         {"mode=normal", 3, "Normal", 0.0f},
         {"Dry Sw=off", 14, "Off", 0.0f},
         {"DrySw=ON", 14, "On", 1.0f},
@@ -284,10 +295,17 @@ TEST_F(RenderTarnwell, DisplayUnitsAndWordsGiveTheLowestValueShowingTheNearestNu
         if (!std::isnan(c.exactly)) {
             EXPECT_EQ(got.value, c.exactly) << c.param;
         } else {
-            // The float just below shows another text: this is the lowest that shows this one.
-            char below[32];
-            std::snprintf(below, sizeof below, "%d=%.9gvalue", c.index, std::nextafter(got.value, 0.0f));
-            EXPECT_NE(listed(below, c.index).text, got.text) << c.param;
+            // The values one decimal shorter on either side show other texts: every value with
+            // fewer decimals is one of those or beyond them.
+            const int decimals = decimalsOf(got.value);
+            const double scale = std::pow(10.0, decimals - 1);
+            for (const double shorter : {std::floor(got.value * scale) / scale, std::ceil(got.value * scale) / scale}) {
+                if (decimals == 0 || shorter < 0.0 || shorter > 1.0)
+                    continue;
+                char setting[32];
+                std::snprintf(setting, sizeof setting, "%d=%.9gvalue", c.index, shorter);
+                EXPECT_NE(listed(setting, c.index).text, got.text) << c.param << " " << setting;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -242,6 +243,30 @@ void addEdit(std::vector<std::string>& calls, int index, float value)
         {vst3test::RecordingHandler::Call::end, static_cast<ParamID>(index), 0.0}};
     for (const std::string& call : described(edit))
         calls.push_back(call);
+}
+
+// A program's text reads as --program reads a name: case, spaces and punctuation aside.
+TEST_F(Vst3Controller, ProgramTextsReadAsProgramNames)
+{
+    const auto valueOf = [&](const std::string& text, ParamValue& value) {
+        std::u16string wide = vst3test::utf16(text);
+        return plugin.controller->getParamValueByString(kProgramId, wide.data(), value);
+    };
+    for (int p = 0; p < kNumPrograms; ++p) {
+        std::string loose;
+        for (char c : std::string(kFactoryPrograms[p].name))
+            loose += c == ' ' ? '-' : c == '.' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& text : {std::string(kFactoryPrograms[p].name), loose}) {
+            ParamValue value = -1.0;
+            ASSERT_EQ(valueOf(text, value), kResultOk) << text;
+            EXPECT_EQ(value, static_cast<float>(p) / 9.0f) << text;
+        }
+    }
+    for (const char* bad : {"", "Metal", "no such program"}) {
+        ParamValue value = 0.5;
+        EXPECT_EQ(valueOf(bad, value), kResultFalse) << bad;
+        EXPECT_EQ(value, 0.5);
+    }
 }
 
 TEST_F(Vst3Controller, ProgramParameterLoadsAProgramAndTellsTheHost)

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
-#include "settings/render_error.h"
 #include "tools/render/memory_stream.h"
 #include "tools/render/progress.h"
+#include "words/render_error.h"
 
 namespace {
 

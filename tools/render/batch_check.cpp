@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "settings/render_error.h"
 #include "tools/render/audio_sink.h"
 #include "tools/render/output_path.h"
 #include "tools/render/progress.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/display_text.h"
+#include "words/display_text.h"
 
 namespace {
 

@@ -9,9 +9,6 @@
 
 #include "tarnwell_identity.h"
 
-#include "settings/names.h"
-#include "settings/param_value.h"
-#include "settings/render_error.h"
 #include "tools/render/batch_check.h"
 #include "tools/render/listing.h"
 #include "tools/render/midi_file.h"
@@ -22,6 +19,9 @@
 #include "tools/render/progress.h"
 #include "tools/render/render_job.h"
 #include "tools/render/temp_file.h"
+#include "words/names.h"
+#include "words/param_value.h"
+#include "words/render_error.h"
 
 namespace {
 

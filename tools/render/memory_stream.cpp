@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <mutex>
 
-#include "settings/render_error.h"
 #include "tools/render/progress.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "settings/command_line.h"
-#include "settings/display_text.h"
-#include "settings/names.h"
-#include "settings/render_error.h"
 #include "tools/render/audio_sink.h"
 #include "tools/render/plot.h"
 #include "tools/render/plugin_path.h"
+#include "words/display_text.h"
+#include "words/names.h"
+#include "words/render_error.h"
 
 namespace {
 

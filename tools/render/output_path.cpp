@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "settings/render_error.h"
 #include "tools/render/decay.h"
+#include "words/render_error.h"
 
 namespace {
 

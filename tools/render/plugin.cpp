@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/display_text.h"
-#include "settings/names.h"
-#include "settings/param_value.h"
-#include "settings/render_error.h"
 #include "tarnwell_identity.h"
+#include "words/display_text.h"
+#include "words/names.h"
+#include "words/param_value.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 namespace {
 

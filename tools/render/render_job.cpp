@@ -6,10 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "settings/display_text.h"
-#include "settings/names.h"
-#include "settings/param_value.h"
-#include "settings/render_error.h"
 #include "tools/render/audio_sink.h"
 #include "tools/render/audio_source.h"
 #include "tools/render/demo_signal.h"
@@ -22,6 +18,10 @@
 #include "tools/render/progress.h"
 #include "tools/render/render.h"
 #include "tools/render/resample.h"
+#include "words/display_text.h"
+#include "words/names.h"
+#include "words/param_value.h"
+#include "words/render_error.h"
 
 namespace {
 

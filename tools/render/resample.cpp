@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 std::vector<float> resampleStereo(const std::vector<float>& interleaved, double from, double to)
 {

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <set>
 
-#include "settings/render_error.h"
 #include "tools/render/output_path.h"
 #include "tools/render/progress.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/display_text.h"
+#include "words/display_text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -10,6 +10,8 @@ namespace {
 const char kRawInfinity = '\xB0';
 const char kInfinity[] = "\xE2\x88\x9E";
 
+}  // namespace
+
 std::string trimmed(const std::string& s)
 {
     const auto first = s.find_first_not_of(' ');
@@ -17,8 +19,6 @@ std::string trimmed(const std::string& s)
         return "";
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
-
-}  // namespace
 
 std::string printableText(const std::string& raw)
 {

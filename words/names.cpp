@@ -1,10 +1,10 @@
-#include "settings/names.h"
+#include "words/names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <numeric>
 
-#include "settings/render_error.h"
+#include "words/render_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/param_value.h"
+#include "words/param_value.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "settings/display_text.h"
-#include "settings/names.h"
-#include "settings/render_error.h"
+#include "words/display_text.h"
+#include "words/names.h"
+#include "words/render_error.h"
 
 namespace {
 
@@ -22,6 +22,15 @@ const size_t kMaxWords = 8;
 // A number this little beyond the ends (as a share of the range shown) is the display's
 // rounding, not a wish for more.
 const double kEndSlack = 1e-4;
+// Just below zero: where a shown "-0.00000" lies, apart from "0.000000", so that
+// the order of the texts is the order of their numbers.
+const double kNegativeZero = -1e-300;
+
+// A text's number with a negative zero just below zero.
+double ordered(double number, const std::string& text)
+{
+    return number == 0.0 && trimmed(text).starts_with('-') ? kNegativeZero : number;
+}
 
 // Units a user may write for a label, with the factor into the label's unit.
 struct Unit {
@@ -43,8 +52,9 @@ public:
     double number(float v)
     {
         double n = NAN;
-        displayedNumber(text(v), n);
-        return n;
+        const std::string shown = text(v);
+        displayedNumber(shown, n);
+        return ordered(n, shown);
     }
     // The texts at kWordSteps + 1 even steps, made on first use.
     const std::vector<std::string>& grid()
@@ -90,13 +100,26 @@ float previousFloat(float v)
     return v > 0 ? std::nextafter(v, 0.0f) : v;
 }
 
-// "100ms" as 100 and "ms"; "-inf dB" as minus infinity and "db". False without a number.
+// Of the values from first to last, the one written with the fewest decimals.
+float fewestDecimals(float first, float last)
+{
+    double scale = 1.0;
+    for (int decimals = 0; decimals <= 9; ++decimals, scale *= 10.0) {
+        const float candidate = static_cast<float>(std::ceil(first * scale) / scale);
+        if (candidate >= first && candidate <= last)
+            return candidate;
+    }
+    return first;
+}
+
+// "100ms" as 100 and "ms"; "-inf dB" or "-∞ dB" (or VST 2's byte for the
+// infinity sign) as minus infinity and "db". False without a number.
 bool splitNumberAndUnit(const std::string& text, double& number, std::string& unit)
 {
     std::string t = text;
-    const std::string infinity = "\xE2\x88\x9E";
-    if (t.rfind("-" + infinity, 0) == 0)
-        t = "-inf" + t.substr(1 + infinity.size());
+    for (const std::string infinity : {"\xE2\x88\x9E", "\xB0"})
+        if (t.rfind("-" + infinity, 0) == 0)
+            t = "-inf" + t.substr(1 + infinity.size());
     char* end = nullptr;
     errno = 0;
     number = std::strtod(t.c_str(), &end);
@@ -108,9 +131,9 @@ bool splitNumberAndUnit(const std::string& text, double& number, std::string& un
 
 class Resolver {
 public:
-    Resolver(const ShownParameter& parameter, const std::string& text)
-        : text_(text), name_(printableText(parameter.name)), label_(printableText(parameter.label)),
-          probe_(parameter.display)
+    Resolver(const ShownParameter& parameter, const std::string& text, TypedIn where)
+        : text_(trimmed(text)), name_(printableText(parameter.name)), label_(printableText(parameter.label)),
+          hostField_(where == TypedIn::hostField), probe_(parameter.display)
     {
     }
 
@@ -126,7 +149,7 @@ public:
                     refuse();
                 return static_cast<float>(number);
             }
-            return shown(number * unitFactor(unit));
+            return shown(ordered(number, text_) * unitFactor(unit));
         }
         return word();
     }
@@ -136,6 +159,8 @@ private:
     // plug-in shows for another value, when the user may have meant either.
     float bare(double number)
     {
+        if (hostField_ && numeric())
+            return shown(ordered(number, text_));
         const bool value = number >= 0.0 && number <= 1.0;
         const bool showable = numeric() && !label_.empty();
         const auto [lo, hi, slack] = shownRange();
@@ -212,9 +237,11 @@ private:
             };
         };
         const auto [lo, hi, slack] = shownRange();
-        if (target > hi + slack)
+        // In a host's field a finite number beyond the ends is the end.
+        const bool toTheEnd = hostField_ && std::isfinite(target);
+        if (target > hi + slack && !toTheEnd)
             refuse(nearest({rising ? 1.0f : 0.0f}));
-        if (target < lo - slack)
+        if (target < lo - slack && !toTheEnd)
             refuse(nearest({rising ? 0.0f : 1.0f}));
         target = std::clamp(target, lo, hi);
 
@@ -225,10 +252,16 @@ private:
         const double atPast = probe_.number(past), atBefore = probe_.number(before);
         const bool nearBefore = distance(atBefore, target) <= distance(atPast, target);
         const float near = nearBefore ? before : past;
-        if (std::isinf(nearBefore ? atPast : atBefore) && distance(probe_.number(near), target) > slack)
+        if (std::isinf(nearBefore ? atPast : atBefore) && distance(probe_.number(near), target) > slack && !hostField_)
             refuse(nearest({before, past}));
-        // The lowest value that shows the same number.
-        return lowestWhere(0.0f, near, reaches(probe_.number(near)));
+        // Of the values that show the same number, the one with the fewest decimals.
+        const double level = probe_.number(near);
+        const auto beyond = [&](float v) {
+            const double n = probe_.number(v);
+            return rising ? n > level : n < level;
+        };
+        const float highest = beyond(1.0f) ? previousFloat(lowestWhere(near, 1.0f, beyond)) : 1.0f;
+        return fewestDecimals(lowestWhere(0.0f, near, reaches(level)), highest);
     }
 
     // " (the nearest it shows: -∞ dB at 0 and -885.03 dB at 1.4013e-45)".
@@ -245,7 +278,12 @@ private:
 
     float word()
     {
-        const std::string key = nameKey(text_);
+        std::string key = nameKey(text_);
+        // The word may come with the label, as "Hold mode".
+        const std::string label = nameKey(label_);
+        if (!label.empty() && key.size() > label.size() && key.ends_with(label) && !wordShown(key) &&
+            wordShown(key.substr(0, key.size() - label.size())))
+            key.resize(key.size() - label.size());
         auto shows = [&](float v) { return nameKey(probe_.text(v)) == key; };
         if (key.empty())
             refuse();
@@ -258,6 +296,14 @@ private:
             if (nameKey(grid[i]) == key)
                 return lowestWhere(Probe::at(static_cast<int>(i) - 1), Probe::at(static_cast<int>(i)), shows);
         refuse();
+    }
+
+    bool wordShown(const std::string& key)
+    {
+        for (const auto& g : probe_.grid())
+            if (nameKey(g) == key)
+                return true;
+        return false;
     }
 
     [[noreturn]] void refuse(const std::string& why = "")
@@ -283,6 +329,7 @@ private:
     }
 
     std::string text_, name_, label_;
+    bool hostField_;
     Probe probe_;
 };
 
@@ -290,7 +337,7 @@ private:
 
 const char kValueUnit[] = "value";
 
-float parameterValue(const ShownParameter& parameter, const std::string& text)
+float parameterValue(const ShownParameter& parameter, const std::string& text, TypedIn where)
 {
-    return Resolver(parameter, text).resolve();
+    return Resolver(parameter, text, where).resolve();
 }

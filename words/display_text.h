@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The text without the spaces around it.
+std::string trimmed(const std::string& s);
+
 // Parses a whole string as a finite number; false if it is anything else.
 bool parseNumber(const std::string& text, double& value);
 
