@@ -23,7 +23,7 @@
 #include "effect/tarnwell.h"
 #include "engine/chain_kernel.h"
 #include "engine/float_mode.h"
-#include "tests/engine/oracle.h"
+#include "yardstick/oracle.h"
 
 namespace {
 

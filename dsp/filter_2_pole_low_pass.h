@@ -10,7 +10,7 @@
    rate runs that same chain at 44.1 kHz behind the resamplers, the dry path
    beside it at the host's rate with the chain's gains (Engine::processBridged,
    engine/resampled.cpp); and the per-sample yardstick (EngineOracle,
-   tests/engine/oracle.h) steps it as runSamples does. A change to the chain is
+   yardstick/oracle.h) steps it as runSamples does. A change to the chain is
    made in all five. ChainEquivalence (tests/engine/chain_equivalence_test.cpp)
    holds them to filter_2_pole_low_pass_dsp, bit for bit. */
 #ifndef TARNWELL_DSP_FILTER_2_POLE_LOW_PASS_H

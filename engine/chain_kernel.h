@@ -21,7 +21,7 @@
 //
 // The chain's order also stands in Engine::runSamples (engine/signal_chain.cpp),
 // the sleeping path (engine/sleep.cpp), the resampled path's dry gains
-// (engine/resampled.cpp) and the tests' yardstick (tests/engine/oracle.h): a
+// (engine/resampled.cpp) and the tests' yardstick (yardstick/oracle.h): a
 // change here is made there too (docs/development.md).
 #pragma once
 

@@ -10,7 +10,7 @@
 // another rate runs that same chain at 44.1 kHz behind the resamplers, the dry
 // path beside it at the host's rate with the chain's gains
 // (Engine::processBridged, engine/resampled.cpp); and the per-sample yardstick
-// (EngineOracle, tests/engine/oracle.h) steps it as runSamples does. A change
+// (EngineOracle, yardstick/oracle.h) steps it as runSamples does. A change
 // to the chain is made in all five. ChainEquivalence
 // (tests/engine/chain_equivalence_test.cpp), TinyValuesInTheTank and
 // AsleepInSilenceAndAwakeAgain above all, holds them to process(), bit for bit.

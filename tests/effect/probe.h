@@ -12,7 +12,7 @@
 
 #include "effect/tarnwell.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/engine_probe.h"
+#include "yardstick/engine_probe.h"
 
 struct TarnwellInternals : Tarnwell, EngineProbe {
     explicit TarnwellInternals(audioMasterCallback hostCallback) : Tarnwell(hostCallback), EngineProbe(Tarnwell::engine)

@@ -17,7 +17,7 @@
 
 #include "engine/chain_avx2.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/oracle.h"
+#include "yardstick/oracle.h"
 
 namespace {
 

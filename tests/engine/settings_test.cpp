@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/engine/engine_probe.h"
+#include "yardstick/engine_probe.h"
 
 namespace {
 

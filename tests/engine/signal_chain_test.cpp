@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/engine_probe.h"
+#include "yardstick/engine_probe.h"
 
 namespace {
 

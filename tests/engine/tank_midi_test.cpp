@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/engine_probe.h"
+#include "yardstick/engine_probe.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ set(tarnwell_forbidden_hosts editor toolkit resources settings tools standalone 
 set(tarnwell_forbidden_bench tools standalone tests)
 list(APPEND tarnwell_layers tools standalone hosts bench)
 
-# Includes allowed across a wall until the file moves where both may read it:
-# the per-sample oracle the benchmarks measure the chain against, which stands
-# on the engine's test probe (tests/engine).
-set(tarnwell_moving tests/engine/oracle.h)
+# The engine's probe and its per-sample yardstick (yardstick/), headers the
+# tests and the benchmarks read: on the engine, below both.
+set(tarnwell_forbidden_yardstick ${face_folders} editor toolkit resources settings ${above})
+list(APPEND tarnwell_layers yardstick)
