@@ -131,6 +131,8 @@ BENCHMARK(BM_AutomationGlides)
     ->Arg(kRoomSize)
     ->Arg(kMode)
     ->Arg(kBitRotSw)
+    ->Arg(kPreDelay)
+    ->Arg(kPreDelaySw)
     ->Iterations(60);
 
 // Arguments: parameter, block size.

@@ -9,7 +9,7 @@
 
 #include "engine/float_mode.h"
 #include "engine/readout.h"
-#include "tests/engine/engine_probe.h"
+#include "yardstick/engine_probe.h"
 
 struct EngineOracle : ProbedEngine {
     void process(const float* const* inputs, float* const* outputs, std::int32_t frames, bool adding = false)
