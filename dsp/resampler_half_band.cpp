@@ -11,20 +11,44 @@
 namespace {
 
 // out[t] = the sum over j of taps[j] (w[t + pairs + j] + w[t + pairs - 1 - j]),
-// j from the centre out, four outputs at a time and the rest one by one in
-// the same order.
+// j from the centre out, `blocks` times four outputs at a time (their chains
+// of additions overlapping, each in a register) for as long as they last.
+inline __m128 pairStep(__m128 sum, const float* mid, int j, __m128 tap)
+{
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(mid + j), _mm_loadu_ps(mid - 1 - j)), tap));
+}
+
+template <int blocks> int pairSumsBy(const float* w, const float* taps, int pairs, int t, int n, float* out)
+{
+    static_assert(blocks == 1 || blocks == 4);
+    for (; t + 4 * blocks <= n; t += 4 * blocks) {
+        const float* mid = w + t + pairs;
+        __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+        for (int j = 0; j < pairs; ++j) {
+            const __m128 tap = _mm_set1_ps(taps[j]);
+            s0 = pairStep(s0, mid, j, tap);
+            if constexpr (blocks == 4) {
+                s1 = pairStep(s1, mid + 4, j, tap);
+                s2 = pairStep(s2, mid + 8, j, tap);
+                s3 = pairStep(s3, mid + 12, j, tap);
+            }
+        }
+        _mm_storeu_ps(out + t, s0);
+        if constexpr (blocks == 4) {
+            _mm_storeu_ps(out + t + 4, s1);
+            _mm_storeu_ps(out + t + 8, s2);
+            _mm_storeu_ps(out + t + 12, s3);
+        }
+    }
+    return t;
+}
+
+// Every output in the same order: sixteen at a time, then four, then the
+// rest one by one.
 void pairSums(const float* w, const float* taps, int pairs, int n, float* out)
 {
-    int t = 0;
-    for (; t + 4 <= n; t += 4) {
-        const float* mid = w + t + pairs;
-        __m128 sum = _mm_setzero_ps();
-        for (int j = 0; j < pairs; ++j) {
-            const __m128 pair = _mm_add_ps(_mm_loadu_ps(mid + j), _mm_loadu_ps(mid - 1 - j));
-            sum = _mm_add_ps(sum, _mm_mul_ps(pair, _mm_set1_ps(taps[j])));
-        }
-        _mm_storeu_ps(out + t, sum);
-    }
+    int t = pairSumsBy<4>(w, taps, pairs, 0, n, out);
+    t = pairSumsBy<1>(w, taps, pairs, t, n, out);
     for (; t < n; ++t) {
         const float* mid = w + t + pairs;
         __m128 sum = _mm_setzero_ps();
