@@ -7,58 +7,9 @@
 #include <emmintrin.h>
 
 #include "dsp/resampler_design.h"
+#include "dsp/resampler_dots.h"
 
 namespace {
-
-// out[t] = the sum over j of taps[j] (w[t + pairs + j] + w[t + pairs - 1 - j]),
-// j from the centre out, `blocks` times four outputs at a time (their chains
-// of additions overlapping, each in a register) for as long as they last.
-inline __m128 pairStep(__m128 sum, const float* mid, int j, __m128 tap)
-{
-    return _mm_add_ps(sum, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(mid + j), _mm_loadu_ps(mid - 1 - j)), tap));
-}
-
-template <int blocks> int pairSumsBy(const float* w, const float* taps, int pairs, int t, int n, float* out)
-{
-    static_assert(blocks == 1 || blocks == 4);
-    for (; t + 4 * blocks <= n; t += 4 * blocks) {
-        const float* mid = w + t + pairs;
-        __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
-        for (int j = 0; j < pairs; ++j) {
-            const __m128 tap = _mm_set1_ps(taps[j]);
-            s0 = pairStep(s0, mid, j, tap);
-            if constexpr (blocks == 4) {
-                s1 = pairStep(s1, mid + 4, j, tap);
-                s2 = pairStep(s2, mid + 8, j, tap);
-                s3 = pairStep(s3, mid + 12, j, tap);
-            }
-        }
-        _mm_storeu_ps(out + t, s0);
-        if constexpr (blocks == 4) {
-            _mm_storeu_ps(out + t + 4, s1);
-            _mm_storeu_ps(out + t + 8, s2);
-            _mm_storeu_ps(out + t + 12, s3);
-        }
-    }
-    return t;
-}
-
-// Every output in the same order: sixteen at a time, then four, then the
-// rest one by one.
-void pairSums(const float* w, const float* taps, int pairs, int n, float* out)
-{
-    int t = pairSumsBy<4>(w, taps, pairs, 0, n, out);
-    t = pairSumsBy<1>(w, taps, pairs, t, n, out);
-    for (; t < n; ++t) {
-        const float* mid = w + t + pairs;
-        __m128 sum = _mm_setzero_ps();
-        for (int j = 0; j < pairs; ++j) {
-            const __m128 pair = _mm_add_ss(_mm_load_ss(mid + j), _mm_load_ss(mid - 1 - j));
-            sum = _mm_add_ss(sum, _mm_mul_ss(pair, _mm_set_ss(taps[j])));
-        }
-        out[t] = _mm_cvtss_f32(sum);
-    }
-}
 
 // out[t] += a half of centre[t], alike in every lane.
 void addHalf(const float* centre, int n, float* out)
@@ -83,6 +34,7 @@ void ResamplerHalfBand::prepare(double rate, double pass, double attenuation, bo
     // Symmetric about a quarter of the rate: the stop band starts as far above
     // it as the pass edge is below.
     const KaiserDesign design(attenuation, (rate / 2.0 - 2.0 * pass) / rate);
+    dots = resamplerDotsAvx2Supported() ? resamplerDotsAvx2() : resamplerDotsSse2();
     pairs = (design.taps + 4) / 4;  // 4 pairs - 1 taps at least
     const double half = 2.0 * pairs;
     taps.assign(static_cast<std::size_t>(pairs), 0.0f);
@@ -141,7 +93,7 @@ int ResamplerHalfBand::process(const float* const* inputs, int frames, float* co
             for (int i = 0; i < frames; ++i, odd = !odd)
                 (odd ? oddOnes[o++] : evens[e++]) = inputs[c][i];
             odds = o;
-            pairSums(window[c].data(), taps.data(), pairs, made, outputs[c]);
+            dots.pairSums(window[c].data(), taps.data(), pairs, made, outputs[c]);
             addHalf(centre[c].data(), made, outputs[c]);
             std::memmove(window[c].data(), window[c].data() + made, static_cast<std::size_t>(kept) * sizeof(float));
             std::memmove(centre[c].data(), centre[c].data() + made,
@@ -154,7 +106,7 @@ int ResamplerHalfBand::process(const float* const* inputs, int frames, float* co
     for (int c = 0; c < channels; ++c) {
         float* w = window[c].data();
         std::memcpy(w + kept, inputs[c], static_cast<std::size_t>(frames) * sizeof(float));
-        pairSums(w, taps.data(), pairs, frames, sums.data());
+        dots.pairSums(w, taps.data(), pairs, frames, sums.data());
         for (int t = 0; t < frames; ++t) {
             outputs[c][2 * t] = sums[t];
             outputs[c][2 * t + 1] = w[t + pairs];

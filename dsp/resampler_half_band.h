@@ -8,12 +8,14 @@
 // down; doubling, its images all land above the pass edge, so it is made only
 // as long as keeping the band flat needs.
 //
-// Each output's sum is taken in the same order in every lane and in the
-// scalar tail, with SSE2 alone, so every build and every cut of the input
-// gives the same samples.
+// Each output's sum is taken in the same order in every lane, whatever the
+// vector's width, and in the scalar tail, so every build and every cut of the
+// input gives the same samples.
 #pragma once
 
 #include <vector>
+
+#include "dsp/resampler_dots.h"
 
 class ResamplerHalfBand {
 public:
@@ -49,4 +51,5 @@ private:
     std::vector<float> sums;  // doubling: a call's even outputs before they are interleaved
     int windowCount = 0, centreCount = 0;
     bool oddNext = false;  // halving: the next input frame is an odd one
+    ResamplerDots dots{};
 };

@@ -262,6 +262,16 @@ TEST(ResamplerDots, EveryBuildSumsAlike)
         for (int c = 0; c < channels; ++c)
             EXPECT_EQ(std::memcmp(out[0][c].data(), out[1][c].data(), out[0][c].size() * sizeof(float)), 0) << c;
     }
+    // The half-band sums, over counts that leave each width's tails.
+    for (int n : {kFrames, 37, 3}) {
+        std::vector<float> sums[2];
+        const ResamplerDots builds[2] = {resamplerDotsSse2(), resamplerDotsAvx2()};
+        for (int b = 0; b < 2; ++b) {
+            sums[b].assign(static_cast<std::size_t>(n), 0.0f);
+            builds[b].pairSums(left.data(), table.data(), 19, n, sums[b].data());
+        }
+        EXPECT_EQ(std::memcmp(sums[0].data(), sums[1].data(), sums[0].size() * sizeof(float)), 0) << n;
+    }
 }
 
 }  // namespace
