@@ -9,9 +9,9 @@ namespace {
 // Stop-band attenuation the filters are made for, in decibels: a margin over
 // the 100 dB they are held to.
 constexpr double kAttenuation = 105.0;
-// Doubling, the half-band stage's images all land above the pass edge: it
-// only needs to keep the band flat, and 70 dB keeps it within 0.003 dB (and
-// the wet path's delay within 2 ms).
+// Doubling, the half-band stage's images all land above the pass edge: they
+// are held this far down, which keeps the band flat within 0.003 dB with
+// fewer taps.
 constexpr double kFlatAttenuation = 70.0;
 // The pass band ends at this fraction of the lower rate.
 constexpr double kPassEdge = 0.45;
@@ -25,33 +25,46 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
         return false;
     const auto in = static_cast<std::int64_t>(std::llround(fromRate));
     const auto out = static_cast<std::int64_t>(std::llround(toRate));
-    const std::int64_t lower = std::min(in, out), higher = std::max(in, out);
+    const std::int64_t lower = std::min(in, out), higher = std::max(in, out), doubled = 2 * lower;
     const double pass = kPassEdge * static_cast<double>(lower);
     maxInput = maxInputFrames;
     channels = channelCount;
-    if (higher < 2 * lower || higher % 2 != 0) {
+    slowerFrames = 1;
+    if (higher < doubled) {
+        // The stop band begins where what passes would fold below the pass
+        // band's edge: at the output rate less that edge. Raising the rate,
+        // the input's first images are held down too where they would fall
+        // within the output's band; where they fold into its top, above the
+        // edge and out of hearing, they may pass, and the filter is shorter.
+        const double folded = static_cast<double>(out) - pass;
+        const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
         stages = Stages::polyphase;
-        polyphase.prepare(in, out, pass, kAttenuation, channels, maxInput);
+        polyphase.prepare(in, out, pass, stop, kAttenuation, channels, maxInput);
         return true;
     }
-    const std::int64_t halved = higher / 2;
+    // Between twice the lower rate and the higher, the polyphase filter holds
+    // down what would fold into the half-band filter's pass band, and every
+    // image of the pass band.
+    const double stop = static_cast<double>(doubled) - pass;
+    const bool alone = higher == doubled;
     if (in > out) {
-        halfBand.prepare(static_cast<double>(in), pass, kAttenuation, true, channels, maxInput);
-        stages = halved == out ? Stages::halfBandAlone : Stages::halvingFirst;
-        if (stages == Stages::halvingFirst)
-            polyphase.prepare(halved, out, pass, kAttenuation, channels, halfBand.maxOutputFrames());
-    } else {
-        stages = halved == in ? Stages::halfBandAlone : Stages::doublingAfter;
-        int doubled = maxInput;
-        if (stages == Stages::doublingAfter) {
-            polyphase.prepare(in, halved, pass, kAttenuation, channels, maxInput);
-            doubled = polyphase.maxOutputFrames();
+        stages = alone ? Stages::halfBandAlone : Stages::polyphaseThenHalving;
+        int halving = maxInput;
+        if (!alone) {
+            polyphase.prepare(in, doubled, pass, stop, kAttenuation, channels, maxInput);
+            halving = polyphase.maxOutputFrames();
+            slowerFrames = static_cast<int>((in + doubled - 1) / doubled);
         }
-        halfBand.prepare(static_cast<double>(out), pass, kFlatAttenuation, false, channels, doubled);
+        halfBand.prepare(static_cast<double>(doubled), pass, kAttenuation, true, channels, halving);
+    } else {
+        stages = alone ? Stages::halfBandAlone : Stages::doublingThenPolyphase;
+        halfBand.prepare(static_cast<double>(doubled), pass, kFlatAttenuation, false, channels, maxInput);
+        if (!alone)
+            polyphase.prepare(doubled, out, pass, stop, kAttenuation, channels, halfBand.maxOutputFrames());
     }
-    const int linked = stages == Stages::halvingFirst    ? halfBand.maxOutputFrames()
-                       : stages == Stages::doublingAfter ? polyphase.maxOutputFrames()
-                                                         : 0;
+    const int linked = stages == Stages::polyphaseThenHalving    ? polyphase.maxOutputFrames()
+                       : stages == Stages::doublingThenPolyphase ? halfBand.maxOutputFrames()
+                                                                 : 0;
     for (int c = 0; c < channels; ++c)
         link[c].assign(static_cast<std::size_t>(linked), 0.0f);
     return true;
@@ -79,10 +92,10 @@ int Resampler::process(const float* const* inputs, int frames, float* const* out
         return polyphase.process(inputs, frames, outputs);
     case Stages::halfBandAlone:
         return halfBand.process(inputs, frames, outputs);
-    case Stages::halvingFirst:
-        return polyphase.process(linkIn, halfBand.process(inputs, frames, linkOut), outputs);
-    case Stages::doublingAfter:
+    case Stages::polyphaseThenHalving:
         return halfBand.process(linkIn, polyphase.process(inputs, frames, linkOut), outputs);
+    case Stages::doublingThenPolyphase:
+        return polyphase.process(linkIn, halfBand.process(inputs, frames, linkOut), outputs);
     }
     return 0;
 }
@@ -96,10 +109,10 @@ int Resampler::skip(int frames)
         return polyphase.skip(frames);
     case Stages::halfBandAlone:
         return halfBand.skip(frames);
-    case Stages::halvingFirst:
-        return polyphase.skip(halfBand.skip(frames));
-    case Stages::doublingAfter:
+    case Stages::polyphaseThenHalving:
         return halfBand.skip(polyphase.skip(frames));
+    case Stages::doublingThenPolyphase:
+        return polyphase.skip(halfBand.skip(frames));
     }
     return 0;
 }
@@ -111,10 +124,10 @@ int Resampler::outputsFor(int frames) const
         return polyphase.outputsFor(frames);
     case Stages::halfBandAlone:
         return halfBand.outputsFor(frames);
-    case Stages::halvingFirst:
-        return polyphase.outputsFor(halfBand.outputsFor(frames));
-    case Stages::doublingAfter:
+    case Stages::polyphaseThenHalving:
         return halfBand.outputsFor(polyphase.outputsFor(frames));
+    case Stages::doublingThenPolyphase:
+        return polyphase.outputsFor(halfBand.outputsFor(frames));
     }
     return 0;
 }
@@ -123,10 +136,10 @@ int Resampler::maxOutputFrames() const
 {
     switch (stages) {
     case Stages::polyphase:
-    case Stages::halvingFirst:
+    case Stages::doublingThenPolyphase:
         return polyphase.maxOutputFrames();
     case Stages::halfBandAlone:
-    case Stages::doublingAfter:
+    case Stages::polyphaseThenHalving:
         return halfBand.maxOutputFrames();
     }
     return 0;
@@ -139,8 +152,8 @@ double Resampler::delaySeconds() const
         return polyphase.delaySeconds();
     case Stages::halfBandAlone:
         return halfBand.delaySeconds();
-    case Stages::halvingFirst:
-    case Stages::doublingAfter:
+    case Stages::polyphaseThenHalving:
+    case Stages::doublingThenPolyphase:
         return polyphase.delaySeconds() + halfBand.delaySeconds();
     }
     return 0.0;
@@ -153,11 +166,11 @@ int Resampler::taps() const
         return polyphase.taps();
     case Stages::halfBandAlone:
         return halfBand.span();
-    case Stages::halvingFirst:
-        return halfBand.span() + 2 * polyphase.taps();
-    case Stages::doublingAfter:
-        // The half-band stage's span is of faster frames: fewer of the input's.
-        return polyphase.taps() + halfBand.span();
+    case Stages::polyphaseThenHalving:
+        return polyphase.taps() + halfBand.span() * slowerFrames;
+    case Stages::doublingThenPolyphase:
+        // The polyphase filter's taps are of faster frames: fewer of the input's.
+        return halfBand.span() + polyphase.taps();
     }
     return 0;
 }

@@ -1,9 +1,11 @@
 // A real-time converter between two fixed sample rates. A polyphase
-// windowed-sinc filter (ResamplerPolyphase) converts between the lower rate
-// and the higher one; where the higher is at least twice the lower (and
-// even), a half-band stage (ResamplerHalfBand) halves it first or doubles
-// after, so that the long filter runs at half the rate, and at none where the
-// halved rate is the lower one.
+// windowed-sinc filter (ResamplerPolyphase) converts between them; where the
+// higher is at least twice the lower, a half-band stage (ResamplerHalfBand)
+// works between the lower rate and twice it, after the polyphase filter or
+// before. The half-band filter, with its zero taps and symmetry, takes the
+// steep transition at the pass band's edge for a quarter of a polyphase
+// filter's work; the polyphase one then only has a wide transition, and a
+// few taps.
 //
 // It keeps everything up to 0.45 of the lower rate within 0.01 dB and holds
 // whatever it would alias or image below that at least 100 dB down; above,
@@ -52,10 +54,13 @@ public:
     int taps() const;
 
 private:
-    enum class Stages { polyphase, halvingFirst, doublingAfter, halfBandAlone };
+    enum class Stages { polyphase, polyphaseThenHalving, doublingThenPolyphase, halfBandAlone };
     Stages stages = Stages::polyphase;
     int channels = 0;
     int maxInput = 0;
+    // Input frames to one of the half-band stage's, where it halves after the
+    // polyphase filter: its span in the input's frames.
+    int slowerFrames = 1;
     ResamplerPolyphase polyphase;
     ResamplerHalfBand halfBand;
     // Between the two stages, per channel.

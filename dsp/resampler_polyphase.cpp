@@ -22,8 +22,8 @@ constexpr std::int64_t kMostPhases = 4096;
 constexpr double kReach = 0.08;
 }  // namespace
 
-void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass, double attenuation, int channelCount,
-                                 int maxInputFrames)
+void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass, double stop, double attenuation,
+                                 int channelCount, int maxInputFrames)
 {
     const std::int64_t common = std::gcd(in, out);
     positions = out / common;
@@ -31,13 +31,6 @@ void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     blended = positions > kMostPhases;
     phases = static_cast<int>(blended ? kMostPhases : positions);
 
-    // The stop band begins where what passes would fold below the pass band's
-    // edge: at the output rate less that edge. Raising the rate, the input's
-    // first images are held down too where they would fall within the output's
-    // band; where they fold into its top, above the edge and out of hearing,
-    // they may pass, and the filter is shorter.
-    const double folded = static_cast<double>(out) - pass;
-    const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
     // The window's length for the transition band, in input frames, made a
     // whole number of lanes; then the transition that length gives, ending at
     // the stop edge (so the rounding moves its start up, nearer the edge).

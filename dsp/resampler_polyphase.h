@@ -1,10 +1,9 @@
-// The resampler's long filter: a polyphase windowed-sinc filter (Kaiser
-// window), one row of taps for each phase of the two rates' ratio.
+// The resampler's polyphase stage: a windowed-sinc filter (Kaiser window),
+// one row of taps for each phase of the two rates' ratio.
 //
-// The filter keeps everything up to 0.45 of the lower rate within 0.005 dB
-// and holds whatever it would alias or image below that at least 100 dB down;
-// above, it rolls off. Its delay is constant: half the filter's length,
-// delaySeconds().
+// The filter keeps everything up to its pass edge within 0.005 dB and holds
+// everything from its stop edge on `attenuation` dB down. Its delay is
+// constant: half the filter's length, delaySeconds().
 //
 // prepare() allocates and computes the table (not on the audio thread);
 // process() and reset() neither allocate nor wait. Every channel takes the
@@ -22,10 +21,9 @@ class ResamplerPolyphase {
 public:
     static constexpr int kMaxChannels = 2;
 
-    // Rates in whole hertz; the pass band ends at `pass` hertz, 0.45 of the
-    // lower rate, and what would fold below it is held `attenuation` dB down.
-    // Starts from silence.
-    void prepare(std::int64_t fromRate, std::int64_t toRate, double pass, double attenuation, int channels,
+    // Rates in whole hertz; the pass band ends at `pass` hertz and the stop
+    // band, `attenuation` dB down, begins at `stop`. Starts from silence.
+    void prepare(std::int64_t fromRate, std::int64_t toRate, double pass, double stop, double attenuation, int channels,
                  int maxInputFrames);
     // Back to silence, as just prepared.
     void reset();
