@@ -22,6 +22,37 @@ void addHalf(const float* centre, int n, float* out)
         out[t] = _mm_cvtss_f32(_mm_add_ss(_mm_load_ss(out + t), _mm_mul_ss(_mm_load_ss(centre + t), half)));
 }
 
+// The even frames of x to evens and the odd ones to odds, x's first frame
+// odd or not.
+void split(const float* x, int frames, bool firstOdd, float* evens, float* odds)
+{
+    int i = 0;
+    if (firstOdd && frames > 0)
+        *odds++ = x[i++];
+    for (; i + 8 <= frames; i += 8, evens += 4, odds += 4) {
+        const __m128 a = _mm_loadu_ps(x + i), b = _mm_loadu_ps(x + i + 4);
+        _mm_storeu_ps(evens, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(odds, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (bool odd = false; i < frames; ++i, odd = !odd)
+        *(odd ? odds++ : evens++) = x[i];
+}
+
+// out's even frames from evens, its odd ones from odds: 2 n frames.
+void interleave(const float* evens, const float* odds, int n, float* out)
+{
+    int t = 0;
+    for (; t + 4 <= n; t += 4) {
+        const __m128 a = _mm_loadu_ps(evens + t), b = _mm_loadu_ps(odds + t);
+        _mm_storeu_ps(out + 2 * t, _mm_unpacklo_ps(a, b));
+        _mm_storeu_ps(out + 2 * t + 4, _mm_unpackhi_ps(a, b));
+    }
+    for (; t < n; ++t) {
+        out[2 * t] = evens[t];
+        out[2 * t + 1] = odds[t];
+    }
+}
+
 }  // namespace
 
 void ResamplerHalfBand::prepare(double rate, double pass, double attenuation, bool halve, int channelCount,
@@ -86,13 +117,8 @@ int ResamplerHalfBand::process(const float* const* inputs, int frames, float* co
     if (halving) {
         int odds = 0;
         for (int c = 0; c < channels; ++c) {
-            bool odd = oddNext;
-            float* evens = window[c].data() + windowCount;
-            float* oddOnes = centre[c].data() + centreCount;
-            int e = 0, o = 0;
-            for (int i = 0; i < frames; ++i, odd = !odd)
-                (odd ? oddOnes[o++] : evens[e++]) = inputs[c][i];
-            odds = o;
+            odds = frames - made;
+            split(inputs[c], frames, oddNext, window[c].data() + windowCount, centre[c].data() + centreCount);
             dots.pairSums(window[c].data(), taps.data(), pairs, made, outputs[c]);
             addHalf(centre[c].data(), made, outputs[c]);
             std::memmove(window[c].data(), window[c].data() + made, static_cast<std::size_t>(kept) * sizeof(float));
@@ -107,10 +133,7 @@ int ResamplerHalfBand::process(const float* const* inputs, int frames, float* co
         float* w = window[c].data();
         std::memcpy(w + kept, inputs[c], static_cast<std::size_t>(frames) * sizeof(float));
         dots.pairSums(w, taps.data(), pairs, frames, sums.data());
-        for (int t = 0; t < frames; ++t) {
-            outputs[c][2 * t] = sums[t];
-            outputs[c][2 * t + 1] = w[t + pairs];
-        }
+        interleave(sums.data(), w + pairs, frames, outputs[c]);
         std::memmove(w, w + frames, static_cast<std::size_t>(kept) * sizeof(float));
     }
     return made;
