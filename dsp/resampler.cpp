@@ -12,7 +12,7 @@ constexpr double kAttenuation = 105.0;
 // Doubling, the half-band stage's images all land above the pass edge: they
 // are held this far down, which keeps the band flat within 0.003 dB with
 // fewer taps.
-constexpr double kFlatAttenuation = 70.0;
+constexpr double kFlatAttenuation = 75.0;
 // The pass band ends at this fraction of the lower rate.
 constexpr double kPassEdge = 0.45;
 

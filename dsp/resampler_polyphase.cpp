@@ -7,6 +7,7 @@
 
 #include "dsp/resampler_design.h"
 #include "dsp/resampler_dots.h"
+#include "dsp/resampler_equiripple.h"
 
 namespace {
 
@@ -15,11 +16,15 @@ namespace {
 constexpr int kLanes = 8;
 // Rows kept at most; a ratio with more positions blends the two nearest.
 constexpr std::int64_t kMostPhases = 4096;
-// How far below the pass band's edge the window's transition may begin, as a
-// share of the band between the pass and the stop edges: the response at the
-// edge stays within 0.005 dB, half what the pass band allows, for a filter
-// several taps shorter.
-constexpr double kReach = 0.08;
+// The equiripple prototype's taps per input frame; a short windowed sinc
+// interpolates between them, flat over the pass band and holding the
+// prototype's images down.
+constexpr int kOversampling = 8;
+// How far the pass band may ripple: with the half-band stage's ripple, still
+// within the 0.01 dB the resampler keeps.
+constexpr double kPassRippleDb = 0.0035;
+// The longest filter tried, in input frames.
+constexpr int kLongest = 1024;
 }  // namespace
 
 void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass, double stop, double attenuation,
@@ -31,37 +36,62 @@ void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     blended = positions > kMostPhases;
     phases = static_cast<int>(blended ? kMostPhases : positions);
 
-    // The window's length for the transition band, in input frames, made a
-    // whole number of lanes; then the transition that length gives, ending at
-    // the stop edge (so the rounding moves its start up, nearer the edge).
-    const double transition = (1.0 + kReach) * (stop - pass) / static_cast<double>(in);
-    const KaiserDesign design(attenuation, transition);
-    length = (design.taps + kLanes - 1) / kLanes * kLanes;
-    const double fitted = design.width / (length - 1);
+    // The interpolating sinc, at kOversampling times the input rate: its
+    // stop band starts where the prototype's first image of its own stop
+    // edge falls.
+    const double fine = kOversampling * static_cast<double>(in);
+    const KaiserDesign interpolation(attenuation, (fine - stop - pass) / fine);
+    const double reach = interpolation.taps / 2.0;
+    const double interpolationCut = (pass + fine - stop) / fine;
+    // The shortest whole number of lanes that holds a prototype meeting both
+    // ripples.
+    const double passRipple = std::pow(10.0, kPassRippleDb / 20.0) - 1.0;
+    const double stopRipple = std::pow(10.0, -(attenuation - 3.0) / 20.0);
+    EquirippleLowPass prototype;
+    for (length = kLanes;; length += kLanes) {
+        const int m = static_cast<int>(kOversampling * length / 2 - std::ceil(reach));
+        if (m > 0 && designEquirippleLowPass(m, pass / fine, stop / fine, passRipple / stopRipple, prototype) &&
+            prototype.stopRipple <= stopRipple)
+            break;
+        if (length >= kLongest)
+            break;
+    }
+    const int m = static_cast<int>(prototype.half.size()) - 1;
     const double half = length / 2.0;
     delay = half / static_cast<double>(in);
-    // The sinc's cutoff midway through the transition, as a fraction of the
-    // input rate's Nyquist frequency.
-    const double cut = 2.0 * stop / static_cast<double>(in) - fitted;
+    // The prototype at t input frames from its centre.
+    const auto response = [&](double t) {
+        const double u = kOversampling * t;
+        const int from = std::max(-m, static_cast<int>(std::ceil(u - reach)));
+        const int to = std::min(m, static_cast<int>(std::floor(u + reach)));
+        double sum = 0.0;
+        for (int n = from; n <= to; ++n) {
+            const double v = u - n;
+            sum += prototype.half[std::abs(n)] * interpolationCut * kaiserSinc(interpolationCut * v) *
+                   interpolation.window(v / reach);
+        }
+        return sum;
+    };
 
     // Row r is the filter at r / phases of a frame past an input frame; the
     // blended table keeps one more row, a whole frame past.
     const int rows = phases + (blended ? 1 : 0);
     table.assign(static_cast<std::size_t>(rows) * length, 0.0f);
-    std::vector<double> row(length);
-    for (int r = 0; r < rows; ++r) {
-        const double fraction = static_cast<double>(r) / phases;
-        double sum = 0.0;
+    std::vector<double> taps(static_cast<std::size_t>(rows) * length);
+    double sum = 0.0;
+    for (int r = 0; r < rows; ++r)
         for (int k = 0; k < length; ++k) {
             // Tap k reads the input length - 1 - k frames before the newest.
-            const double t = fraction + (length - 1 - k) - half;
-            row[k] = cut * kaiserSinc(cut * t) * design.window(t / half);
-            sum += row[k];
+            const double t = static_cast<double>(r) / phases + (length - 1 - k) - half;
+            taps[static_cast<std::size_t>(r) * length + k] = response(t);
+            sum += r < phases ? taps[static_cast<std::size_t>(r) * length + k] : 0.0;
         }
-        // Every row passes a steady signal unchanged.
-        for (int k = 0; k < length; ++k)
-            table[static_cast<std::size_t>(r) * length + k] = static_cast<float>(row[k] / sum);
-    }
+    // A steady signal passes unchanged, on average over the rows: scaling each
+    // row alone would move them apart by as much as the stop band's ripple,
+    // and images of the pass band would follow.
+    const double gain = phases / sum;
+    for (std::size_t i = 0; i < taps.size(); ++i)
+        table[i] = static_cast<float>(taps[i] * gain);
 
     dots = resamplerDotsAvx2Supported() ? resamplerDotsAvx2() : resamplerDotsSse2();
     maxInput = maxInputFrames;
