@@ -10,8 +10,8 @@ namespace {
 // the 100 dB they are held to.
 constexpr double kAttenuation = 105.0;
 // Doubling, the half-band stage's images all land above the pass edge: they
-// are held this far down, which keeps the band flat within 0.003 dB with
-// fewer taps.
+// are held this far down, which keeps the band flat within 0.0015 dB (beside
+// the polyphase filter's 0.007) with fewer taps.
 constexpr double kFlatAttenuation = 75.0;
 // The pass band ends at this fraction of the lower rate.
 constexpr double kPassEdge = 0.45;
@@ -39,8 +39,9 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
         const double folded = static_cast<double>(out) - pass;
         const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
         stages = Stages::polyphase;
-        polyphase.prepare(in, out, pass, stop, kAttenuation, channels, maxInput);
-        return true;
+        if (!polyphase.prepare(in, out, pass, stop, kAttenuation, channels, maxInput))
+            channels = 0;
+        return channels != 0;
     }
     // Between twice the lower rate and the higher, the polyphase filter holds
     // down what would fold into the half-band filter's pass band, and every
@@ -51,7 +52,8 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
         stages = alone ? Stages::halfBandAlone : Stages::polyphaseThenHalving;
         int halving = maxInput;
         if (!alone) {
-            polyphase.prepare(in, doubled, pass, stop, kAttenuation, channels, maxInput);
+            if (!polyphase.prepare(in, doubled, pass, stop, kAttenuation, channels, maxInput))
+                channels = 0;
             halving = polyphase.maxOutputFrames();
             slowerFrames = static_cast<int>((in + doubled - 1) / doubled);
         }
@@ -59,15 +61,15 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
     } else {
         stages = alone ? Stages::halfBandAlone : Stages::doublingThenPolyphase;
         halfBand.prepare(static_cast<double>(doubled), pass, kFlatAttenuation, false, channels, maxInput);
-        if (!alone)
-            polyphase.prepare(doubled, out, pass, stop, kAttenuation, channels, halfBand.maxOutputFrames());
+        if (!alone && !polyphase.prepare(doubled, out, pass, stop, kAttenuation, channels, halfBand.maxOutputFrames()))
+            channels = 0;
     }
     const int linked = stages == Stages::polyphaseThenHalving    ? polyphase.maxOutputFrames()
                        : stages == Stages::doublingThenPolyphase ? halfBand.maxOutputFrames()
                                                                  : 0;
     for (int c = 0; c < channels; ++c)
         link[c].assign(static_cast<std::size_t>(linked), 0.0f);
-    return true;
+    return channels != 0;
 }
 
 void Resampler::reset()

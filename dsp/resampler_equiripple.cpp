@@ -9,24 +9,38 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 // Grid points per coefficient, over the two bands together.
-constexpr int kDensity = 16;
+constexpr int kDensity = 8;
 constexpr int kMostRounds = 100;
 
 struct Grid {
     std::vector<double> x, desired, weight;
 };
 
-// The weights of barycentric interpolation through the points at `at`.
+// The weights of barycentric interpolation through the points at `at`, all
+// scaled by one power of two: the products of many small differences would
+// otherwise leave the range of doubles. Exact scaling, the same everywhere.
 std::vector<double> barycentric(const Grid& grid, const std::vector<int>& at, int count)
 {
-    std::vector<double> b(count);
+    std::vector<double> mantissa(count);
+    std::vector<int> exponent(count);
+    int largest = 0;
     for (int i = 0; i < count; ++i) {
         double product = 1.0;
-        for (int j = 0; j < count; ++j)
-            if (j != i)
-                product *= 2.0 * (grid.x[at[i]] - grid.x[at[j]]);
-        b[i] = 1.0 / product;
+        int scale = 0;
+        for (int j = 0; j < count; ++j) {
+            if (j == i)
+                continue;
+            int e = 0;
+            product = std::frexp(product * 2.0 * (grid.x[at[i]] - grid.x[at[j]]), &e);
+            scale += e;
+        }
+        mantissa[i] = 1.0 / product;
+        exponent[i] = -scale;
+        largest = i == 0 ? exponent[i] : std::max(largest, exponent[i]);
     }
+    std::vector<double> b(count);
+    for (int i = 0; i < count; ++i)
+        b[i] = std::ldexp(mantissa[i], exponent[i] - largest);
     return b;
 }
 
@@ -89,27 +103,39 @@ bool designEquirippleLowPass(int m, double pass, double stop, double weight, Equ
 
         // The new extremals: the local extremes of the error, alternating in
         // sign (the larger of a same-signed pair), the smaller end dropped
-        // while there are too many.
-        std::vector<int> found;
+        // while there are too many. Where too few alternate, the old ones,
+        // which do, join them.
+        const auto alternating = [&](const std::vector<int>& candidates) {
+            std::vector<int> kept;
+            for (int j : candidates) {
+                if (!kept.empty() && (error[kept.back()] > 0.0) == (error[j] > 0.0)) {
+                    if (std::abs(error[j]) > std::abs(error[kept.back()]))
+                        kept.back() = j;
+                    continue;
+                }
+                kept.push_back(j);
+            }
+            while (static_cast<int>(kept.size()) > extremals) {
+                if (std::abs(error[kept.front()]) < std::abs(error[kept.back()]))
+                    kept.erase(kept.begin());
+                else
+                    kept.pop_back();
+            }
+            return kept;
+        };
+        std::vector<int> candidates;
         for (int j = 0; j < points; ++j) {
             const bool bandEdge = j == 0 || j == passPoints || j == passPoints + 1 || j == points - 1;
             const double e = error[j];
-            const bool extreme =
-                bandEdge || (e >= error[j - 1] && e >= error[j + 1]) || (e <= error[j - 1] && e <= error[j + 1]);
-            if (!extreme)
-                continue;
-            if (!found.empty() && (error[found.back()] > 0.0) == (e > 0.0)) {
-                if (std::abs(e) > std::abs(error[found.back()]))
-                    found.back() = j;
-                continue;
-            }
-            found.push_back(j);
+            if (bandEdge || (e >= error[j - 1] && e >= error[j + 1]) || (e <= error[j - 1] && e <= error[j + 1]))
+                candidates.push_back(j);
         }
-        while (static_cast<int>(found.size()) > extremals) {
-            if (std::abs(error[found.front()]) < std::abs(error[found.back()]))
-                found.erase(found.begin());
-            else
-                found.pop_back();
+        std::vector<int> found = alternating(candidates);
+        if (static_cast<int>(found.size()) < extremals) {
+            candidates.insert(candidates.end(), at.begin(), at.end());
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            found = alternating(candidates);
         }
         if (static_cast<int>(found.size()) < extremals)
             return false;

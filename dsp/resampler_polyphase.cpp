@@ -19,17 +19,22 @@ constexpr std::int64_t kMostPhases = 4096;
 // The equiripple prototype's taps per input frame; a short windowed sinc
 // interpolates between them, flat over the pass band and holding the
 // prototype's images down.
-constexpr int kOversampling = 8;
+constexpr int kOversampling = 6;
 // How far the pass band may ripple: with the half-band stage's ripple, still
 // within the 0.01 dB the resampler keeps.
 constexpr double kPassRippleDb = 0.0035;
+// The equiripple prototype meets its stop band's figure exactly: it needs
+// less than the margin the window's formula takes.
+constexpr double kExactMarginDb = 3.0;
 // The longest filter tried, in input frames.
 constexpr int kLongest = 1024;
+
 }  // namespace
 
-void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass, double stop, double attenuation,
+bool ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass, double stop, double attenuation,
                                  int channelCount, int maxInputFrames)
 {
+    channels = 0;
     const std::int64_t common = std::gcd(in, out);
     positions = out / common;
     ratioDown = static_cast<int>(in / common);
@@ -43,49 +48,69 @@ void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     const KaiserDesign interpolation(attenuation, (fine - stop - pass) / fine);
     const double reach = interpolation.taps / 2.0;
     const double interpolationCut = (pass + fine - stop) / fine;
-    // The shortest whole number of lanes that holds a prototype meeting both
-    // ripples.
+    // The shortest prototype that meets both ripples, from a little below the
+    // usual estimate of its length (2 m + 1 taps) up (one much longer than needed would ask
+    // for ripples finer than doubles hold); then the whole number of lanes
+    // that holds it and the interpolating sinc's reach.
     const double passRipple = std::pow(10.0, kPassRippleDb / 20.0) - 1.0;
-    const double stopRipple = std::pow(10.0, -(attenuation - 3.0) / 20.0);
+    const double stopRipple = std::pow(10.0, -(attenuation - kExactMarginDb) / 20.0);
+    const double estimate = (-10.0 * std::log10(passRipple * stopRipple) - 13.0) / 14.6 * fine / (stop - pass);
+    const int mostM = static_cast<int>(kOversampling * kLongest / 2 - std::ceil(reach));
     EquirippleLowPass prototype;
-    for (length = kLanes;; length += kLanes) {
-        const int m = static_cast<int>(kOversampling * length / 2 - std::ceil(reach));
-        if (m > 0 && designEquirippleLowPass(m, pass / fine, stop / fine, passRipple / stopRipple, prototype) &&
-            prototype.stopRipple <= stopRipple)
-            break;
-        if (length >= kLongest)
-            break;
+    const auto meets = [&](int taps) {
+        return designEquirippleLowPass(taps, pass / fine, stop / fine, passRipple / stopRipple, prototype) &&
+               prototype.stopRipple <= stopRipple;
+    };
+    int below = 0, m = std::max(1, static_cast<int>(0.45 * estimate));
+    for (; !meets(m); m += std::max(1, m / 32)) {
+        below = m;
+        if (m > mostM)
+            return false;
     }
-    const int m = static_cast<int>(prototype.half.size()) - 1;
+    // Halving the steps' last gap.
+    while (m - below > 1) {
+        const int middle = (below + m) / 2;
+        (meets(middle) ? m : below) = middle;
+    }
+    meets(m);
+    const int spanned = static_cast<int>(std::ceil(2.0 * (m + std::ceil(reach)) / kOversampling));
+    length = (spanned + kLanes - 1) / kLanes * kLanes;
     const double half = length / 2.0;
     delay = half / static_cast<double>(in);
-    // The prototype at t input frames from its centre.
-    const auto response = [&](double t) {
-        const double u = kOversampling * t;
-        const int from = std::max(-m, static_cast<int>(std::ceil(u - reach)));
-        const int to = std::min(m, static_cast<int>(std::floor(u + reach)));
-        double sum = 0.0;
-        for (int n = from; n <= to; ++n) {
-            const double v = u - n;
-            sum += prototype.half[std::abs(n)] * interpolationCut * kaiserSinc(interpolationCut * v) *
-                   interpolation.window(v / reach);
-        }
-        return sum;
-    };
-
+    // The interpolating sinc's weights for a row: where a tap falls between
+    // the prototype's taps (the same for every tap of a row, a whole number of
+    // frames apart), from the first of them within its reach on.
+    const int reached = static_cast<int>(2.0 * std::ceil(reach)) + 2;
+    std::vector<double> weights(static_cast<std::size_t>(reached));
     // Row r is the filter at r / phases of a frame past an input frame; the
     // blended table keeps one more row, a whole frame past.
     const int rows = phases + (blended ? 1 : 0);
     table.assign(static_cast<std::size_t>(rows) * length, 0.0f);
     std::vector<double> taps(static_cast<std::size_t>(rows) * length);
     double sum = 0.0;
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < length; ++k) {
-            // Tap k reads the input length - 1 - k frames before the newest.
-            const double t = static_cast<double>(r) / phases + (length - 1 - k) - half;
-            taps[static_cast<std::size_t>(r) * length + k] = response(t);
-            sum += r < phases ? taps[static_cast<std::size_t>(r) * length + k] : 0.0;
+    for (int r = 0; r < rows; ++r) {
+        // Tap k reads the input length - 1 - k frames before the newest: it is
+        // the prototype at t = fraction + length - 1 - k - half frames, the
+        // interpolated prototype's taps n from the first within reach of
+        // kOversampling t.
+        const double last = kOversampling * (static_cast<double>(r) / phases - half);
+        const int first = static_cast<int>(std::ceil(last - reach));
+        for (int j = 0; j < reached; ++j) {
+            const double v = last - (first + j);
+            weights[j] = interpolationCut * kaiserSinc(interpolationCut * v) * interpolation.window(v / reach);
         }
+        for (int k = 0; k < length; ++k) {
+            const int shift = kOversampling * (length - 1 - k);
+            double tap = 0.0;
+            for (int j = 0; j < reached; ++j) {
+                const int n = first + shift + j;
+                if (n >= -m && n <= m)
+                    tap += prototype.half[std::abs(n)] * weights[j];
+            }
+            taps[static_cast<std::size_t>(r) * length + k] = tap;
+            sum += r < phases ? tap : 0.0;
+        }
+    }
     // A steady signal passes unchanged, on average over the rows: scaling each
     // row alone would move them apart by as much as the stop band's ripple,
     // and images of the pass band would follow.
@@ -99,6 +124,7 @@ void ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     for (int c = 0; c < channels; ++c)
         history[c].assign(static_cast<std::size_t>(length - 1 + maxInput + kLanes), 0.0f);
     reset();
+    return true;
 }
 
 void ResamplerPolyphase::reset()

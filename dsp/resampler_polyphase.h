@@ -1,7 +1,8 @@
-// The resampler's polyphase stage: a windowed-sinc filter (Kaiser window),
-// one row of taps for each phase of the two rates' ratio.
+// The resampler's polyphase stage: one row of taps for each phase of the two
+// rates' ratio, taken from an equiripple prototype filter (designed at six
+// taps per input frame) interpolated by a short windowed sinc (Kaiser window).
 //
-// The filter keeps everything up to its pass edge within 0.005 dB and holds
+// The filter keeps everything up to its pass edge within 0.007 dB and holds
 // everything from its stop edge on `attenuation` dB down. Its delay is
 // constant: half the filter's length, delaySeconds().
 //
@@ -23,7 +24,9 @@ public:
 
     // Rates in whole hertz; the pass band ends at `pass` hertz and the stop
     // band, `attenuation` dB down, begins at `stop`. Starts from silence.
-    void prepare(std::int64_t fromRate, std::int64_t toRate, double pass, double stop, double attenuation, int channels,
+    // False, and nothing to process, where no filter up to the longest tried
+    // meets both.
+    bool prepare(std::int64_t fromRate, std::int64_t toRate, double pass, double stop, double attenuation, int channels,
                  int maxInputFrames);
     // Back to silence, as just prepared.
     void reset();
