@@ -1,5 +1,5 @@
-// A real-time converter between two fixed sample rates. A polyphase
-// windowed-sinc filter (ResamplerPolyphase) converts between them; where the
+// A real-time converter between two fixed sample rates. A polyphase filter
+// (ResamplerPolyphase) converts between them; where the
 // higher is at least twice the lower, a half-band stage (ResamplerHalfBand)
 // works between the lower rate and twice it, after the polyphase filter or
 // before. The half-band filter, with its zero taps and symmetry, takes the
