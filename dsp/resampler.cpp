@@ -2,47 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <numeric>
-
-#include "dsp/portable_maths.h"
-#include "dsp/resampler_dots.h"
+#include <cstdint>
 
 namespace {
 
-// Lanes every row is summed in, whatever the vector width: the same order
-// of additions, so the same samples, in every build.
-constexpr int kLanes = 8;
-// Rows kept at most; a ratio with more positions blends the two nearest.
-constexpr std::int64_t kMostPhases = 4096;
-// Stop-band attenuation the window is chosen for, in decibels: a margin
-// over the 100 dB the filter is held to.
+// Stop-band attenuation the filters are made for, in decibels: a margin over
+// the 100 dB they are held to.
 constexpr double kAttenuation = 105.0;
+// Doubling, the half-band stage's images all land above the pass edge: they
+// are held this far down, which keeps the band flat within 0.0015 dB (beside
+// the polyphase filter's 0.007) with fewer taps.
+constexpr double kFlatAttenuation = 75.0;
 // The pass band ends at this fraction of the lower rate.
 constexpr double kPassEdge = 0.45;
-// How far below the pass band's edge the window's transition may begin, as a
-// share of the band between the pass and the stop edges: the response at the
-// edge stays within 0.005 dB, half what the pass band allows, for a filter
-// several taps shorter.
-constexpr double kReach = 0.08;
-constexpr double kPi = 3.14159265358979323846;
-
-// The zeroth-order modified Bessel function of the first kind, by its series.
-double besselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    const double quarter = x * x / 4.0;
-    for (int k = 1; term > sum * 1e-17; ++k) {
-        term *= quarter / (static_cast<double>(k) * k);
-        sum += term;
-    }
-    return sum;
-}
-
-double sinc(double x)
-{
-    return x == 0.0 ? 1.0 : portable_sin(kPi * x) / (kPi * x);
-}
 
 }  // namespace
 
@@ -53,97 +25,61 @@ bool Resampler::prepare(double fromRate, double toRate, int channelCount, int ma
         return false;
     const auto in = static_cast<std::int64_t>(std::llround(fromRate));
     const auto out = static_cast<std::int64_t>(std::llround(toRate));
-    const std::int64_t common = std::gcd(in, out);
-    positions = out / common;
-    ratioDown = static_cast<int>(in / common);
-    blended = positions > kMostPhases;
-    phases = static_cast<int>(blended ? kMostPhases : positions);
-
-    // The stop band begins where what passes would fold below the pass band's
-    // edge: at the output rate less that edge. Raising the rate, the input's
-    // first images are held down too where they would fall within the output's
-    // band; where they fold into its top, above the edge and out of hearing,
-    // they may pass, and the filter is shorter.
-    const double lower = static_cast<double>(std::min(in, out));
-    const double pass = kPassEdge * lower;
-    const double folded = static_cast<double>(out) - pass;
-    const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
-    // The window's length for the transition band, in input frames, made a
-    // whole number of lanes; then the transition that length gives, ending at
-    // the stop edge (so the rounding moves its start up, nearer the edge).
-    const double transition = (1.0 + kReach) * (stop - pass) / static_cast<double>(in);
-    const double width = (kAttenuation - 7.95) / (2.285 * 2.0 * kPi);
-    const int needed = static_cast<int>(std::ceil(width / transition)) + 1;
-    length = (needed + kLanes - 1) / kLanes * kLanes;
-    const double fitted = width / (length - 1);
-    const double beta = 0.1102 * (kAttenuation - 8.7);
-    const double half = length / 2.0;
-    delay = half / static_cast<double>(in);
-    // The sinc's cutoff midway through the transition, as a fraction of the
-    // input rate's Nyquist frequency.
-    const double cut = 2.0 * stop / static_cast<double>(in) - fitted;
-
-    // Row r is the filter at r / phases of a frame past an input frame; the
-    // blended table keeps one more row, a whole frame past.
-    const int rows = phases + (blended ? 1 : 0);
-    table.assign(static_cast<std::size_t>(rows) * length, 0.0f);
-    const double i0Beta = besselI0(beta);
-    std::vector<double> row(length);
-    for (int r = 0; r < rows; ++r) {
-        const double fraction = static_cast<double>(r) / phases;
-        double sum = 0.0;
-        for (int k = 0; k < length; ++k) {
-            // Tap k reads the input length - 1 - k frames before the newest.
-            const double t = fraction + (length - 1 - k) - half;
-            const double edge = t / half;
-            const double window = std::abs(edge) >= 1.0 ? 0.0 : besselI0(beta * std::sqrt(1.0 - edge * edge)) / i0Beta;
-            row[k] = cut * sinc(cut * t) * window;
-            sum += row[k];
-        }
-        // Every row passes a steady signal unchanged.
-        for (int k = 0; k < length; ++k)
-            table[static_cast<std::size_t>(r) * length + k] = static_cast<float>(row[k] / sum);
-    }
-
-    dots = resamplerDotsAvx2Supported() ? resamplerDotsAvx2() : resamplerDotsSse2();
+    const std::int64_t lower = std::min(in, out), higher = std::max(in, out), doubled = 2 * lower;
+    const double pass = kPassEdge * static_cast<double>(lower);
     maxInput = maxInputFrames;
     channels = channelCount;
+    slowerFrames = 1;
+    if (higher < doubled) {
+        // The stop band begins where what passes would fold below the pass
+        // band's edge: at the output rate less that edge. Raising the rate,
+        // the input's first images are held down too where they would fall
+        // within the output's band; where they fold into its top, above the
+        // edge and out of hearing, they may pass, and the filter is shorter.
+        const double folded = static_cast<double>(out) - pass;
+        const double stop = out > in && folded > static_cast<double>(in) ? static_cast<double>(in) - pass : folded;
+        stages = Stages::polyphase;
+        if (!polyphase.prepare(in, out, pass, stop, kAttenuation, channels, maxInput))
+            channels = 0;
+        return channels != 0;
+    }
+    // Between twice the lower rate and the higher, the polyphase filter holds
+    // down what would fold into the half-band filter's pass band, and every
+    // image of the pass band.
+    const double stop = static_cast<double>(doubled) - pass;
+    const bool alone = higher == doubled;
+    if (in > out) {
+        stages = alone ? Stages::halfBandAlone : Stages::polyphaseThenHalving;
+        int halving = maxInput;
+        if (!alone) {
+            if (!polyphase.prepare(in, doubled, pass, stop, kAttenuation, channels, maxInput))
+                channels = 0;
+            halving = polyphase.maxOutputFrames();
+            slowerFrames = static_cast<int>((in + doubled - 1) / doubled);
+        }
+        halfBand.prepare(static_cast<double>(doubled), pass, kAttenuation, true, channels, halving);
+    } else {
+        stages = alone ? Stages::halfBandAlone : Stages::doublingThenPolyphase;
+        halfBand.prepare(static_cast<double>(doubled), pass, kFlatAttenuation, false, channels, maxInput);
+        if (!alone && !polyphase.prepare(doubled, out, pass, stop, kAttenuation, channels, halfBand.maxOutputFrames()))
+            channels = 0;
+    }
+    const int linked = stages == Stages::polyphaseThenHalving    ? polyphase.maxOutputFrames()
+                       : stages == Stages::doublingThenPolyphase ? halfBand.maxOutputFrames()
+                                                                 : 0;
     for (int c = 0; c < channels; ++c)
-        history[c].assign(static_cast<std::size_t>(length - 1 + maxInput + kLanes), 0.0f);
-    reset();
-    return true;
+        link[c].assign(static_cast<std::size_t>(linked), 0.0f);
+    return channels != 0;
 }
 
 void Resampler::reset()
 {
-    for (int c = 0; c < channels; ++c)
-        std::fill(history[c].begin(), history[c].end(), 0.0f);
-    whole = 0;
-    fraction = 0;
-}
-
-int Resampler::outputsFor(int frames) const
-{
-    const std::int64_t room = (static_cast<std::int64_t>(frames) - whole) * positions - fraction;
-    return room <= 0 ? 0 : static_cast<int>((room + ratioDown - 1) / ratioDown);
-}
-
-int Resampler::maxOutputFrames() const
-{
-    return static_cast<int>((static_cast<std::int64_t>(maxInput) * positions + ratioDown - 1) / ratioDown) + 1;
-}
-
-int Resampler::skip(int frames)
-{
-    if (channels == 0 || frames <= 0)
-        return 0;
-    const int made = outputsFor(frames);
-    const std::int64_t moved = static_cast<std::int64_t>(made) * ratioDown + fraction;
-    whole += moved / positions - frames;
-    fraction = moved % positions;
-    for (int c = 0; c < channels; ++c)
-        std::fill(history[c].begin(), history[c].begin() + length - 1, 0.0f);
-    return made;
+    if (channels == 0)
+        return;
+    if (stages != Stages::halfBandAlone)
+        polyphase.reset();
+    if (stages != Stages::polyphase)
+        halfBand.reset();
 }
 
 int Resampler::process(const float* const* inputs, int frames, float* const* outputs)
@@ -151,43 +87,92 @@ int Resampler::process(const float* const* inputs, int frames, float* const* out
     if (channels == 0 || frames <= 0)
         return 0;
     frames = std::min(frames, maxInput);
-    for (int c = 0; c < channels; ++c)
-        std::memcpy(history[c].data() + length - 1, inputs[c], static_cast<std::size_t>(frames) * sizeof(float));
+    float* linkOut[kMaxChannels] = {link[0].data(), link[1].data()};
+    const float* linkIn[kMaxChannels] = {link[0].data(), link[1].data()};
+    switch (stages) {
+    case Stages::polyphase:
+        return polyphase.process(inputs, frames, outputs);
+    case Stages::halfBandAlone:
+        return halfBand.process(inputs, frames, outputs);
+    case Stages::polyphaseThenHalving:
+        return halfBand.process(linkIn, polyphase.process(inputs, frames, linkOut), outputs);
+    case Stages::doublingThenPolyphase:
+        return polyphase.process(linkIn, halfBand.process(inputs, frames, linkOut), outputs);
+    }
+    return 0;
+}
 
-    const std::int64_t stepWhole = ratioDown / positions;
-    const std::int64_t stepFraction = ratioDown % positions;
-    int made = 0;
-    if (!blended) {
-        ResamplerRun run{table.data(), length,       positions,
-                         stepWhole,    stepFraction, {history[0].data(), channels > 1 ? history[1].data() : nullptr},
-                         channels,     frames,       whole,
-                         fraction,     outputs};
-        made = dots.run(run);
-        whole = run.whole;
-        fraction = run.fraction;
+int Resampler::skip(int frames)
+{
+    if (channels == 0 || frames <= 0)
+        return 0;
+    switch (stages) {
+    case Stages::polyphase:
+        return polyphase.skip(frames);
+    case Stages::halfBandAlone:
+        return halfBand.skip(frames);
+    case Stages::polyphaseThenHalving:
+        return halfBand.skip(polyphase.skip(frames));
+    case Stages::doublingThenPolyphase:
+        return polyphase.skip(halfBand.skip(frames));
     }
-    for (; whole < frames; ++made) {
-        // The two rows around the position, weighted by its place between them.
-        const std::int64_t scaled = fraction * phases;
-        const std::int64_t below = scaled / positions;
-        const float weight = static_cast<float>(static_cast<double>(scaled - below * positions) / positions);
-        const float* row = table.data() + below * length;
-        for (int c = 0; c < channels; ++c) {
-            const float* x = history[c].data() + whole;
-            const float a = dots.one(x, row, length), b = dots.one(x, row + length, length);
-            outputs[c][made] = a + (b - a) * weight;
-        }
-        whole += stepWhole;
-        fraction += stepFraction;
-        if (fraction >= positions) {
-            fraction -= positions;
-            ++whole;
-        }
+    return 0;
+}
+
+int Resampler::outputsFor(int frames) const
+{
+    switch (stages) {
+    case Stages::polyphase:
+        return polyphase.outputsFor(frames);
+    case Stages::halfBandAlone:
+        return halfBand.outputsFor(frames);
+    case Stages::polyphaseThenHalving:
+        return halfBand.outputsFor(polyphase.outputsFor(frames));
+    case Stages::doublingThenPolyphase:
+        return polyphase.outputsFor(halfBand.outputsFor(frames));
     }
-    // The last length - 1 frames stay for the next call.
-    for (int c = 0; c < channels; ++c)
-        std::memmove(history[c].data(), history[c].data() + frames,
-                     static_cast<std::size_t>(length - 1) * sizeof(float));
-    whole -= frames;
-    return made;
+    return 0;
+}
+
+int Resampler::maxOutputFrames() const
+{
+    switch (stages) {
+    case Stages::polyphase:
+    case Stages::doublingThenPolyphase:
+        return polyphase.maxOutputFrames();
+    case Stages::halfBandAlone:
+    case Stages::polyphaseThenHalving:
+        return halfBand.maxOutputFrames();
+    }
+    return 0;
+}
+
+double Resampler::delaySeconds() const
+{
+    switch (stages) {
+    case Stages::polyphase:
+        return polyphase.delaySeconds();
+    case Stages::halfBandAlone:
+        return halfBand.delaySeconds();
+    case Stages::polyphaseThenHalving:
+    case Stages::doublingThenPolyphase:
+        return polyphase.delaySeconds() + halfBand.delaySeconds();
+    }
+    return 0.0;
+}
+
+int Resampler::taps() const
+{
+    switch (stages) {
+    case Stages::polyphase:
+        return polyphase.taps();
+    case Stages::halfBandAlone:
+        return halfBand.span();
+    case Stages::polyphaseThenHalving:
+        return polyphase.taps() + halfBand.span() * slowerFrames;
+    case Stages::doublingThenPolyphase:
+        // The polyphase filter's taps are of faster frames: fewer of the input's.
+        return halfBand.span() + polyphase.taps();
+    }
+    return 0;
 }

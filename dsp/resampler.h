@@ -1,23 +1,25 @@
-// A real-time converter between two fixed sample rates: a polyphase
-// windowed-sinc filter (Kaiser window), one row of taps for each phase of the
-// two rates' ratio.
+// A real-time converter between two fixed sample rates. A polyphase filter
+// (ResamplerPolyphase) converts between them; where the
+// higher is at least twice the lower, a half-band stage (ResamplerHalfBand)
+// works between the lower rate and twice it, after the polyphase filter or
+// before. The half-band filter, with its zero taps and symmetry, takes the
+// steep transition at the pass band's edge for a quarter of a polyphase
+// filter's work; the polyphase one then only has a wide transition, and a
+// few taps.
 //
-// The filter keeps everything up to 0.45 of the lower rate within 0.005 dB
-// and holds whatever it would alias or image below that at least 100 dB down;
-// above, it rolls off. Its delay is constant: half the filter's length,
-// delaySeconds().
+// It keeps everything up to 0.45 of the lower rate within 0.01 dB and holds
+// whatever it would alias or image below that at least 100 dB down; above,
+// it rolls off. Its delay is constant, delaySeconds().
 //
-// prepare() allocates and computes the table (not on the audio thread);
+// prepare() allocates and computes the tables (not on the audio thread);
 // process() and reset() neither allocate nor wait. Every channel takes the
-// same positions. The taps are computed with the portable maths and summed in
-// the same order everywhere, so every build gives the same samples.
+// same positions, and every build gives the same samples.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-#include "dsp/aligned_allocator.h"
-#include "dsp/resampler_dots.h"
+#include "dsp/resampler_half_band.h"
+#include "dsp/resampler_polyphase.h"
 
 class Resampler {
 public:
@@ -37,7 +39,7 @@ public:
     // channel and writes the output frames they complete: at most
     // outputsFor(frames), which it returns.
     int process(const float* const* inputs, int frames, float* const* outputs);
-    // Takes `frames` frames of silence where the last taps() - 1 frames taken
+    // Takes `frames` frames of silence where the last taps() frames taken
     // were silent too (+0.0 or -0.0): the outputs they complete are all +0.0,
     // and only their count is returned.
     int skip(int frames);
@@ -47,34 +49,20 @@ public:
     int maxOutputFrames() const;
 
     // The time from an input to where it is centred in the output.
-    double delaySeconds() const { return delay; }
-    int taps() const { return length; }
+    double delaySeconds() const;
+    // How many input frames back an output reaches.
+    int taps() const;
 
 private:
-    // A row of taps for each of `phases` positions between two input frames;
-    // every row starts a multiple of kLanes floats from the aligned start, so
-    // no vector load of taps straddles two cache lines.
-    std::vector<float, AlignedAllocator<float>> table;
-    int length = 0;   // taps per row, a multiple of kLanes
-    int phases = 0;   // rows; the output's position moves on by step / phases
-    int ratioUp = 0;  // the output rate over the input rate, as ratioUp / ratioDown
-    int ratioDown = 0;
-    // Where the rows stand for more positions than the table keeps: each
-    // output then blends the two rows nearest its position.
-    bool blended = false;
-    // Positions between two input frames: the output rate over the rates'
-    // greatest common divisor.
-    std::int64_t positions = 0;
+    enum class Stages { polyphase, polyphaseThenHalving, doublingThenPolyphase, halfBandAlone };
+    Stages stages = Stages::polyphase;
     int channels = 0;
     int maxInput = 0;
-    double delay = 0.0;
-
-    // The input, the last length - 1 frames before this call's, per channel.
-    std::vector<float> history[kMaxChannels];
-    // The next output's position: past the history's first frame by
-    // whole + fraction / positions input frames.
-    std::int64_t whole = 0;
-    std::int64_t fraction = 0;
-
-    ResamplerDots dots{};
+    // Input frames to one of the half-band stage's, where it halves after the
+    // polyphase filter: its span in the input's frames.
+    int slowerFrames = 1;
+    ResamplerPolyphase polyphase;
+    ResamplerHalfBand halfBand;
+    // Between the two stages, per channel.
+    std::vector<float> link[kMaxChannels];
 };

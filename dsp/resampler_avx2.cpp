@@ -2,6 +2,7 @@
 // built with AVX2 enabled (and without FMA, which would round differently).
 #include <immintrin.h>
 
+#include "dsp/resampler_half_band_kernel.h"
 #include "dsp/resampler_kernel.h"
 
 namespace {
@@ -26,11 +27,22 @@ struct Avx2 {
     static __m128 pairs(Sum sum) { return _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1)); }
 };
 
+struct Avx2Lanes {
+    using V = __m256;
+    static constexpr int kWidth = 8;
+    static V zero() { return _mm256_setzero_ps(); }
+    static V set1(float x) { return _mm256_set1_ps(x); }
+    static V load(const float* x) { return _mm256_loadu_ps(x); }
+    static void store(float* x, V v) { _mm256_storeu_ps(x, v); }
+    static V add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+};
+
 }  // namespace
 
 ResamplerDots resamplerDotsAvx2()
 {
-    return {resamplerRun<Avx2>, resamplerOne<Avx2>};
+    return {resamplerRun<Avx2>, resamplerOne<Avx2>, resamplerPairSums<Avx2Lanes>};
 }
 
 bool resamplerDotsAvx2Supported()

@@ -23,6 +23,8 @@ struct ResamplerDots {
     int (*run)(ResamplerRun& run);
     // One output's sum.
     float (*one)(const float* x, const float* row, int length);
+    // The half-band stage's sums (resamplerPairSums).
+    void (*pairSums)(const float* w, const float* taps, int pairs, int n, float* out);
 };
 
 ResamplerDots resamplerDotsSse2();

@@ -31,40 +31,56 @@ template <class V> float resamplerOne(const float* x, const float* row, int leng
 template <class V, int channels> int resamplerRunChannels(ResamplerRun& r)
 {
     constexpr int kGroup = 4;
+    // The run's fields in locals: the compiler would otherwise store the
+    // position and load the pointers again at every group, as the outputs'
+    // stores might reach them.
+    const float* const table = r.table;
+    const int length = r.length;
+    const std::int64_t positions = r.positions, stepWhole = r.stepWhole, stepFraction = r.stepFraction;
+    const std::int64_t frames = r.frames;
+    std::int64_t whole = r.whole, fraction = r.fraction;
+    const float* history[channels];
+    float* outputs[channels];
+    for (int c = 0; c < channels; ++c) {
+        history[c] = r.history[c];
+        outputs[c] = r.outputs[c];
+    }
     int made = 0;
     for (;;) {
         std::int64_t at[kGroup];
         const float* rows[kGroup];
         int n = 0;
-        for (; n < kGroup && r.whole < r.frames; ++n) {
-            at[n] = r.whole;
-            rows[n] = r.table + r.fraction * r.length;
-            r.whole += r.stepWhole;
-            r.fraction += r.stepFraction;
-            if (r.fraction >= r.positions) {
-                r.fraction -= r.positions;
-                ++r.whole;
+        for (; n < kGroup && whole < frames; ++n) {
+            at[n] = whole;
+            rows[n] = table + fraction * length;
+            whole += stepWhole;
+            fraction += stepFraction;
+            if (fraction >= positions) {
+                fraction -= positions;
+                ++whole;
             }
         }
         if (n < kGroup) {
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    r.outputs[c][made + i] = resamplerOne<V>(r.history[c] + at[i], rows[i], r.length);
+                    outputs[c][made + i] = resamplerOne<V>(history[c] + at[i], rows[i], length);
+            r.whole = whole;
+            r.fraction = fraction;
             return made + n;
         }
         typename V::Sum sums[channels][kGroup];
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < kGroup; ++i)
                 sums[c][i] = V::zero();
-        for (int k = 0; k < r.length; k += 8)
+        for (int k = 0; k < length; k += 8)
             for (int i = 0; i < kGroup; ++i) {
                 const typename V::Taps taps = V::load(rows[i] + k);
                 for (int c = 0; c < channels; ++c)
-                    V::add(sums[c][i], r.history[c] + at[i] + k, taps);
+                    V::add(sums[c][i], history[c] + at[i] + k, taps);
             }
         for (int c = 0; c < channels; ++c)
-            _mm_storeu_ps(r.outputs[c] + made, resamplerFinishFour(V::pairs(sums[c][0]), V::pairs(sums[c][1]),
-                                                                   V::pairs(sums[c][2]), V::pairs(sums[c][3])));
+            _mm_storeu_ps(outputs[c] + made, resamplerFinishFour(V::pairs(sums[c][0]), V::pairs(sums[c][1]),
+                                                                 V::pairs(sums[c][2]), V::pairs(sums[c][3])));
         made += kGroup;
     }
 }

@@ -2,6 +2,7 @@
 // eight-lane step as two vectors of four.
 #include <emmintrin.h>
 
+#include "dsp/resampler_half_band_kernel.h"
 #include "dsp/resampler_kernel.h"
 
 namespace {
@@ -22,9 +23,20 @@ struct Sse2 {
     static __m128 pairs(Sum sum) { return _mm_add_ps(sum.low, sum.high); }
 };
 
+struct Sse2Lanes {
+    using V = __m128;
+    static constexpr int kWidth = 4;
+    static V zero() { return _mm_setzero_ps(); }
+    static V set1(float x) { return _mm_set1_ps(x); }
+    static V load(const float* x) { return _mm_loadu_ps(x); }
+    static void store(float* x, V v) { _mm_storeu_ps(x, v); }
+    static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+};
+
 }  // namespace
 
 ResamplerDots resamplerDotsSse2()
 {
-    return {resamplerRun<Sse2>, resamplerOne<Sse2>};
+    return {resamplerRun<Sse2>, resamplerOne<Sse2>, resamplerPairSums<Sse2Lanes>};
 }

@@ -2,6 +2,7 @@
 #include "dsp/resampler_dots.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,11 +19,15 @@ struct Rates {
     double from, to;
 };
 
-// The usual host rates to and from the tank's, both ways, and a rate whose
-// ratio needs more positions than the table keeps.
+// The usual host rates to and from the tank's, both ways: with the long
+// filter alone, behind or before a half-band stage (96, 192 and 384 kHz, and
+// 44.1 kHz to 8 kHz), with a half-band stage alone (88.2 kHz); an odd rate
+// twice the other, which keeps the long filter alone; and a rate whose ratio
+// needs more positions than the table keeps.
 const Rates kRates[] = {
-    {48000, 44100}, {44100, 48000}, {96000, 44100}, {44100, 96000},  {32000, 44100},  {44100, 32000}, {88200, 44100},
-    {44100, 88200}, {8000, 44100},  {44100, 8000},  {384000, 44100}, {44100, 384000}, {44056, 44100}, {44100, 44056},
+    {48000, 44100},  {44100, 48000},  {96000, 44100}, {44100, 96000}, {192000, 44100}, {44100, 192000},
+    {32000, 44100},  {44100, 32000},  {88200, 44100}, {44100, 88200}, {8000, 44100},   {44100, 8000},
+    {384000, 44100}, {44100, 384000}, {88201, 44100}, {44100, 88201}, {44056, 44100},  {44100, 44056},
 };
 
 // Feeds the whole input in pieces of `piece(i)` frames, one channel.
@@ -175,6 +180,38 @@ TEST(Resampler, GivesTheSameSamplesHoweverTheInputIsCut)
     }
 }
 
+// Skipping silence gives what processing it gives, once the input has been
+// silent for taps() frames: the same count, all +0.0, and the same samples
+// after, whichever stage the input is in (odd and even counts).
+TEST(Resampler, SkipsSilenceAsItWouldProcessIt)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> sound(3001);
+    for (float& x : sound)
+        x = noise(random);
+    for (const Rates& rates : kRates) {
+        SCOPED_TRACE(testing::Message() << rates.from << " -> " << rates.to << " Hz");
+        Resampler processed, skipped;
+        ASSERT_TRUE(processed.prepare(rates.from, rates.to, 1, 4096));
+        ASSERT_TRUE(skipped.prepare(rates.from, rates.to, 1, 4096));
+        const std::vector<float> silence(static_cast<std::size_t>(skipped.taps()), 0.0f);
+        for (Resampler* r : {&processed, &skipped}) {
+            convert(*r, sound, [](std::size_t) { return 4096; });
+            convert(*r, silence, [](std::size_t) { return 4096; });
+        }
+        for (int frames : {1, 7, 500}) {
+            const std::vector<float> quiet(static_cast<std::size_t>(frames), 0.0f);
+            const std::vector<float> made = convert(processed, quiet, [](std::size_t) { return 4096; });
+            EXPECT_EQ(skipped.skip(frames), static_cast<int>(made.size())) << frames;
+            for (float x : made)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x), 0u);
+        }
+        EXPECT_EQ(convert(skipped, sound, [](std::size_t) { return 4096; }),
+                  convert(processed, sound, [](std::size_t) { return 4096; }));
+    }
+}
+
 TEST(Resampler, RefusesWhatItCannotConvert)
 {
     Resampler r;
@@ -224,6 +261,16 @@ TEST(ResamplerDots, EveryBuildSumsAlike)
         }
         for (int c = 0; c < channels; ++c)
             EXPECT_EQ(std::memcmp(out[0][c].data(), out[1][c].data(), out[0][c].size() * sizeof(float)), 0) << c;
+    }
+    // The half-band sums, over counts that leave each width's tails.
+    for (int n : {kFrames, 37, 3}) {
+        std::vector<float> sums[2];
+        const ResamplerDots builds[2] = {resamplerDotsSse2(), resamplerDotsAvx2()};
+        for (int b = 0; b < 2; ++b) {
+            sums[b].assign(static_cast<std::size_t>(n), 0.0f);
+            builds[b].pairSums(left.data(), table.data(), 19, n, sums[b].data());
+        }
+        EXPECT_EQ(std::memcmp(sums[0].data(), sums[1].data(), sums[0].size() * sizeof(float)), 0) << n;
     }
 }
 
