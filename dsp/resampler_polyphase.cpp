@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <numeric>
+#include <tuple>
 
 #include "dsp/resampler_design.h"
 #include "dsp/resampler_dots.h"
@@ -40,6 +43,43 @@ bool ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     ratioDown = static_cast<int>(in / common);
     blended = positions > kMostPhases;
     phases = static_cast<int>(blended ? kMostPhases : positions);
+    filter = designFor(in, out, pass, stop, attenuation);
+    if (!filter)
+        return false;
+    table = filter->table.data();
+    length = filter->length;
+    delay = filter->delay;
+
+    dots = resamplerDotsAvx2Supported() ? resamplerDotsAvx2() : resamplerDotsSse2();
+    maxInput = maxInputFrames;
+    channels = channelCount;
+    for (int c = 0; c < channels; ++c)
+        history[c].assign(static_cast<std::size_t>(length - 1 + maxInput + kLanes), 0.0f);
+    reset();
+    return true;
+}
+
+std::shared_ptr<const ResamplerPolyphase::Design>
+ResamplerPolyphase::designFor(std::int64_t in, std::int64_t out, double pass, double stop, double attenuation)
+{
+    using Key = std::tuple<std::int64_t, std::int64_t, double, double, double>;
+    static std::mutex lock;
+    static std::map<Key, std::shared_ptr<const Design>> designs;
+    const std::lock_guard<std::mutex> held(lock);
+    std::shared_ptr<const Design>& found = designs[Key{in, out, pass, stop, attenuation}];
+    if (!found)
+        found = design(in, out, pass, stop, attenuation);
+    return found;
+}
+
+std::shared_ptr<const ResamplerPolyphase::Design>
+ResamplerPolyphase::design(std::int64_t in, std::int64_t out, double pass, double stop, double attenuation)
+{
+    const std::int64_t common = std::gcd(in, out);
+    const std::int64_t positions = out / common;
+    const bool blended = positions > kMostPhases;
+    const int phases = static_cast<int>(blended ? kMostPhases : positions);
+    auto made = std::make_shared<Design>();
 
     // The interpolating sinc, at kOversampling times the input rate: its
     // stop band starts where the prototype's first image of its own stop
@@ -65,7 +105,7 @@ bool ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     for (; !meets(m); m += std::max(1, m / 32)) {
         below = m;
         if (m > mostM)
-            return false;
+            return nullptr;
     }
     // Halving the steps' last gap.
     while (m - below > 1) {
@@ -74,9 +114,10 @@ bool ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     }
     meets(m);
     const int spanned = static_cast<int>(std::ceil(2.0 * (m + std::ceil(reach)) / kOversampling));
-    length = (spanned + kLanes - 1) / kLanes * kLanes;
+    const int length = (spanned + kLanes - 1) / kLanes * kLanes;
     const double half = length / 2.0;
-    delay = half / static_cast<double>(in);
+    made->length = length;
+    made->delay = half / static_cast<double>(in);
     // The interpolating sinc's weights for a row: where a tap falls between
     // the prototype's taps (the same for every tap of a row, a whole number of
     // frames apart), from the first of them within its reach on.
@@ -85,7 +126,7 @@ bool ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     // Row r is the filter at r / phases of a frame past an input frame; the
     // blended table keeps one more row, a whole frame past.
     const int rows = phases + (blended ? 1 : 0);
-    table.assign(static_cast<std::size_t>(rows) * length, 0.0f);
+    made->table.assign(static_cast<std::size_t>(rows) * length, 0.0f);
     std::vector<double> taps(static_cast<std::size_t>(rows) * length);
     double sum = 0.0;
     for (int r = 0; r < rows; ++r) {
@@ -116,15 +157,8 @@ bool ResamplerPolyphase::prepare(std::int64_t in, std::int64_t out, double pass,
     // and images of the pass band would follow.
     const double gain = phases / sum;
     for (std::size_t i = 0; i < taps.size(); ++i)
-        table[i] = static_cast<float>(taps[i] * gain);
-
-    dots = resamplerDotsAvx2Supported() ? resamplerDotsAvx2() : resamplerDotsSse2();
-    maxInput = maxInputFrames;
-    channels = channelCount;
-    for (int c = 0; c < channels; ++c)
-        history[c].assign(static_cast<std::size_t>(length - 1 + maxInput + kLanes), 0.0f);
-    reset();
-    return true;
+        made->table[i] = static_cast<float>(taps[i] * gain);
+    return made;
 }
 
 void ResamplerPolyphase::reset()
@@ -171,10 +205,10 @@ int ResamplerPolyphase::process(const float* const* inputs, int frames, float* c
     const std::int64_t stepFraction = ratioDown % positions;
     int made = 0;
     if (!blended) {
-        ResamplerRun run{table.data(), length,       positions,
-                         stepWhole,    stepFraction, {history[0].data(), channels > 1 ? history[1].data() : nullptr},
-                         channels,     frames,       whole,
-                         fraction,     outputs};
+        ResamplerRun run{table,     length,       positions,
+                         stepWhole, stepFraction, {history[0].data(), channels > 1 ? history[1].data() : nullptr},
+                         channels,  frames,       whole,
+                         fraction,  outputs};
         made = dots.run(run);
         whole = run.whole;
         fraction = run.fraction;
@@ -184,7 +218,7 @@ int ResamplerPolyphase::process(const float* const* inputs, int frames, float* c
         const std::int64_t scaled = fraction * phases;
         const std::int64_t below = scaled / positions;
         const float weight = static_cast<float>(static_cast<double>(scaled - below * positions) / positions);
-        const float* row = table.data() + below * length;
+        const float* row = table + below * length;
         for (int c = 0; c < channels; ++c) {
             const float* x = history[c].data() + whole;
             const float a = dots.one(x, row, length), b = dots.one(x, row + length, length);

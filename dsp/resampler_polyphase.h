@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsp/aligned_allocator.h"
@@ -51,8 +52,20 @@ public:
 private:
     // A row of taps for each of `phases` positions between two input frames;
     // every row starts a multiple of kLanes floats from the aligned start, so
-    // no vector load of taps straddles two cache lines.
-    std::vector<float, AlignedAllocator<float>> table;
+    // no vector load of taps straddles two cache lines. Designed once for
+    // each filter the process asks for, shared by every resampler that uses
+    // it: a design takes up to a few tenths of a second.
+    struct Design {
+        std::vector<float, AlignedAllocator<float>> table;
+        int length = 0;
+        double delay = 0.0;
+    };
+    static std::shared_ptr<const Design> designFor(std::int64_t in, std::int64_t out, double pass, double stop,
+                                                   double attenuation);
+    static std::shared_ptr<const Design> design(std::int64_t in, std::int64_t out, double pass, double stop,
+                                                double attenuation);
+    std::shared_ptr<const Design> filter;
+    const float* table = nullptr;
     int length = 0;   // taps per row, a multiple of kLanes
     int phases = 0;   // rows; the output's position moves on by step / phases
     int ratioUp = 0;  // the output rate over the input rate, as ratioUp / ratioDown

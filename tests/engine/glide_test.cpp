@@ -185,10 +185,11 @@ TEST(Glides, MidiActionsFade)
                 const float steady = std::max(largestStep(out, turn - span, turn),
                                               largestStep(out, turn + settled, turn + settled + span));
                 const float changing = largestStep(out, turn - 1, turn + settled);
-                if (kind == EngineKind::refined)
+                if (kind == EngineKind::refined) {
                     EXPECT_LE(changing, 1.25f * steady) << what << " at " << rate;
-                else if (originalClicks)
+                } else if (originalClicks) {
                     EXPECT_GT(changing, 1.25f * steady) << "Original: " << what << " at " << rate;
+                }
             }
         }
 }

@@ -182,8 +182,9 @@ TEST(RunOptions, StateThatIsNoFileIsRefusedAtStart)
         EXPECT_EQ(filesIn(folder.path()), before);
     }
     struct stat node { };
-    if (stat(folder.file("null").c_str(), &node) == 0)
+    if (stat(folder.file("null").c_str(), &node) == 0) {
         EXPECT_TRUE(S_ISCHR(node.st_mode));
+    }
 }
 
 // --list: the programs as kept (a renamed one by its new name) and the
@@ -492,9 +493,11 @@ TEST(RunDocs, TheDocumentedExamplesRunAsWritten)
         }
         EXPECT_EQ(status, 0) << output;
         // Said on stderr: nothing but the missing display.
-        for (const std::string& line : lines(output))
-            if (line.rfind("tarnwell: ", 0) == 0)
+        for (const std::string& line : lines(output)) {
+            if (line.rfind("tarnwell: ", 0) == 0) {
                 EXPECT_EQ(line, "tarnwell: no X display: running without the panel");
+            }
+        }
     }
 }
 
