@@ -179,10 +179,13 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
         next += count;
         const std::int32_t hostFrames = end - start;
 
+        // The tank's feed, the sides' sum, and whether any input sounds, in one pass.
         std::uint32_t sounding = 0;
-        for (int side = 0; side < 2; ++side)
-            for (std::int32_t i = 0; i < hostFrames; ++i)
-                sounding |= std::bit_cast<std::uint32_t>(inputs[side][start + i]);
+        for (std::int32_t i = 0; i < hostFrames; ++i) {
+            const float left = inputs[0][start + i], right = inputs[1][start + i];
+            sounding |= std::bit_cast<std::uint32_t>(left) | std::bit_cast<std::uint32_t>(right);
+            bridge.sum[i] = left + right;
+        }
         applyPendingChanges();
         // Asleep in silence, the resamplers too: their histories hold only
         // silence, so they would give +0.0, and the chain gives its output
@@ -194,8 +197,6 @@ void Engine::processBridged(const float* const* inputs, float* const* outputs, s
             start = end;
             continue;
         }
-        for (std::int32_t i = 0; i < hostFrames; ++i)
-            bridge.sum[i] = inputs[0][start + i] + inputs[1][start + i];
         const float* sum[1] = {bridge.sum.data()};
         float* tankInput[1] = {bridge.tankInput.data()};
         const int tankFrames = bridge.toTank.process(sum, hostFrames, tankInput);
