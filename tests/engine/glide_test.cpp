@@ -316,4 +316,30 @@ TEST(Glides, PreDelayFadesIntoTheNewSettingsSamples)
         }
 }
 
+// The engine changed while playing at 44.1 kHz: Refined's rings keep their
+// whole capacity, Original's are as long as the delay, and the history moves
+// between the two shapes, so the output goes on as Original's, sample for
+// sample, with the delay's time set before and after the change.
+TEST(Glides, TheEngineChangedKeepsThePreDelaysHistory)
+{
+    const Signal in = noiseSignal(30 * static_cast<std::size_t>(kCycle), 5);
+    const auto render = [&](EngineKind first, EngineKind then) {
+        auto engine = engineAt(44100.0, first);
+        engine->setParameter(kPreDelaySw, 1.0f);
+        engine->setParameter(kPreDelay, 0.3f);
+        Signal out(in.frames());
+        for (std::size_t start = 0; start < in.frames(); start += kCycle) {
+            if (start == 8 * kCycle)
+                engine->setEngineKind(then);
+            if (start == 20 * kCycle)
+                engine->setEngineKind(first);
+            processRange(*engine, in, out, start, start + kCycle);
+        }
+        return out;
+    };
+    const Signal original = render(EngineKind::original, EngineKind::original);
+    EXPECT_TRUE(sameSignal(render(EngineKind::original, EngineKind::refined), original));
+    EXPECT_TRUE(sameSignal(render(EngineKind::refined, EngineKind::original), original));
+}
+
 }  // namespace
