@@ -66,10 +66,9 @@ private:
                                                 double attenuation);
     std::shared_ptr<const Design> filter;
     const float* table = nullptr;
-    int length = 0;   // taps per row, a multiple of kLanes
-    int phases = 0;   // rows; the output's position moves on by step / phases
-    int ratioUp = 0;  // the output rate over the input rate, as ratioUp / ratioDown
-    int ratioDown = 0;
+    int length = 0;     // taps per row, a multiple of kLanes
+    int phases = 0;     // rows; the output's position moves on by step / phases
+    int ratioDown = 0;  // the input rate over the rates' greatest common divisor
     // Where the rows stand for more positions than the table keeps: each
     // output then blends the two rows nearest its position.
     bool blended = false;
