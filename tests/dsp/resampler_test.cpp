@@ -31,6 +31,17 @@ const Rates kRates[] = {
 };
 
 // Feeds the whole input in pieces of `piece(i)` frames, one channel.
+// Uniform noise in -1 to 1.
+std::vector<float> noise(std::size_t frames, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> samples(frames);
+    for (float& x : samples)
+        x = uniform(random);
+    return samples;
+}
+
 template <class Piece> std::vector<float> convert(Resampler& r, const std::vector<float>& input, Piece piece)
 {
     std::vector<float> output(static_cast<std::size_t>(r.maxOutputFrames()));
@@ -161,11 +172,7 @@ TEST(Resampler, HoldsWhatWouldAliasFarDown)
 
 TEST(Resampler, GivesTheSameSamplesHoweverTheInputIsCut)
 {
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> input(20000);
-    for (float& x : input)
-        x = noise(random);
+    const std::vector<float> input = noise(20000, 3);
     for (const Rates& rates : kRates) {
         Resampler whole, single;
         ASSERT_TRUE(whole.prepare(rates.from, rates.to, 1, 4096));
@@ -185,11 +192,7 @@ TEST(Resampler, GivesTheSameSamplesHoweverTheInputIsCut)
 // after, whichever stage the input is in (odd and even counts).
 TEST(Resampler, SkipsSilenceAsItWouldProcessIt)
 {
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> sound(3001);
-    for (float& x : sound)
-        x = noise(random);
+    const std::vector<float> sound = noise(3001, 5);
     for (const Rates& rates : kRates) {
         SCOPED_TRACE(testing::Message() << rates.from << " -> " << rates.to << " Hz");
         Resampler processed, skipped;

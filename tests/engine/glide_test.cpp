@@ -95,6 +95,28 @@ float largestStep(const Signal& s, std::size_t from, std::size_t to)
     return largest;
 }
 
+// A change at kTurn of a sine in host cycles, and its largest steps: over the
+// change (the frames until it has settled) and before and after it.
+constexpr std::size_t kTurn = 20000, kTurnFrames = 30000, kSettled = 2500, kSpan = 4000;
+
+struct Steps {
+    float changing, steady;
+};
+
+Steps stepsAcrossTheTurn(Engine& engine, const Signal& in, EngineEvent event)
+{
+    Signal out(kTurnFrames);
+    for (std::size_t start = 0; start < kTurnFrames; start += kCycle) {
+        const std::size_t end = std::min(kTurnFrames, start + kCycle);
+        event.frame = static_cast<std::uint32_t>(kTurn - start);
+        processRange(engine, in, out, start, end,
+                     start <= kTurn && kTurn < end ? std::vector<EngineEvent>{event} : std::vector<EngineEvent>{});
+    }
+    return {
+        largestStep(out, kTurn - 1, kTurn + kSettled),
+        std::max(largestStep(out, kTurn - kSpan, kTurn), largestStep(out, kTurn + kSettled, kTurn + kSettled + kSpan))};
+}
+
 // A switch turned under a sine fades, the hold blends the tank's settings
 // and the pre-delay's time crossfades: no step during the change larger than
 // the signal's largest step before it or once it has settled (a quarter more
@@ -104,7 +126,6 @@ float largestStep(const Signal& s, std::size_t from, std::size_t to)
 // period of the tone apart.
 TEST(Glides, SwitchesFade)
 {
-    const std::size_t turn = 20000, frames = 30000, settled = 2500, span = 4000;
     const struct {
         int index;
         float values[2];  // turned from each to the other
@@ -118,7 +139,7 @@ TEST(Glides, SwitchesFade)
         for (const auto& [index, values, wetOnly, originalClicks] : switches)
             for (int turned : {0, 1}) {
                 const float to = values[turned];
-                const Signal in = sine(rate, 440.0, frames);
+                const Signal in = sine(rate, 440.0, kTurnFrames);
                 const char* name = kParameters[index].name;
                 for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
                     auto engine = engineAt(rate, kind);
@@ -126,18 +147,8 @@ TEST(Glides, SwitchesFade)
                     engine->setParameter(kPreDelay, 0.02f);
                     engine->setParameter(kPreDelaySw, 1.0f);
                     engine->setParameter(index, values[1 - turned]);
-                    Signal out(frames);
-                    for (std::size_t start = 0; start < frames; start += kCycle) {
-                        const std::size_t end = std::min(frames, start + kCycle);
-                        const auto change =
-                            EngineEvent::parameterChange(static_cast<std::uint32_t>(turn - start), index, to);
-                        processRange(*engine, in, out, start, end,
-                                     start <= turn && turn < end ? std::vector<EngineEvent>{change}
-                                                                 : std::vector<EngineEvent>{});
-                    }
-                    const float steady = std::max(largestStep(out, turn - span, turn),
-                                                  largestStep(out, turn + settled, turn + settled + span));
-                    const float changing = largestStep(out, turn - 1, turn + settled);
+                    const auto [changing, steady] =
+                        stepsAcrossTheTurn(*engine, in, EngineEvent::parameterChange(0, index, to));
                     if (kind == EngineKind::refined) {
                         EXPECT_LE(changing, 1.25f * steady) << name << " to " << to << " at " << rate;
                     } else if (originalClicks) {  // the measure hears the click where Original makes one
@@ -152,7 +163,6 @@ TEST(Glides, SwitchesFade)
 // bound as the switches', where Original's gate clicks.
 TEST(Glides, MidiActionsFade)
 {
-    const std::size_t turn = 20000, frames = 30000, settled = 2500, span = 4000;
     using Message = std::array<std::uint8_t, 3>;
     const struct {
         const char* what;
@@ -166,25 +176,15 @@ TEST(Glides, MidiActionsFade)
                    {"the wheel", kMSizeSw, {}, {0xB0, 1, 127}, false}};
     for (double rate : kRates)
         for (const auto& [what, midiSwitch, before, atTurn, originalClicks] : actions) {
-            const Signal in = sine(rate, 440.0, frames);
+            const Signal in = sine(rate, 440.0, kTurnFrames);
             for (EngineKind kind : {EngineKind::refined, EngineKind::original}) {
                 auto engine = engineAt(rate, kind);
                 engine->setParameter(kDrySw, 0.0f);
                 engine->setParameter(midiSwitch, 1.0f);
                 for (const Message& m : before)
                     engine->midi(m.data(), 3);
-                Signal out(frames);
-                for (std::size_t start = 0; start < frames; start += kCycle) {
-                    const std::size_t end = std::min(frames, start + kCycle);
-                    const auto message = EngineEvent::midiMessage(static_cast<std::uint32_t>(turn - start), atTurn[0],
-                                                                  atTurn[1], atTurn[2]);
-                    processRange(*engine, in, out, start, end,
-                                 start <= turn && turn < end ? std::vector<EngineEvent>{message}
-                                                             : std::vector<EngineEvent>{});
-                }
-                const float steady = std::max(largestStep(out, turn - span, turn),
-                                              largestStep(out, turn + settled, turn + settled + span));
-                const float changing = largestStep(out, turn - 1, turn + settled);
+                const auto [changing, steady] =
+                    stepsAcrossTheTurn(*engine, in, EngineEvent::midiMessage(0, atTurn[0], atTurn[1], atTurn[2]));
                 if (kind == EngineKind::refined) {
                     EXPECT_LE(changing, 1.25f * steady) << what << " at " << rate;
                 } else if (originalClicks) {
