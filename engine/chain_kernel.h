@@ -177,7 +177,8 @@ template <class V> struct ChainRun {
     explicit ChainRun(Engine& effect) : fx(effect), s(effect.scratch) { }
 
     template <bool adding, bool scheduled>
-    void step(const float* inL, const float* inR, float* outL, float* outR, int n, float wetFactor)
+    __attribute__((always_inline)) void step(const float* inL, const float* inR, float* outL, float* outR, int n,
+                                             float wetFactor)
     {
         count = n;
         inputs<scheduled>(inL, inR);
@@ -223,12 +224,33 @@ template <class V> struct ChainRun {
                  maxLane(peakWet[1])}};
     }
 
-    // One piece's frames, a run at a time, with the events within it.
+    // One piece's frames, a run at a time, with the events within it (or null).
     static ChainResult run(Engine& effect, const float* const* inputs, float* const* outputs, std::int32_t frames,
                            float wetFactor, bool adding, PieceEvents* events)
     {
+        if (events)
+            return runWithEvents(effect, inputs, outputs, frames, wetFactor, adding, *events);
+        // Standing still. A loop of its own: the one with events hands the
+        // chain's address to its lambda, which kept the chain's state in
+        // memory and cost the still chain 5 %.
         ChainRun chain(effect);
         // 64 bits: the last start plus a run would overflow 32 near the largest count.
+        for (std::int64_t start = 0; start < frames; start += kRun) {
+            const int n = static_cast<int>(std::min<std::int64_t>(kRun, frames - start));
+            if (adding)
+                chain.step<true, false>(inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, n,
+                                        wetFactor);
+            else
+                chain.step<false, false>(inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start,
+                                         n, wetFactor);
+        }
+        return chain.finish();
+    }
+
+    static ChainResult runWithEvents(Engine& effect, const float* const* inputs, float* const* outputs,
+                                     std::int32_t frames, float wetFactor, bool adding, PieceEvents& events)
+    {
+        ChainRun chain(effect);
         for (std::int64_t start = 0; start < frames; start += kRun) {
             const int n = static_cast<int>(std::min<std::int64_t>(kRun, frames - start));
             const float* inL = inputs[0] + start;
@@ -246,19 +268,19 @@ template <class V> struct ChainRun {
             };
             const auto first = static_cast<std::int32_t>(start);
             int at = 0;
-            switch (events ? effect.eventFramesWithin(*events, first, n, at) : Engine::EventFrames::none) {
+            switch (effect.eventFramesWithin(events, first, n, at)) {
             case Engine::EventFrames::none:
                 steps.template operator()<false>(0, n);
                 break;
             case Engine::EventFrames::one:
                 // Events at one frame: cut there, which costs less than a schedule.
                 steps.template operator()<false>(0, at);
-                effect.actUntil(*events, first + at);
+                effect.actUntil(events, first + at);
                 wetFactor = effect.wetFactor();
                 steps.template operator()<false>(at, n);
                 break;
             case Engine::EventFrames::several:
-                if (effect.scheduleRun(*events, first, n))
+                if (effect.scheduleRun(events, first, n))
                     steps.template operator()<true>(0, n);
                 else
                     steps.template operator()<false>(0, n);
@@ -347,26 +369,23 @@ private:
         }
     }
 
-    // Where a unit's samples of the run lie together: in its ring, or, where
-    // the run's vectors would cross the ring's end, in a copy of them.
-    float* runRow(float* ring, int size, int index, float* copy) const
+    // A unit's samples of the run, together from its index on: where the
+    // run's vectors cross the ring's end they go on into the ring's tail,
+    // which takes the ring's first samples for the run.
+    float* runRow(float* ring, int size, int index) const
     {
-        if (index + (count + W - 1) / W * W <= size)
-            return ring + index;
-        ringStretches(size, index, count, [&](int position, int first, int length) {
-            std::memcpy(copy + first, ring + position, length * sizeof(float));
-        });
-        return copy;
+        const int past = index + (count + W - 1) / W * W - size;
+        if (past > 0)
+            std::memcpy(ring + size, ring, past * sizeof(float));
+        return ring + index;
     }
 
-    // A copy back into its ring.
-    void runRowBack(float* ring, int size, int index, const float* row) const
+    // What the run wrote into the tail, back to the ring's start.
+    void runRowBack(float* ring, int size, int index) const
     {
-        if (row == ring + index)
-            return;
-        ringStretches(size, index, count, [&](int position, int first, int length) {
-            std::memcpy(ring + position, row + first, length * sizeof(float));
-        });
+        const int past = index + count - size;
+        if (past > 0)
+            std::memcpy(ring, ring + size, past * sizeof(float));
     }
 
     // The combs' rows. They are read as the ring holds them, not flushed:
@@ -377,7 +396,7 @@ private:
     {
         for (int u = 0; u < kCombs; ++u) {
             const comb::RunState c = combAt(u).runState();
-            rows[u] = runRow(c.buffer, c.size, c.index, s.combCopies[u]);
+            rows[u] = runRow(c.buffer, c.size, c.index);
         }
     }
 
@@ -385,7 +404,7 @@ private:
     {
         for (int u = 0; u < kCombs; ++u) {
             const comb::RunState c = combAt(u).runState();
-            runRowBack(c.buffer, c.size, c.index, rows[u]);
+            runRowBack(c.buffer, c.size, c.index);
         }
     }
 
@@ -400,7 +419,7 @@ private:
             F feedback[kNumAllpasses];
             for (int u = 0; u < kNumAllpasses; ++u) {
                 const allpass::RunState a = units[u].runState();
-                ap[u] = runRow(a.buffer, a.size, a.index, s.allpassCopies[kNumAllpasses * side + u]);
+                ap[u] = runRow(a.buffer, a.size, a.index);
                 feedback[u] = V::set1(a.feedback);
             }
             float* wet = s.wet[side];
@@ -430,7 +449,7 @@ private:
                 samples(q, count - q);
             for (int u = 0; u < kNumAllpasses; ++u) {
                 const allpass::RunState a = units[u].runState();
-                runRowBack(a.buffer, a.size, a.index, ap[u]);
+                runRowBack(a.buffer, a.size, a.index);
                 a.index = ringAdvance(a.index, count, a.size);
             }
         }

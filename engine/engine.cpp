@@ -61,7 +61,7 @@ void Engine::releaseStorage()
 
 std::array<Engine::TankBuffer, 2 * (kNumCombs + kNumAllpasses)> Engine::tankBuffers()
 {
-    const auto of = [](auto& samples) { return TankBuffer{samples, static_cast<int>(std::size(samples))}; };
+    const auto of = [](auto& samples) { return TankBuffer{samples, static_cast<int>(std::size(samples)) - kRingTail}; };
     return {of(bufCombL1),    of(bufCombL2),    of(bufCombL3),    of(bufCombL4),    of(bufCombL5),    of(bufCombL6),
             of(bufCombL7),    of(bufCombL8),    of(bufCombR1),    of(bufCombR2),    of(bufCombR3),    of(bufCombR4),
             of(bufCombR5),    of(bufCombR6),    of(bufCombR7),    of(bufCombR8),    of(bufAllpassL1), of(bufAllpassL2),

@@ -380,19 +380,27 @@ private:
     allpass leftAllpasses[kNumAllpasses];
     allpass rightAllpasses[kNumAllpasses];
 
-    // Tank buffers, lengths from the tank's geometry.
-    float bufCombL1[kCombLengths[0]], bufCombR1[kCombLengths[0] + kStereoSpread];
-    float bufCombL2[kCombLengths[1]], bufCombR2[kCombLengths[1] + kStereoSpread];
-    float bufCombL3[kCombLengths[2]], bufCombR3[kCombLengths[2] + kStereoSpread];
-    float bufCombL4[kCombLengths[3]], bufCombR4[kCombLengths[3] + kStereoSpread];
-    float bufCombL5[kCombLengths[4]], bufCombR5[kCombLengths[4] + kStereoSpread];
-    float bufCombL6[kCombLengths[5]], bufCombR6[kCombLengths[5] + kStereoSpread];
-    float bufCombL7[kCombLengths[6]], bufCombR7[kCombLengths[6] + kStereoSpread];
-    float bufCombL8[kCombLengths[7]], bufCombR8[kCombLengths[7] + kStereoSpread];
-    float bufAllpassL1[kAllpassLengths[0]], bufAllpassR1[kAllpassLengths[0] + kStereoSpread];
-    float bufAllpassL2[kAllpassLengths[1]], bufAllpassR2[kAllpassLengths[1] + kStereoSpread];
-    float bufAllpassL3[kAllpassLengths[2]], bufAllpassR3[kAllpassLengths[2] + kStereoSpread];
-    float bufAllpassL4[kAllpassLengths[3]], bufAllpassR4[kAllpassLengths[3] + kStereoSpread];
+    // Samples per run of a block: no longer than the shortest all-pass buffer,
+    // so a unit's reads over a run return samples written before the run.
+    static constexpr int kRun = 128;
+    static_assert(kRun <= kAllpassLengths[kNumAllpasses - 1]);
+
+    // Tank buffers, lengths from the tank's geometry, each with a tail of a
+    // run: a run that crosses its ring's end goes on into the tail, which holds
+    // the ring's first samples meanwhile (see the chain's runRow).
+    static constexpr int kRingTail = kRun;
+    float bufCombL1[kCombLengths[0] + kRingTail], bufCombR1[kCombLengths[0] + kStereoSpread + kRingTail];
+    float bufCombL2[kCombLengths[1] + kRingTail], bufCombR2[kCombLengths[1] + kStereoSpread + kRingTail];
+    float bufCombL3[kCombLengths[2] + kRingTail], bufCombR3[kCombLengths[2] + kStereoSpread + kRingTail];
+    float bufCombL4[kCombLengths[3] + kRingTail], bufCombR4[kCombLengths[3] + kStereoSpread + kRingTail];
+    float bufCombL5[kCombLengths[4] + kRingTail], bufCombR5[kCombLengths[4] + kStereoSpread + kRingTail];
+    float bufCombL6[kCombLengths[5] + kRingTail], bufCombR6[kCombLengths[5] + kStereoSpread + kRingTail];
+    float bufCombL7[kCombLengths[6] + kRingTail], bufCombR7[kCombLengths[6] + kStereoSpread + kRingTail];
+    float bufCombL8[kCombLengths[7] + kRingTail], bufCombR8[kCombLengths[7] + kStereoSpread + kRingTail];
+    float bufAllpassL1[kAllpassLengths[0] + kRingTail], bufAllpassR1[kAllpassLengths[0] + kStereoSpread + kRingTail];
+    float bufAllpassL2[kAllpassLengths[1] + kRingTail], bufAllpassR2[kAllpassLengths[1] + kStereoSpread + kRingTail];
+    float bufAllpassL3[kAllpassLengths[2] + kRingTail], bufAllpassR3[kAllpassLengths[2] + kStereoSpread + kRingTail];
+    float bufAllpassL4[kAllpassLengths[3] + kRingTail], bufAllpassR4[kAllpassLengths[3] + kStereoSpread + kRingTail];
 
     filter_multimode hpFilterL, hpFilterR;
     delay preDelayL, preDelayR;
@@ -456,21 +464,14 @@ private:
     }
     void catchUp();
 
-    // Samples per run of a block: no longer than the shortest all-pass buffer,
-    // so a unit's reads over a run return samples written before the run.
-    static constexpr int kRun = 128;
-    static_assert(kRun <= kAllpassLengths[kNumAllpasses - 1]);
-
     // The chain's working space for one run. The unit tables hold the left
     // units in order, then the right ones. On cache lines, so that no
     // vector of a row straddles two.
     struct alignas(64) ChainScratch {
-        float input[2][kRun];                          // inputs after the input gain
-        float feed[kRun];                              // the tank feed
-        float combCopies[2 * kNumCombs][kRun];         // comb runs that cross their rings' ends
-        float allpassCopies[2 * kNumAllpasses][kRun];  // the same for the all-passes
-        float wet[2][kRun];                            // comb sums, all-pass outputs, then pre-delay outputs
-        float filtered[kRun][2];                       // after the filters, left and right
+        float input[2][kRun];     // inputs after the input gain
+        float feed[kRun];         // the tank feed
+        float wet[2][kRun];       // comb sums, all-pass outputs, then pre-delay outputs
+        float filtered[kRun][2];  // after the filters, left and right
         // A run's settings where events change them: the gains and comb
         // settings frame by frame, and the wet filters' from changeFrame[k]
         // on to changeFrame[k + 1] (past the run after the last).

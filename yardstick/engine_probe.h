@@ -2,30 +2,28 @@
 // started as a plug-in face starts one, its changes in force at once.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
-#include <iterator>
 #include <memory>
+#include <span>
 
 #include "engine/engine.h"
 
 // The engine's inner state, as references the tests read and write.
 struct EngineProbe {
     explicit EngineProbe(Engine& e)
-        : bitRotL(e.bitRotL), bitRotR(e.bitRotR), bufAllpassR4(e.bufAllpassR4), bufCombL1(e.bufCombL1),
-          dampingInForce(e.dampingInForce), dryGain(e.dryGain), hpCutoff(e.hpCutoff), hpFilterL(e.hpFilterL),
-          hpFilterR(e.hpFilterR), inputGain(e.inputGain), leftAllpasses(e.leftAllpasses), leftCombs(e.leftCombs),
-          lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL), lpFilterR(e.lpFilterR), midiActivity(e.midiActivity),
-          midiLevel(e.midiLevel), preDelayL(e.preDelayL), preDelayR(e.preDelayR), rightAllpasses(e.rightAllpasses),
-          rightCombs(e.rightCombs), roomFeedback(e.roomFeedback), roomSize(e.roomSize), tankGain(e.tankGain),
-          tankMode(e.tankMode), wetGain(e.wetGain), wideChain(e.wideChain), parameterValues(e.parameterValues),
-          probed(e)
+        : bitRotL(e.bitRotL), bitRotR(e.bitRotR), dampingInForce(e.dampingInForce), dryGain(e.dryGain),
+          hpCutoff(e.hpCutoff), hpFilterL(e.hpFilterL), hpFilterR(e.hpFilterR), inputGain(e.inputGain),
+          leftAllpasses(e.leftAllpasses), leftCombs(e.leftCombs), lpCutoff(e.lpCutoff), lpFilterL(e.lpFilterL),
+          lpFilterR(e.lpFilterR), midiActivity(e.midiActivity), midiLevel(e.midiLevel), preDelayL(e.preDelayL),
+          preDelayR(e.preDelayR), rightAllpasses(e.rightAllpasses), rightCombs(e.rightCombs),
+          roomFeedback(e.roomFeedback), roomSize(e.roomSize), tankGain(e.tankGain), tankMode(e.tankMode),
+          wetGain(e.wetGain), wideChain(e.wideChain), parameterValues(e.parameterValues), probed(e)
     {
     }
 
     filter_downsample &bitRotL, &bitRotR;
-    float (&bufAllpassR4)[kAllpassLengths[3] + kStereoSpread];
-    float (&bufCombL1)[kCombLengths[0]];
     float& dampingInForce;
     float& dryGain;
     float& hpCutoff;
@@ -58,12 +56,24 @@ struct EngineProbe {
     void setmode(float value) { probed.setmode(value); }
     float getmode() { return probed.getmode(); }
 
-    // Every tank buffer holds only zeros (the 24 buffers lie one after another).
-    bool tankSilent() const
+    // The tank units' rings: the 8 left combs, the 8 right ones, then the 4
+    // left all-passes and the 4 right ones.
+    std::array<std::span<float>, 2 * (kNumCombs + kNumAllpasses)> rings()
     {
-        for (const float* p = bufCombL1; p < std::end(bufAllpassR4); ++p)
-            if (std::bit_cast<std::uint32_t>(*p) != 0)
-                return false;
+        std::array<std::span<float>, 2 * (kNumCombs + kNumAllpasses)> spans;
+        const auto buffers = probed.tankBuffers();
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            spans[i] = {buffers[i].samples, static_cast<std::size_t>(buffers[i].size)};
+        return spans;
+    }
+
+    // Every tank ring holds only zeros.
+    bool tankSilent()
+    {
+        for (std::span<float> ring : rings())
+            for (float x : ring)
+                if (std::bit_cast<std::uint32_t>(x) != 0)
+                    return false;
         return true;
     }
 

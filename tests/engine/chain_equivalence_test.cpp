@@ -7,11 +7,12 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,11 @@ public:
             ASSERT_EQ(bits(ra.wetPeak[side]), bits(rb.wetPeak[side])) << where(n) << " wet peak " << side;
         }
         ASSERT_EQ(ra.midiActive, rb.midiActive) << where(n);
-        // The 24 tank buffers lie one after another.
-        const size_t tankBytes = sizeof(float) * static_cast<size_t>(std::end(fast.bufAllpassR4) - fast.bufCombL1);
-        ASSERT_EQ(std::memcmp(fast.bufCombL1, oracle.bufCombL1, tankBytes), 0) << where(n) << " tank";
+        const auto fastRings = fast.rings(), oracleRings = oracle.rings();
+        for (std::size_t u = 0; u < fastRings.size(); ++u)
+            ASSERT_TRUE(
+                std::ranges::equal(fastRings[u], oracleRings[u], [](float x, float y) { return bits(x) == bits(y); }))
+                << where(n) << " tank unit " << u;
         ++blocks;
     }
 
@@ -368,8 +371,9 @@ TEST_P(ChainEquivalence, TinyValuesInTheTank)
     Pair pair(GetParam());
     pair.both([&seeds](ProbedEngine& e) {
         int k = 0;
-        for (float* x = e.bufCombL1; x < std::end(e.bufAllpassR4); ++x)
-            *x = seeds[k++ % 8];
+        for (std::span<float> ring : e.rings())
+            for (float& x : ring)
+                x = seeds[k++ % 8];
     });
     pair.block(700, Call::replacing, 0.0f);
     pair.block(700, Call::adding, 1e-3f);
@@ -377,8 +381,9 @@ TEST_P(ChainEquivalence, TinyValuesInTheTank)
     ProbedEngine& fast = pair.fastOne();
     const auto combPeak = [&fast] {
         float peak = 0.0f;
-        for (const float* x = fast.bufCombL1; x < std::end(fast.bufAllpassR4); ++x)
-            peak = std::max(peak, std::fabs(*x));
+        for (std::span<float> ring : fast.rings())
+            for (float x : ring)
+                peak = std::max(peak, std::fabs(x));
         return peak;
     };
     int blocks = 0;
