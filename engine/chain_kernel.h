@@ -257,7 +257,8 @@ template <class V> struct ChainRun {
             const float* inR = inputs[1] + start;
             float* outL = outputs[0] + start;
             float* outR = outputs[1] + start;
-            const auto steps = [&]<bool scheduled>(int from, int to) {
+            const auto steps = [&]<bool scheduled>(int from, int to) __attribute__((always_inline))
+            {
                 if (from == to)
                     return;
                 if (adding)
@@ -342,7 +343,7 @@ private:
     }
 
     // Scaled inputs, the tank feed and the input peaks; lanes past the run hold 0.
-    template <bool scheduled> void inputs(const float* inL, const float* inR)
+    template <bool scheduled> __attribute__((always_inline)) void inputs(const float* inL, const float* inR)
     {
         const Engine::ChainScratch::Schedule& schedule = s.schedule;
         F inputGain = V::set1(fx.inputGain);
@@ -392,7 +393,7 @@ private:
     // under denormals-are-zero a subnormal or -0.0 reads as a signed zero,
     // which the comb sums (from +0.0 on) and the flushed damping states turn
     // into the same results as +0.0.
-    void combRows()
+    __attribute__((always_inline)) void combRows()
     {
         for (int u = 0; u < kCombs; ++u) {
             const comb::RunState c = combAt(u).runState();
@@ -400,7 +401,7 @@ private:
         }
     }
 
-    void combRowsBack()
+    __attribute__((always_inline)) void combRowsBack()
     {
         for (int u = 0; u < kCombs; ++u) {
             const comb::RunState c = combAt(u).runState();
@@ -410,7 +411,7 @@ private:
 
     // The comb outputs summed per sample in unit order 1 to 8, then the
     // all-passes one after another, a vector of samples at a time.
-    void tank()
+    __attribute__((always_inline)) void tank()
     {
         for (int side = 0; side < 2; ++side) {
             float* const* reads = rows + kNumCombs * side;
@@ -565,7 +566,7 @@ private:
     }
 
     // The combs wrote where they read, in their states' step.
-    void advanceCombs()
+    __attribute__((always_inline)) void advanceCombs()
     {
         for (int u = 0; u < kCombs; ++u) {
             const comb::RunState c = combAt(u).runState();
@@ -580,7 +581,7 @@ private:
     // what the ring held before the run for i < d. Scheduled, each change's
     // frames go through the delays (or past them, switched off) with the time
     // it set at its frame.
-    template <bool scheduled> void preDelays()
+    template <bool scheduled> __attribute__((always_inline)) void preDelays()
     {
         alignas(32) float in[2][kRun];
         for (int q = 0; q < count; q += W) {
@@ -658,7 +659,8 @@ private:
     }
 
     // The wet samples: the filters' outputs, or the pre-delays' in the wet rows.
-    template <bool adding, bool scheduled> void outputs(float* outL, float* outR, float wetFactor, bool delayed)
+    template <bool adding, bool scheduled>
+    __attribute__((always_inline)) void outputs(float* outL, float* outR, float wetFactor, bool delayed)
     {
         const Engine::ChainScratch::Schedule& schedule = s.schedule;
         F wetGain = V::set1(wetFactor);
