@@ -230,9 +230,10 @@ template <class V> struct ChainRun {
     {
         if (events)
             return runWithEvents(effect, inputs, outputs, frames, wetFactor, adding, *events);
-        // Standing still. A loop of its own: the one with events hands the
-        // chain's address to its lambda, which kept the chain's state in
-        // memory and cost the still chain 5 %.
+        // Standing still: a loop of its own, so that it holds the one step it
+        // takes. The chain's steps inline into each loop; a chain whose
+        // address leaves its loop keeps its state in memory, which cost the
+        // still chain 5 %.
         ChainRun chain(effect);
         // 64 bits: the last start plus a run would overflow 32 near the largest count.
         for (std::int64_t start = 0; start < frames; start += kRun) {
