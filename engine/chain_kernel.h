@@ -347,10 +347,11 @@ private:
     template <bool scheduled> __attribute__((always_inline)) void inputs(const float* inL, const float* inR)
     {
         const Engine::ChainScratch::Schedule& schedule = s.schedule;
-        F inputGain = V::set1(fx.inputGain);
-        F tankGain = V::set1(fx.tankGain);
+        const bool gainsMove = scheduled && schedule.gainsMove;
+        F inputGain = V::set1(scheduled ? schedule.settings[0].inputGain : fx.inputGain);
+        F tankGain = V::set1(scheduled ? schedule.settings[0].tankGain : fx.tankGain);
         for (int q = 0; q < count; q += W) {
-            if constexpr (scheduled) {
+            if (gainsMove) {
                 inputGain = V::load(schedule.inputGain + q);
                 tankGain = V::load(schedule.tankGain + q);
             }
@@ -664,10 +665,11 @@ private:
     __attribute__((always_inline)) void outputs(float* outL, float* outR, float wetFactor, bool delayed)
     {
         const Engine::ChainScratch::Schedule& schedule = s.schedule;
-        F wetGain = V::set1(wetFactor);
-        F dryGain = V::set1(fx.dryGain);
+        const bool gainsMove = scheduled && schedule.gainsMove;
+        F wetGain = V::set1(scheduled ? schedule.settings[0].wetFactor : wetFactor);
+        F dryGain = V::set1(scheduled ? schedule.settings[0].dryGain : fx.dryGain);
         for (int q = 0; q < count; q += W) {
-            if constexpr (scheduled) {
+            if (gainsMove) {
                 wetGain = V::load(schedule.wetFactor + q);
                 dryGain = V::load(schedule.dryGain + q);
             }

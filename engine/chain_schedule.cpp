@@ -131,12 +131,16 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     s.changeFrame[s.changes] = kRun + 1;  // never reached
     s.bitRot = false;
     s.tankMoves = false;
+    s.gainsMove = false;
     const ChainSettings& first = s.settings[0];
     for (int k = 0; k < s.changes; ++k) {
         const ChainSettings& c = s.settings[k];
         s.bitRot = s.bitRot || c.bitRot || c.bitRotRestarts;
         s.tankMoves = s.tankMoves || bits(c.feedback) != bits(first.feedback) || bits(c.damp) != bits(first.damp) ||
                       bits(c.undamp) != bits(first.undamp);
+        s.gainsMove = s.gainsMove || bits(c.inputGain) != bits(first.inputGain) ||
+                      bits(c.tankGain) != bits(first.tankGain) || bits(c.wetFactor) != bits(first.wetFactor) ||
+                      bits(c.dryGain) != bits(first.dryGain);
     }
     bitRotL.phase = phases[0];
     bitRotR.phase = phases[1];
@@ -145,18 +149,23 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
         return false;
     }
 
-    // Every frame of the rows, also past the run, where vectors read.
+    // Every frame of the rows that change, also past the run, where vectors read.
     for (int k = 0; k < s.changes; ++k) {
         const ChainSettings& c = s.settings[k];
-        for (int frame = s.changeFrame[k], to = std::min(s.changeFrame[k + 1], kRun); frame < to; ++frame) {
-            s.inputGain[frame] = c.inputGain;
-            s.tankGain[frame] = c.tankGain;
-            s.wetFactor[frame] = c.wetFactor;
-            s.dryGain[frame] = c.dryGain;
-            s.feedback[frame] = c.feedback;
-            s.damp[frame] = c.damp;
-            s.undamp[frame] = c.undamp;
-        }
+        const int from = s.changeFrame[k], to = std::min(s.changeFrame[k + 1], kRun);
+        if (s.gainsMove)
+            for (int frame = from; frame < to; ++frame) {
+                s.inputGain[frame] = c.inputGain;
+                s.tankGain[frame] = c.tankGain;
+                s.wetFactor[frame] = c.wetFactor;
+                s.dryGain[frame] = c.dryGain;
+            }
+        if (s.tankMoves)
+            for (int frame = from; frame < to; ++frame) {
+                s.feedback[frame] = c.feedback;
+                s.damp[frame] = c.damp;
+                s.undamp[frame] = c.undamp;
+            }
     }
     return true;
 }

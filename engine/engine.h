@@ -473,14 +473,16 @@ private:
         float wet[2][kRun];       // comb sums, all-pass outputs, then pre-delay outputs
         float filtered[kRun][2];  // after the filters, left and right
         // A run's settings where events change them: the gains and comb
-        // settings frame by frame, and the wet filters' from changeFrame[k]
-        // on to changeFrame[k + 1] (past the run after the last).
+        // settings frame by frame (where they change within the run), and
+        // the wet filters' from changeFrame[k] on to changeFrame[k + 1] (past
+        // the run after the last).
         struct Schedule {
             float inputGain[kRun], tankGain[kRun], wetFactor[kRun], dryGain[kRun];
             float feedback[kRun], damp[kRun], undamp[kRun];
             int changes;
             bool bitRot;     // on, or its phase started again, from some change on
             bool tankMoves;  // the combs' feedback or damping changes within the run
+            bool gainsMove;  // a gain changes within the run
             int changeFrame[kRun + 1];
             ChainSettings settings[kRun];
         } schedule;
