@@ -211,8 +211,11 @@ tresult Processor::setupProcessing(ProcessSetup& setup)
     return kResultOk;
 }
 
-tresult Processor::setProcessing(TBool)
+// Values set until processing starts again take effect at once.
+tresult Processor::setProcessing(TBool state)
 {
+    if (!state)
+        engine->stopProcessing();
     return kResultOk;
 }
 

@@ -1,7 +1,7 @@
 // The processor through its binary interface: buses and formats, changes and
 // notes at their frames equal to the VST 2 plug-in cut there, a program's
 // values told to the host, output independent of block size, bypass's
-// crossfade, the parameter flush and the tail.
+// crossfade, the parameter flush, a value set while stopped, and the tail.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -295,6 +295,28 @@ TEST_F(Vst3Processor, ParameterFlushWithoutBuffersApplies)
             }
         });
     EXPECT_EQ(vst3test::firstDifference(flushed.render(input, kBlock), reference), -1);
+}
+
+// Stopping the processing ends what glides: a value set before processing
+// starts again takes effect at once, so Refined gives Original's samples.
+TEST_F(Vst3Processor, AValueSetWhileStoppedTakesEffectAtOnce)
+{
+    constexpr std::size_t kStop = 4 * kBlock;
+    Instance plugin(module);
+    ASSERT_TRUE(plugin.ok());
+    const Stereo out = plugin.render(input, kBlock, [&](std::size_t frame) {
+        if (frame == kStop) {
+            plugin.processor->setProcessing(0);
+            plugin.processor->setProcessing(1);
+            plugin.changes.add(kDryLevel, 0, 0.25);
+        }
+    });
+    const Stereo reference =
+        vst3test::renderVst2(input, vst3test::callStarts(kFrames, kBlock), [](std::size_t frame, auto& vst) {
+            if (frame == kStop)
+                vst.setParameter(kDryLevel, 0.25f);
+        });
+    EXPECT_EQ(vst3test::firstDifference(out, reference), -1);
 }
 
 TEST_F(Vst3Processor, MissingChannelsAreSilenceInAndNothingOut)
