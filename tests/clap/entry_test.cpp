@@ -9,6 +9,7 @@
 #include "clap/abi/presets.h"
 #include "hosts/clap/clap_library.h"
 #include "hosts/clap/instance.h"
+#include "tarnwell_identity.h"
 #if !defined(_WIN32)
 #include "tests/host/command.h"
 #endif
@@ -82,7 +83,7 @@ TEST(ClapFactory, HoldsTarnwellsOneDescriptor)
     EXPECT_STREQ(descriptor->id, "com.quillmoor.tarnwell");
     EXPECT_STREQ(descriptor->name, "Tarnwell");
     EXPECT_STREQ(descriptor->vendor, "Quillmoor, Inc.");
-    EXPECT_STREQ(descriptor->version_text, "2.3.0");
+    EXPECT_STREQ(descriptor->version_text, TARNWELL_VERSION);
     std::set<std::string> features;
     for (const char* const* feature = descriptor->features; *feature; ++feature)
         features.insert(*feature);
