@@ -6,11 +6,12 @@
 #   - the manual pages of tarnwell-render and tarnwell, made by help2man from
 #     their --help and --version, so that they are never out of step with the
 #     programs (the sections after OPTIONS are --help's closing headings);
-#   - /usr/share/doc/tarnwell: the README and docs/, the copyright and a changelog;
+#   - /usr/share/doc/tarnwell: the README and docs/, the copyright and the
+#     changelog (CHANGELOG.md in Debian's format);
 #   - tarnwell-<version>-linux-x86_64.tar.xz beside the package: every plug-in
 #     folder as installed (vst/, vst3/, clap/, lv2/: those the faces install
-#     into, CPACK_TARNWELL_PLUGIN_FOLDERS), bin/tarnwell, and a text on where
-#     each goes.
+#     into, CPACK_TARNWELL_PLUGIN_FOLDERS), bin/tarnwell, a text on where
+#     each goes and the changelog.
 set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(version "${CPACK_PACKAGE_VERSION}")
@@ -95,14 +96,10 @@ foreach(file IN LISTS docs)
 endforeach()
 configure_file("${packaging}/copyright.in" "${work}/copyright" @ONLY)
 package_file("${work}/copyright" "${doc}/copyright")
-# A native package's changelog, in Debian's format: this release, on the epoch's day.
-string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(WRITE "${work}/changelog" "${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium
-
-  * ${CPACK_TARNWELL_NAME} ${version}.
-
- -- ${CPACK_PACKAGE_CONTACT}  ${date}
-")
+# A native package's changelog, in Debian's format: CHANGELOG.md's releases.
+include("${packaging}/debian_changelog.cmake")
+tarnwell_debian_changelog("${CPACK_TARNWELL_SOURCE_DIR}/CHANGELOG.md" "${work}/changelog" "${CPACK_PACKAGE_NAME}"
+                          "${CPACK_PACKAGE_CONTACT}")
 package_file("${work}/changelog" "${doc}/changelog.gz" GZIP)
 
 # Every folder rwxr-xr-x whatever the umask, as the package's folders must be.
@@ -124,6 +121,7 @@ foreach(kind IN LISTS CPACK_TARNWELL_PLUGIN_FOLDERS)
 endforeach()
 file(COPY "${stage}/usr/bin/tarnwell" DESTINATION "${portable}/bin")
 package_file("${packaging}/linux/README.txt" "${portable}/README.txt")
+package_file("${CPACK_TARNWELL_SOURCE_DIR}/CHANGELOG.md" "${portable}/CHANGELOG.txt")
 run(tar --create --sort=name --format=gnu --mtime=@${epoch} --owner=0 --group=0 --numeric-owner
         --mode=u+rwX,go+rX,go-w --directory "${work}" "${name}"
     COMMAND xz -9 --threads=1 --stdout
