@@ -7,14 +7,14 @@
 
 namespace lv2test {
 
-LilvHost::LilvHost()
+LilvHost::LilvHost(double rate)
 {
     const LilvPlugin* plugin = world.plugin();
     if (!plugin)
         return;
     midiEvent = world.urid(LV2_MIDI__MidiEvent);
     atomSequence = world.urid(LV2_ATOM__Sequence);
-    instance = lilv_plugin_instantiate(plugin, 44100.0, world.features());
+    instance = lilv_plugin_instantiate(plugin, rate, world.features());
     if (!instance)
         return;
 

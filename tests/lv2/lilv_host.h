@@ -20,7 +20,7 @@ struct MidiAt {
 
 class LilvHost {
 public:
-    LilvHost();
+    explicit LilvHost(double rate = 44100.0);
     ~LilvHost();
     LilvHost(const LilvHost&) = delete;
     LilvHost& operator=(const LilvHost&) = delete;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "clap/abi/presets.h"
+#include "clap/plugin.h"
 
 namespace states {
 
@@ -17,6 +18,8 @@ bool setUpClap(claptest::Instance& instance, const StateCase& c)
     claptest::EventList events;
     for (const auto& [index, value] : c.edits)
         events.paramValue(0, static_cast<clap_id>(index), value);
+    if (c.engine != kNewEngineKind)
+        events.paramValue(0, kEngineKindParamId, valueOfEngineKind(c.engine));
     instance.render(claptest::Stereo(64), {64}, {{0, events}});
     return true;
 }

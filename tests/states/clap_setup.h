@@ -1,6 +1,6 @@
 // A case set up in a CLAP instance as a host sets it up: the program loaded as
-// the plug-in's preset, then the edits as parameter events in a block of
-// silence. The saved states' generator and their test set cases up alike here.
+// the plug-in's preset, then the edits and the engine as parameter events in a
+// block of silence. The saved states' generator and their test set cases up alike here.
 #pragma once
 
 #include "hosts/clap/instance.h"

@@ -127,6 +127,7 @@ public:
         }
         for (const auto& [index, value] : c.edits)
             controls[index] = unitsOf(index, value);
+        controls[kNumParams] = static_cast<float>(valueOfEngineKind(c.engine));
         LilvState* state = lilv_state_new_from_instance(plugin, instance, presets.map(), nullptr, nullptr, nullptr,
                                                         nullptr, getValue, this, 0, nullptr);
         if (!c.rename.empty())
@@ -141,12 +142,13 @@ public:
     }
 
 private:
+    // The control inputs a host keeps: the parameters, then the engine.
     static int symbolIndex(const char* symbol)
     {
         for (int index = 0; index < kNumParams; ++index)
             if (std::string(kParameters[index].symbol) == symbol)
                 return index;
-        return -1;
+        return std::string(kEngineKindSymbol) == symbol ? kNumParams : -1;
     }
     static void setValue(const char* symbol, void* self, const void* value, std::uint32_t size, std::uint32_t type)
     {
@@ -168,7 +170,7 @@ private:
 
     lv2test::Lv2World presets;
     LilvInstance* instance = nullptr;
-    float controls[kNumParams] = {};
+    float controls[kNumParams + 1] = {};
 };
 
 }  // namespace

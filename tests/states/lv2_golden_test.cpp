@@ -1,7 +1,8 @@
 // Every LV2 preset a release saved, as hosts save a plug-in's port values by
 // symbol, loads through lilv with the label and values it was saved with:
 // those of a new instance set up the same way (the factory preset, then the
-// edits in real units), and it sounds bit for bit the same.
+// edits in real units, and the engine port), and it sounds bit for bit the
+// same, at 44.1 and 48 kHz.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 
@@ -51,15 +52,27 @@ Ports expectedPorts(lv2test::Lv2World& presets, const StateCase& c)
     }
     for (const auto& [index, value] : c.edits)
         ports[kParameters[index].symbol] = unitsOf(index, value);
+    ports[kEngineKindSymbol] = static_cast<float>(valueOfEngineKind(c.engine));
     return ports;
 }
 
-std::vector<float> render(const Ports& ports, const std::vector<float>& input)
+// The ports a host gives a new instance from a preset: the preset's values,
+// and a port it lacks at the port's default.
+Ports loadedPorts(lv2test::Lv2World& presets, Ports saved)
 {
-    lv2test::LilvHost host;
+    std::vector<float> defaults(lilv_plugin_get_num_ports(presets.plugin()));
+    lilv_plugin_get_port_ranges_float(presets.plugin(), nullptr, nullptr, defaults.data());
+    saved.try_emplace(kEngineKindSymbol, defaults[kEngineKindPort]);
+    return saved;
+}
+
+std::vector<float> render(const Ports& ports, const std::vector<float>& input, double rate)
+{
+    lv2test::LilvHost host(rate);
     EXPECT_TRUE(host.ok());
     for (int index = 0; index < kNumParams; ++index)
         host.control(static_cast<std::uint32_t>(index)) = ports.at(kParameters[index].symbol);
+    host.control(kEngineKindPort) = ports.at(kEngineKindSymbol);
     std::vector<float> left(input.size()), right(input.size());
     for (std::size_t at = 0; at < input.size(); at += 512) {
         const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(512, input.size() - at));
@@ -77,7 +90,7 @@ TEST(Lv2GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
     for (std::size_t i = 1; i < 4000; ++i)
         input[i] = 0.5f * static_cast<float>((i * 7919) % 2003) / 2003.0f - 0.25f;
     const std::vector<states::SavedCase> kept = states::savedCases("lv2", ".preset.lv2", false);
-    EXPECT_GE(kept.size(), 12u);
+    EXPECT_GE(kept.size(), 25u);
     for (const auto& [path, c] : kept) {
         SCOPED_TRACE(path);
         Ports saved;
@@ -85,10 +98,12 @@ TEST(Lv2GoldenStates, LoadWithWhatTheyHeldAndSoundTheSame)
         presets.loadBundle(path + ".preset.lv2");
         ASSERT_TRUE(read(presets.preset("urn:tarnwell:saved:" + c.name), saved, label));
         EXPECT_EQ(label, c.rename);
-        const Ports expected = expectedPorts(presets, c);
-        EXPECT_EQ(saved, expected);
-        ASSERT_EQ(saved.size(), static_cast<std::size_t>(kNumParams));
-        EXPECT_EQ(render(saved, input), render(expected, input));
+        const Ports loaded = loadedPorts(presets, saved), expected = expectedPorts(presets, c);
+        EXPECT_EQ(loaded, expected);
+        ASSERT_EQ(loaded.size(), static_cast<std::size_t>(kNumParams + 1));
+        // At 48 kHz the engines sound apart: a wrong one shows in the render.
+        for (const double rate : {44100.0, 48000.0})
+            EXPECT_EQ(render(loaded, input, rate), render(expected, input, rate)) << rate;
     }
 }
 

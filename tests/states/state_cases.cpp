@@ -30,6 +30,7 @@ std::vector<StateCase> stateCases(bool withBypass)
                      false});
     if (withBypass)
         cases.push_back({"bypass", -1, {}, "", true});
+    cases.push_back({"original", 2, {}, "", false, EngineKind::original});
     return cases;
 }
 
@@ -59,25 +60,39 @@ std::vector<std::string> namesOf(const StateCase& c)
 
 namespace {
 
-// The release folders (named by their version), oldest first.
-std::vector<std::string> releases()
+// A version's numbers, number by number: 2.10.0 after 2.9.0.
+std::vector<int> versionNumbers(std::string version)
 {
-    std::vector<std::string> found;
+    std::vector<int> parts;
+    std::replace(version.begin(), version.end(), '.', ' ');
+    std::istringstream in(version);
+    for (int part; in >> part;)
+        parts.push_back(part);
+    return parts;
+}
+
+// The release folders (named by their version), oldest first.
+std::vector<std::filesystem::path> releases()
+{
+    std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(TARNWELL_STATES_DIR))
         if (entry.is_directory())
-            found.push_back(entry.path().string());
-    // By version, number by number: 2.10.0 after 2.9.0.
-    auto numbers = [](const std::string& path) {
-        std::vector<int> parts;
-        std::string name = std::filesystem::path(path).filename().string();
-        std::replace(name.begin(), name.end(), '.', ' ');
-        std::istringstream in(name);
-        for (int part; in >> part;)
-            parts.push_back(part);
-        return parts;
-    };
-    std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return numbers(a) < numbers(b); });
+            found.push_back(entry.path());
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return versionNumbers(a.filename().string()) < versionNumbers(b.filename().string());
+    });
     return found;
+}
+
+// The engine a file of the case loads with. Releases before 3.0.0 had one
+// engine and saved no setting: a CLAP or VST 3 state without it plays
+// Original, as it always sounded; an LV2 preset without the port leaves it at
+// the port's default, Refined.
+EngineKind loadedEngine(const std::string& release, const std::string& format, const StateCase& c)
+{
+    if (versionNumbers(release) >= versionNumbers("3.0.0"))
+        return c.engine;
+    return format == "lv2" ? kNewEngineKind : kUnsavedEngineKind;
 }
 
 }  // namespace
@@ -85,11 +100,13 @@ std::vector<std::string> releases()
 std::vector<SavedCase> savedCases(const std::string& format, const std::string& ending, bool withBypass)
 {
     std::vector<SavedCase> saved;
-    for (const std::string& release : releases())
-        for (const StateCase& c : stateCases(withBypass)) {
-            const std::string path = release + "/" + format + "/" + c.name;
-            if (std::filesystem::exists(path + ending))
-                saved.push_back({path, c});
+    for (const std::filesystem::path& release : releases())
+        for (StateCase c : stateCases(withBypass)) {
+            const std::string path = (release / format / c.name).string();
+            if (!std::filesystem::exists(path + ending))
+                continue;
+            c.engine = loadedEngine(release.filename().string(), format, c);
+            saved.push_back({path, c});
         }
     return saved;
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine_kind.h"
+
 namespace states {
 
 struct StateCase {
@@ -16,10 +18,12 @@ struct StateCase {
     std::vector<std::pair<int, float>> edits;  // values set afterwards, 0 to 1
     std::string rename;                        // the current program's new name; empty: none
     bool bypass;                               // VST 3 only: its bypass switched on
+    EngineKind engine = kNewEngineKind;        // set as a host sets it where not a new instance's
 };
 
 // A new instance; each of the ten programs; a program chosen, values edited and
-// the program renamed; and, for VST 3, bypass on.
+// the program renamed; for VST 3, bypass on; and a program played by the
+// Original engine.
 std::vector<StateCase> stateCases(bool withBypass);
 
 // What a case holds, by this build's factory programs: the current program,
@@ -29,7 +33,9 @@ std::vector<float> valuesOf(const StateCase& c);
 std::vector<std::string> namesOf(const StateCase& c);
 
 // A case a release kept: its file's path without the format's ending
-// (tests/states/VERSION/FORMAT/NAME), and the case.
+// (tests/states/VERSION/FORMAT/NAME), and the case as the file loads into this
+// build: the engine is the case's where the release saved it, and otherwise
+// what the format gives a file without it.
 struct SavedCase {
     std::string path;
     StateCase c;

@@ -30,6 +30,8 @@ bool setUpVst3(vst3test::Instance& plugin, const StateCase& c)
         plugin.changes.add(static_cast<vst3::ParamID>(index), 0, value);
     if (c.bypass)
         plugin.changes.add(vst3::kBypassId, 0, 1.0);
+    if (c.engine != kNewEngineKind)
+        plugin.changes.add(vst3::kEngineKindId, 0, valueOfEngineKind(c.engine));
     return flush(plugin);
 }
 

@@ -1,5 +1,5 @@
 // A case set up in a VST 3 instance as a host sets it up: the program
-// parameter's change, then the edits and bypass, each sent in a processing
+// parameter's change, then the edits, bypass and the engine, each sent in a processing
 // call of no frames. The saved states' generator and their test set cases up
 // alike here.
 #pragma once
