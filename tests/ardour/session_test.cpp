@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -244,6 +245,9 @@ TEST_F(ArdourSession, OpensTheSessionEachReleaseSavedAsItSoundedThen)
             shown["engine " + track] = engine;
         for (const auto& [track, sound] : opened.bounces)
             shown["bounce " + track] = checksum(sound);
+        // In expected's form, for the next release's folder.
+        for (const auto& [what, value] : shown)
+            std::cout << what << ": " << value << "\n";
 
         std::ifstream expected(golden / "expected");
         ASSERT_TRUE(expected.good());
