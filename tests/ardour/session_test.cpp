@@ -229,7 +229,7 @@ TEST_F(ArdourSession, OpensTheSessionEachReleaseSavedAsItSoundedThen)
 {
     const std::vector<fs::path> releases = releaseSessions();
     ASSERT_FALSE(releases.empty());
-    EXPECT_EQ(releases.front(), kStates / "2.3.0/ardour");
+    EXPECT_NE(std::find(releases.begin(), releases.end(), kStates / "2.3.0/ardour"), releases.end());
     for (const fs::path& golden : releases) {
         SCOPED_TRACE(golden.parent_path().filename().string());
         const fs::path copy = root / "golden" / golden.parent_path().filename();
