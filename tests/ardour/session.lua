@@ -13,16 +13,18 @@
 -- on an active track, run by the engine; program $TARNWELL_PROGRAM chosen as
 -- Ardour's preset, with no panel open, and the session saved once Ardour shows
 -- the program's values (or five seconds later).
+-- Every mode runs the engine at $TARNWELL_SESSION_RATE, the session's rate.
 -- "make" and "open" print, for each track, "bounced NAME: LEFT RIGHT" with the
 -- bounce's two mono files, then "values NAME: V0 V1 ..." with Ardour's values
--- of the plug-in's parameters; "make" prints before that, for each track,
+-- of the plug-in's parameters and, where Ardour shows the engine setting,
+-- "engine NAME: V" with its value; "make" prints before that, for each track,
 -- "program NAME: V0 V1 ..." with Ardour's values right after the program was
 -- chosen. Their tracks are inactive: the engine does not run them, and each
 -- bounce starts from the plug-in as it was made or loaded.
 local work = assert(os.getenv("TARNWELL_ARDOUR_WORK"), "TARNWELL_ARDOUR_WORK is not set")
 local mode = assert(os.getenv("TARNWELL_SESSION_MODE"), "TARNWELL_SESSION_MODE is not set")
 local uid = assert(os.getenv("TARNWELL_VST3_UID"), "TARNWELL_VST3_UID is not set")
-local rate = 44100
+local rate = assert(tonumber(os.getenv("TARNWELL_SESSION_RATE")), "TARNWELL_SESSION_RATE is not set")
 local parameter_count = 18
 
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -41,13 +43,27 @@ local function shown(plugin)
   return table.concat(values, " ")
 end
 
--- What each track holds: the program (Ardour's preset URI) and the values set
--- after it, by Ardour's parameter index.
+-- Ardour's index of the engine setting, nil where it shows none: it leaves
+-- out a VST 3 parameter that is not automatable, so only LV2's port is there.
+local function engine_index(plugin)
+  local instance = plugin:to_insert():plugin(0)
+  for index = 0, instance:parameter_count() - 1 do
+    local id = instance:nth_parameter(index, false)
+    if instance:parameter_is_input(id) and instance:parameter_label(id) == "Engine" then
+      return index
+    end
+  end
+  return nil
+end
+
+-- What each track holds: the program (Ardour's preset URI), the values set
+-- after it, by Ardour's parameter index, and the engine where Ardour can set
+-- it (1: Original; a new instance plays Refined, so the session holds both).
 local kinds = {
   { name = "vst3", id = uid, type = ARDOUR.PluginType.VST3,
     preset = string.format("VST3-P:%s:%04d", uid, 3), edits = { [2] = 0.8, [11] = 0.6, [7] = 0.35 } },
   { name = "lv2", id = "urn:quillmoor:tarnwell", type = ARDOUR.PluginType.LV2,
-    preset = "urn:quillmoor:tarnwell#program7", edits = { [2] = 0.9, [4] = 1800, [11] = -12 } },
+    preset = "urn:quillmoor:tarnwell#program7", edits = { [2] = 0.9, [4] = 1800, [11] = -12 }, engine = 1 },
 }
 
 local function make(session)
@@ -70,6 +86,10 @@ local function make(session)
       assert(ARDOUR.LuaAPI.set_plugin_insert_param(plugin:to_insert(), index, value),
         "parameter " .. index .. " not set")
     end
+    if kind.engine then
+      local index = assert(engine_index(plugin), "no engine setting on " .. kind.name)
+      assert(ARDOUR.LuaAPI.set_plugin_insert_param(plugin:to_insert(), index, kind.engine), "the engine not set")
+    end
   end
 end
 
@@ -84,6 +104,11 @@ local function report(session)
     print("bounced " .. kind.name .. ": " .. region:source(0):to_filesource():path() .. " " ..
       region:source(1):to_filesource():path())
     print("values " .. kind.name .. ": " .. shown(plugin))
+    local engine = engine_index(plugin)
+    if engine then
+      local value = ARDOUR.LuaAPI.get_plugin_insert_param(plugin:to_insert(), engine, false)
+      print(string.format("engine %s: %.9g", kind.name, value))
+    end
   end
 end
 

@@ -2,19 +2,22 @@
 // with Tarnwell.vst3 and Tarnwell.lv2 on a track each, a program chosen and
 // values set, bounces and saves it (tests/ardour/session.lua); a new process
 // opens it and finds the same values and bounces the same sound, bit for bit.
-// The session 2.3.0 saved (tests/states/2.3.0/ardour/) opens with the values
-// and the bounce it had then.
+// The session each release saved (tests/states/VERSION/ardour/) opens with the
+// values and the bounces it had then.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/parameters.h"
 #include "engine/program.h"
@@ -30,24 +33,29 @@ using testhost::shellQuoted;
 constexpr const char* kUid = "516D74775461726E77656C6C50726F63";
 const fs::path kSource = TARNWELL_SOURCE_DIR;
 const fs::path kScript = kSource / "tests/ardour/session.lua";
-const fs::path kGolden = kSource / "tests/states/2.3.0/ardour";
+const fs::path kStates = kSource / "tests/states";
 const char* const kTracks[] = {"vst3", "lv2"};
 constexpr int kMadeProgram = 3;  // the program session.lua chooses for its VST 3 track
+constexpr int kRate = 44100;     // the rate of the sessions the tests make
 
 // What one run of the script printed: each track's values as Ardour shows
-// them right after its program was chosen and after the bounce, and its bounce.
+// them right after its program was chosen and after the bounce, its engine
+// setting where Ardour shows one, and its bounce.
 struct Printed {
     std::map<std::string, std::string> programs;
     std::map<std::string, std::string> values;
+    std::map<std::string, std::string> engines;
     std::map<std::string, Stereo> bounces;
 };
 
 Printed parsed(const std::string& output)
 {
     Printed run;
-    const std::regex line("(program|values) (\\S+): ([^\n]*)");
+    std::map<std::string, std::map<std::string, std::string>*> lines = {
+        {"program", &run.programs}, {"values", &run.values}, {"engine", &run.engines}};
+    const std::regex line("(program|values|engine) (\\S+): ([^\n]*)");
     for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        ((*it)[1] == "program" ? run.programs : run.values)[(*it)[2]] = (*it)[3];
+        (*lines.at((*it)[1]))[(*it)[2]] = (*it)[3];
     run.bounces = ardourtest::bounces(output);
     return run;
 }
@@ -101,6 +109,30 @@ std::map<int, double> savedVst3Values(const fs::path& file)
     return values;
 }
 
+// The sample rate a session file was saved at; 0 where it names none.
+int sessionRate(const fs::path& file)
+{
+    std::ifstream in(file);
+    const std::regex session("<Session [^>]*sample-rate=\"(\\d+)\"");
+    std::smatch match;
+    for (std::string text; std::getline(in, text);)
+        if (std::regex_search(text, match, session))
+            return std::stoi(match[1]);
+    return 0;
+}
+
+// The folders of the releases' sessions, tests/states/VERSION/ardour, in
+// order of their names.
+std::vector<fs::path> releaseSessions()
+{
+    std::vector<fs::path> folders;
+    for (const auto& release : fs::directory_iterator(kStates))
+        if (fs::is_directory(release.path() / "ardour"))
+            folders.push_back(release.path() / "ardour");
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
 class ArdourSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -127,15 +159,15 @@ protected:
                                                  " TARNWELL_VST3_UID=" + kUid);
     }
 
-    // One process of Ardour's Lua tool: "make", or "open" the session in
-    // the folder given.
-    Printed script(const std::string& mode, const fs::path& session = {}, int program = 0) const
+    // One process of Ardour's Lua tool at `rate`: "make", or "open" the
+    // session in the folder given.
+    Printed script(const std::string& mode, int rate, const fs::path& session = {}, int program = 0) const
     {
-        const auto result = ardourtest::runLua(environment() + " TARNWELL_SESSION_MODE=" + mode +
-                                                   " TARNWELL_SESSION=" + shellQuoted(session) +
-                                                   " TARNWELL_PROGRAM=" + std::to_string(program) +
-                                                   " TARNWELL_PROGRAM_VALUES=" + shellQuoted(shownValues(program)),
-                                               kScript, 120, mode);
+        const auto result = ardourtest::runLua(
+            environment() + " TARNWELL_SESSION_MODE=" + mode + " TARNWELL_SESSION_RATE=" + std::to_string(rate) +
+                " TARNWELL_SESSION=" + shellQuoted(session) + " TARNWELL_PROGRAM=" + std::to_string(program) +
+                " TARNWELL_PROGRAM_VALUES=" + shellQuoted(shownValues(program)),
+            kScript, 120, mode);
         EXPECT_EQ(result.status, 0);
         return parsed(result.output);
     }
@@ -146,12 +178,16 @@ protected:
 
 TEST_F(ArdourSession, ReopensWithTheValuesAndTheBounceItWasSavedWith)
 {
-    const Printed made = script("make");
+    const Printed made = script("make", kRate);
     // The VST 3 track, inactive, shows its program's values before it has
     // processed anything.
     ASSERT_EQ(made.programs.count("vst3"), 1u);
     EXPECT_EQ(made.programs.at("vst3"), shownValues(kMadeProgram));
-    const Printed opened = script("open", root / "session");
+    const Printed opened = script("open", kRate, root / "session");
+    // The LV2 track's engine, set to Original, is kept; Ardour shows no VST 3
+    // engine parameter.
+    EXPECT_EQ(made.engines, (std::map<std::string, std::string>{{"lv2", "1"}}));
+    EXPECT_EQ(opened.engines, made.engines);
     for (const char* track : kTracks) {
         ASSERT_EQ(made.values.count(track), 1u) << track;
         EXPECT_EQ(opened.values.at(track), made.values.at(track)) << track;
@@ -178,7 +214,7 @@ TEST_F(ArdourSession, ReopensWithTheValuesAndTheBounceItWasSavedWith)
 TEST_F(ArdourSession, SavesTheValuesOfAProgramChosenWithoutThePanel)
 {
     constexpr int kProgram = 3;  // "Mr. Smoothy": filters, levels and size away from the defaults
-    script("program", {}, kProgram);
+    script("program", kRate, {}, kProgram);
     const auto saved = savedVst3Values(root / "program/tarnwell.ardour");
     for (int i = 0; i < kNumParams; ++i) {
         ASSERT_EQ(saved.count(i), 1u) << i;
@@ -186,28 +222,50 @@ TEST_F(ArdourSession, SavesTheValuesOfAProgramChosenWithoutThePanel)
     }
 }
 
-// tests/states/2.3.0/ardour/expected holds what 2.3.0 showed and bounced when
-// it opened its session: "values TRACK: ..." and "bounce TRACK: FRAMES FNV".
-TEST_F(ArdourSession, OpensTheSessionVersion230SavedAsItSoundedThen)
+// Each release's tests/states/VERSION/ardour/expected holds what that release
+// showed and bounced when it opened its session, tarnwell.ardour:
+// "values TRACK: ...", "engine TRACK: V" and "bounce TRACK: FRAMES FNV".
+TEST_F(ArdourSession, OpensTheSessionEachReleaseSavedAsItSoundedThen)
 {
-    fs::create_directories(root / "golden");
-    fs::copy_file(kGolden / "tarnwell.ardour", root / "golden/tarnwell.ardour");
-    const Printed opened = script("open", root / "golden");
+    const std::vector<fs::path> releases = releaseSessions();
+    ASSERT_FALSE(releases.empty());
+    EXPECT_NE(std::find(releases.begin(), releases.end(), kStates / "2.3.0/ardour"), releases.end());
+    for (const fs::path& golden : releases) {
+        SCOPED_TRACE(golden.parent_path().filename().string());
+        const fs::path copy = root / "golden" / golden.parent_path().filename();
+        fs::create_directories(copy);
+        fs::copy_file(golden / "tarnwell.ardour", copy / "tarnwell.ardour");
+        const int rate = sessionRate(copy / "tarnwell.ardour");
+        ASSERT_GT(rate, 0);
+        const Printed opened = script("open", rate, copy);
+        std::map<std::string, std::string> shown;
+        for (const auto& [track, values] : opened.values)
+            shown["values " + track] = values;
+        for (const auto& [track, engine] : opened.engines)
+            shown["engine " + track] = engine;
+        for (const auto& [track, sound] : opened.bounces)
+            shown["bounce " + track] = checksum(sound);
+        // In expected's form, for the next release's folder.
+        for (const auto& [what, value] : shown)
+            std::cout << what << ": " << value << "\n";
 
-    std::ifstream expected(kGolden / "expected");
-    ASSERT_TRUE(expected.good());
-    std::map<std::string, std::string> values, bounces;
-    const std::regex line("(values|bounce) (\\S+): (.*)");
-    for (std::string text; std::getline(expected, text);) {
-        std::smatch match;
-        if (std::regex_match(text, match, line))
-            (match[1] == "values" ? values : bounces)[match[2]] = match[3];
-    }
-    for (const char* track : kTracks) {
-        ASSERT_EQ(opened.values.count(track), 1u) << track;
-        EXPECT_EQ(opened.values.at(track), values[track]) << track;
-        ASSERT_EQ(opened.bounces.count(track), 1u) << track;
-        EXPECT_EQ(checksum(opened.bounces.at(track)), bounces[track]) << track;
+        std::ifstream expected(golden / "expected");
+        ASSERT_TRUE(expected.good());
+        std::map<std::string, std::string> lines;
+        const std::regex line("((values|engine|bounce) \\S+): (.*)");
+        for (std::string text; std::getline(expected, text);) {
+            std::smatch match;
+            if (std::regex_match(text, match, line))
+                lines[match[1]] = match[3];
+        }
+        for (const char* track : kTracks) {
+            EXPECT_EQ(lines.count(std::string("values ") + track), 1u) << track;
+            EXPECT_EQ(lines.count(std::string("bounce ") + track), 1u) << track;
+        }
+        for (const auto& [what, value] : lines) {
+            ASSERT_EQ(shown.count(what), 1u) << what;
+            EXPECT_EQ(shown.at(what), value) << what;
+        }
     }
 }
 
