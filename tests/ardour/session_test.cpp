@@ -22,6 +22,7 @@
 #include "engine/parameters.h"
 #include "engine/program.h"
 #include "tests/ardour/ardour_driver.h"
+#include "tests/states/state_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -121,15 +122,14 @@ int sessionRate(const fs::path& file)
     return 0;
 }
 
-// The folders of the releases' sessions, tests/states/VERSION/ardour, in
-// order of their names.
+// The folders of the releases' sessions, tests/states/VERSION/ardour, oldest
+// first.
 std::vector<fs::path> releaseSessions()
 {
     std::vector<fs::path> folders;
-    for (const auto& release : fs::directory_iterator(kStates))
-        if (fs::is_directory(release.path() / "ardour"))
-            folders.push_back(release.path() / "ardour");
-    std::sort(folders.begin(), folders.end());
+    for (const fs::path& release : states::releases())
+        if (fs::is_directory(release / "ardour"))
+            folders.push_back(release / "ardour");
     return folders;
 }
 

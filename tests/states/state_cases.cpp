@@ -71,19 +71,6 @@ std::vector<int> versionNumbers(std::string version)
     return parts;
 }
 
-// The release folders (named by their version), oldest first.
-std::vector<std::filesystem::path> releases()
-{
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(TARNWELL_STATES_DIR))
-        if (entry.is_directory())
-            found.push_back(entry.path());
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return versionNumbers(a.filename().string()) < versionNumbers(b.filename().string());
-    });
-    return found;
-}
-
 // The engine a file of the case loads with. Releases before 3.0.0 had one
 // engine and saved no setting: a CLAP or VST 3 state without it plays
 // Original, as it always sounded; an LV2 preset without the port leaves it at
@@ -96,6 +83,18 @@ EngineKind loadedEngine(const std::string& release, const std::string& format, c
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> releases()
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(TARNWELL_STATES_DIR))
+        if (entry.is_directory())
+            found.push_back(entry.path());
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return versionNumbers(a.filename().string()) < versionNumbers(b.filename().string());
+    });
+    return found;
+}
 
 std::vector<SavedCase> savedCases(const std::string& format, const std::string& ending, bool withBypass)
 {

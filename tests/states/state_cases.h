@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ std::vector<StateCase> stateCases(bool withBypass);
 int programOf(const StateCase& c);
 std::vector<float> valuesOf(const StateCase& c);
 std::vector<std::string> namesOf(const StateCase& c);
+
+// The releases' folders (tests/states/VERSION), oldest first.
+std::vector<std::filesystem::path> releases();
 
 // A case a release kept: its file's path without the format's ending
 // (tests/states/VERSION/FORMAT/NAME), and the case as the file loads into this
