@@ -173,6 +173,28 @@ template <double (*F)(double)> void BM_Maths_cos_exp_and_square_of_low_pass(benc
     eachArgument(state, arguments(lowPassCutoffs(), lowPassOmega), F);
 }
 
+// The same in batches of 128, as a run of the chain takes a change at every
+// frame: the time per argument.
+void BM_Maths_cos_exp_and_square_of_low_pass_batch(benchmark::State& state)
+{
+    constexpr int kBatch = 128;
+    const std::vector<double> w = arguments(lowPassCutoffs(), lowPassOmega);
+    std::vector<double> x;
+    for (double omega : w)
+        x.push_back(-0.5 * omega);
+    std::vector<double> c(kBatch), e(kBatch), e2(kBatch);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        portable_cos_exp_and_square_n(w.data() + at, x.data() + at, kBatch, c.data(), e.data(), e2.data());
+        benchmark::DoNotOptimize(c.data());
+        benchmark::DoNotOptimize(e.data());
+        benchmark::DoNotOptimize(e2.data());
+        at = at + 2 * kBatch <= w.size() ? at + kBatch : 0;
+    }
+    state.counters["per_argument"] =
+        benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 template <double (*F)(double)> void BM_Maths_exp_minus_3_to_0(benchmark::State& state)
 {
     std::vector<double> args;
@@ -308,6 +330,7 @@ template <bool Series> void BM_Maths_high_pass_resonance(benchmark::State& state
 BENCHMARK(BM_Maths_exp_of_low_pass<portable_exp>)->Name("BM_Maths_exp_of_low_pass");
 BENCHMARK(BM_Maths_exp_of_low_pass<portable_maths_series::exp>)->Name("BM_Maths_exp_of_low_pass/series");
 BENCHMARK(BM_Maths_cos_exp_and_square_of_low_pass<cosExpAndSquare>)->Name("BM_Maths_cos_exp_and_square_of_low_pass");
+BENCHMARK(BM_Maths_cos_exp_and_square_of_low_pass_batch);
 BENCHMARK(BM_Maths_cos_exp_and_square_of_low_pass<cosExpAndSquareBySeries>)
     ->Name("BM_Maths_cos_exp_and_square_of_low_pass/series");
 BENCHMARK(BM_Maths_exp_minus_3_to_0<portable_exp>)->Name("BM_Maths_exp_minus_3_to_0");

@@ -1,33 +1,51 @@
 #include "dsp/filter_2_pole_low_pass.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "dsp/portable_maths.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+double omega_of(float cutoff)
+{
+    return static_cast<double>(cutoff) * kTwoPi / static_cast<double>(gAudioSamplingRate);
+}
+
 void compute_omega(filter_2_pole_low_pass* p)
 {
-    p->omega = static_cast<double>(p->cutoff) * kTwoPi / static_cast<double>(gAudioSamplingRate);
+    p->omega = omega_of(p->cutoff);
+}
+
+// The whole exponent is twice the half one (both products rounded alike)
+// unless the half one is subnormal or not a number; then each apart.
+bool exponents_pair(double omega, double decay, double& half, double& whole)
+{
+    half = omega * 0.5 * decay;
+    whole = omega * decay;
+    return whole == half + half;
+}
+
+void set_coefficients(double cosine, double expHalf, double expWhole, double& a1, double& a2, double& gain)
+{
+    a1 = 2.0 * cosine * expHalf;
+    a2 = expWhole;
+    gain = 1.0 - a1 + a2;
 }
 
 void compute_coefficients(filter_2_pole_low_pass* p)
 {
-    const double half = p->omega * 0.5 * p->decay;
-    const double whole = p->omega * p->decay;
-    double cosine, expHalf, expWhole;
-    // The whole exponent is twice the half one (both products rounded alike)
-    // unless the half one is subnormal or not a number; then each apart.
-    if (whole == half + half) {
+    double half, whole, cosine, expHalf, expWhole;
+    if (exponents_pair(p->omega, p->decay, half, whole)) {
         portable_cos_exp_and_square(p->omega, half, &cosine, &expHalf, &expWhole);
     } else {
         cosine = portable_cos(p->omega);
         expHalf = portable_exp(half);
         expWhole = portable_exp(whole);
     }
-    p->a1 = 2.0 * cosine * expHalf;
-    p->a2 = expWhole;
-    p->gain = 1.0 - p->a1 + p->a2;
+    set_coefficients(cosine, expHalf, expWhole, p->a1, p->a2, p->gain);
 }
 
 }  // namespace
@@ -82,4 +100,48 @@ float filter_2_pole_low_pass_dsp(filter_2_pole_low_pass* p, float input)
     p->y1 = y;
     p->output = y;
     return y;
+}
+
+void filter_2_pole_low_pass_cutoffs(const filter_2_pole_low_pass* p, const float* cutoffs, int n,
+                                    filter_2_pole_low_pass_cutoff* settings)
+{
+    // In batches of the pairs that go together; the rare others apart.
+    constexpr int kBatch = 32;
+    for (int from = 0; from < n; from += kBatch) {
+        const int count = n - from < kBatch ? n - from : kBatch;
+        double omega[kBatch], half[kBatch], cosine[kBatch], expHalf[kBatch], expWhole[kBatch];
+        int index[kBatch];
+        int paired = 0;
+        for (int i = from; i < from + count; ++i) {
+            filter_2_pole_low_pass_cutoff& s = settings[i];
+            s.cutoff = cutoffs[i];
+            s.decay = p->decay;
+            s.omega = omega_of(s.cutoff);
+            double h, whole;
+            if (exponents_pair(s.omega, s.decay, h, whole)) {
+                omega[paired] = s.omega;
+                half[paired] = h;
+                index[paired++] = i;
+            } else {
+                set_coefficients(portable_cos(s.omega), portable_exp(h), portable_exp(whole), s.a1, s.a2, s.gain);
+            }
+        }
+        portable_cos_exp_and_square_n(omega, half, paired, cosine, expHalf, expWhole);
+        for (int k = 0; k < paired; ++k) {
+            filter_2_pole_low_pass_cutoff& s = settings[index[k]];
+            set_coefficients(cosine[k], expHalf[k], expWhole[k], s.a1, s.a2, s.gain);
+        }
+    }
+}
+
+int filter_2_pole_low_pass_set_cutoff(filter_2_pole_low_pass* p, const filter_2_pole_low_pass_cutoff* setting)
+{
+    if (std::bit_cast<std::uint64_t>(setting->decay) != std::bit_cast<std::uint64_t>(p->decay))
+        return 0;
+    p->cutoff = setting->cutoff;
+    p->omega = setting->omega;
+    p->a1 = setting->a1;
+    p->a2 = setting->a2;
+    p->gain = setting->gain;
+    return 1;
 }

@@ -35,12 +35,30 @@ typedef struct filter_2_pole_low_pass {
     float output;
 } filter_2_pole_low_pass;
 
+/* A cutoff's settings computed ahead: what filter_2_pole_low_pass_set_attr
+   sets for it, at the resonance whose decay is given and the sampling rate of
+   the time. */
+typedef struct filter_2_pole_low_pass_cutoff {
+    float cutoff;
+    double decay;
+    double omega, a1, a2, gain;
+} filter_2_pole_low_pass_cutoff;
+
 CSD_EXPORT void filter_2_pole_low_pass_init(filter_2_pole_low_pass* p);
 CSD_EXPORT void filter_2_pole_low_pass_free(filter_2_pole_low_pass* p);
 CSD_EXPORT void filter_2_pole_low_pass_set_attr(filter_2_pole_low_pass* p, int attr, float value);
 CSD_EXPORT float filter_2_pole_low_pass_get_attr(filter_2_pole_low_pass* p, int attr);
 CSD_EXPORT void filter_2_pole_low_pass_clear(filter_2_pole_low_pass* p);
 CSD_EXPORT float filter_2_pole_low_pass_dsp(filter_2_pole_low_pass* p, float input);
+/* The settings of n cutoffs at p's resonance, computed together (four at a
+   time where the processor has AVX2 and FMA): a run's changes at once. */
+CSD_EXPORT void filter_2_pole_low_pass_cutoffs(const filter_2_pole_low_pass* p, const float* cutoffs, int n,
+                                               filter_2_pole_low_pass_cutoff* settings);
+/* Sets a cutoff from its settings computed ahead, as setting it by
+   filter_2_pole_low_pass_set_attr would, where they were computed at p's
+   resonance; otherwise 0, and nothing set. */
+CSD_EXPORT int filter_2_pole_low_pass_set_cutoff(filter_2_pole_low_pass* p,
+                                                 const filter_2_pole_low_pass_cutoff* setting);
 
 #ifdef __cplusplus
 }

@@ -6,8 +6,26 @@
 
 namespace fast = portable_maths_fast;
 
+namespace {
+
+void cos_exp_and_square_n(const double* w, const double* x, int n, double* cos_w, double* exp_x, double* exp_2x)
+{
+    for (int i = 0; i < n; ++i)
+        fast::cos_exp_and_square(w[i], x[i], cos_w + i, exp_x + i, exp_2x + i);
+}
+
+}  // namespace
+
 extern const PortableMathsBuild kPortableMathsPlain{
-    "plain", fast::exp, fast::log, fast::log10, fast::pow, fast::sin, fast::cos, fast::cos_exp_and_square,
+    "plain",
+    fast::exp,
+    fast::log,
+    fast::log10,
+    fast::pow,
+    fast::sin,
+    fast::cos,
+    fast::cos_exp_and_square,
+    cos_exp_and_square_n,
 };
 
 namespace {
@@ -52,4 +70,10 @@ double portable_cos(double x)
 void portable_cos_exp_and_square(double w, double x, double* cos_w, double* exp_x, double* exp_2x)
 {
     build().cos_exp_and_square(w, x, cos_w, exp_x, exp_2x);
+}
+
+void portable_cos_exp_and_square_n(const double* w, const double* x, int n, double* cos_w, double* exp_x,
+                                   double* exp_2x)
+{
+    build().cos_exp_and_square_n(w, x, n, cos_w, exp_x, exp_2x);
 }

@@ -38,6 +38,10 @@ double portable_cos(double x);
    give for each, for less than the cost of two of them: the low-pass's
    coefficients. */
 void portable_cos_exp_and_square(double w, double x, double* cos_w, double* exp_x, double* exp_2x);
+/* The same for each of n pairs of w and x, four at a time where the processor
+   has AVX2 and FMA: a run's worth of low-pass settings. */
+void portable_cos_exp_and_square_n(const double* w, const double* x, int n, double* cos_w, double* exp_x,
+                                   double* exp_2x);
 
 #ifdef __cplusplus
 }

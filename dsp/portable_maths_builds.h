@@ -15,6 +15,7 @@ struct PortableMathsBuild {
     double (*sin)(double x);
     double (*cos)(double x);
     void (*cos_exp_and_square)(double w, double x, double* cos_w, double* exp_x, double* exp_2x);
+    void (*cos_exp_and_square_n)(const double* w, const double* x, int n, double* cos_w, double* exp_x, double* exp_2x);
 };
 
 extern const PortableMathsBuild kPortableMathsPlain;

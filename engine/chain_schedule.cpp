@@ -3,6 +3,7 @@
 // chain takes every change at its frame without being cut there.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -80,8 +81,28 @@ void Engine::actUntil(PieceEvents& events, std::int32_t frame)
     }
 }
 
+// The cutoffs the run's changes of the low-pass set, from the event that
+// acts next to the last before the frame `end`.
+void Engine::computeLowPassAhead(const PieceEvents& events, std::int32_t end)
+{
+    float cutoffs[kRun];
+    int n = 0;
+    for (const EngineEvent* event = events.next; event != events.end && n < kRun && frameOf(events, *event) < end;
+         ++event) {
+        const bool setsValue = event->kind == EngineEvent::Kind::parameter ||
+                               event->kind == EngineEvent::Kind::glideStep || event->kind == EngineEvent::Kind::stored;
+        if (setsValue && event->index == kLPFilter && std::isfinite(event->value))
+            cutoffs[n++] = lowPassCutoffOf(event->value);
+    }
+    lowPassAhead.next = 0;
+    lowPassAhead.count = n >= LowPassAhead::kLeast ? n : 0;
+    if (lowPassAhead.count != 0)
+        filter_2_pole_low_pass_cutoffs(&lpFilterL, cutoffs, n, lowPassAhead.settings);
+}
+
 bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
 {
+    computeLowPassAhead(events, start + count);
     ChainScratch::Schedule& s = scratch.schedule;
     s.changeFrame[0] = 0;
     settingsInForce(s.settings[0]);
@@ -142,6 +163,7 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
                       bits(c.tankGain) != bits(first.tankGain) || bits(c.wetFactor) != bits(first.wetFactor) ||
                       bits(c.dryGain) != bits(first.dryGain);
     }
+    lowPassAhead.count = 0;
     bitRotL.phase = phases[0];
     bitRotR.phase = phases[1];
     if (!anyChange) {

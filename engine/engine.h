@@ -488,6 +488,19 @@ private:
         } schedule;
     };
     ChainScratch scratch{};
+    // The low-pass's settings for a run's changes of its cutoff, computed
+    // together before the run, where there are a vector's worth of them; a
+    // change takes the first one after the last taken that was made for its
+    // cutoff. None outside a run (the rate may change between runs).
+    struct LowPassAhead {
+        static constexpr int kLeast = 4;
+        filter_2_pole_low_pass_cutoff settings[kRun];
+        int count = 0;
+        int next = 0;
+    };
+    LowPassAhead lowPassAhead;
+    void computeLowPassAhead(const PieceEvents& events, std::int32_t end);
+    void setLowPassCutoff(float cutoff);
     template <class> friend struct ChainRun;
     friend struct EngineProbe;  // the tests' view of the inner state
     template <bool, bool> friend struct WetFilters;

@@ -23,6 +23,18 @@ void Engine::applyWaitingChanges()
     }
 }
 
+void Engine::setLowPassCutoff(float cutoff)
+{
+    LowPassAhead& ahead = lowPassAhead;
+    for (int i = ahead.next; i < ahead.count; ++i)
+        if (std::bit_cast<std::uint32_t>(ahead.settings[i].cutoff) == std::bit_cast<std::uint32_t>(cutoff) &&
+            filter_2_pole_low_pass_set_cutoff(&lpFilterL, &ahead.settings[i])) {
+            ahead.next = i + 1;
+            return;
+        }
+    filter_2_pole_low_pass_set_attr(&lpFilterL, FILTER_ATTR_CUTOFF, cutoff);
+}
+
 // The right channel's filters take the left's settings, computed once; their
 // signal state stays their own.
 void Engine::copyLowPassSettings()
@@ -116,7 +128,7 @@ void Engine::applyParameter(int index, float value)
         break;
     case kLPFilter:
         lpCutoff = lowPassCutoffOf(value);
-        filter_2_pole_low_pass_set_attr(&lpFilterL, FILTER_ATTR_CUTOFF, lpCutoff);
+        setLowPassCutoff(lpCutoff);
         copyLowPassSettings();
         break;
     case kHPFilter:

@@ -10,6 +10,7 @@
 // every 97th.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -229,6 +230,65 @@ TEST(PortableMathsFast, EqualsTheSeriesForEveryLowPassCutoff)
         });
     });
     EXPECT_EQ(differences.count, 0);
+}
+
+// The batch form against one call at a time, in each build: the same bits for
+// every pair, in batches of each length from 1 to 9 (whole vectors of lanes,
+// and the rest). The pairs: random ones over the fast ranges and beyond, all
+// bit patterns, the limits, and the low-pass's own for every n-th cutoff at
+// the usual rates.
+TEST(PortableMathsFast, TheBatchGivesEachCallsBits)
+{
+    std::vector<double> w, x;
+    std::mt19937_64 random(41);
+    for (const double range : {4.0, 8.0, 400.0, 1e6}) {
+        std::uniform_real_distribution<double> within(-range, range);
+        for (int i = 0; i < 50000; ++i) {
+            w.push_back(within(random));
+            x.push_back(within(random));
+        }
+    }
+    for (int i = 0; i < 50000; ++i) {
+        w.push_back(std::bit_cast<double>(random()));
+        x.push_back(std::bit_cast<double>(random()));
+    }
+    for (const double limit : {0x1p-27, 0x1p30, -350.0, 354.0, 0.0, 0x1p-100, double(INFINITY), double(NAN)}) {
+        for (const double y : {std::nextafter(limit, -INFINITY), limit, std::nextafter(limit, INFINITY)}) {
+            w.push_back(y);
+            x.push_back(y);
+            w.push_back(-y);
+            x.push_back(-y);
+        }
+    }
+    filter_2_pole_low_pass p;
+    filter_2_pole_low_pass_init(&p);
+    everyRate([&](double) {
+        everyFloat(lowPassCutoffOf(0.0f), lowPassCutoffOf(1.0f), [&](float cutoff) {
+            filter_2_pole_low_pass_set_attr(&p, FILTER_ATTR_CUTOFF, cutoff);
+            w.push_back(p.omega);
+            x.push_back(p.omega * 0.5 * -1.0);
+        });
+    });
+
+    const auto n = static_cast<int>(w.size());
+    std::vector<double> c(n), e(n), e2(n);
+    for (const PortableMathsBuild* build : builds()) {
+        int differences = 0;
+        for (int at = 0, length = 1; at < n; at += length, length = length % 9 + 1)
+            build->cos_exp_and_square_n(w.data() + at, x.data() + at, std::min(length, n - at), c.data() + at,
+                                        e.data() + at, e2.data() + at);
+        for (int i = 0; i < n; ++i) {
+            double one[3];
+            build->cos_exp_and_square(w[i], x[i], &one[0], &one[1], &one[2]);
+            if (!sameBits(c[i], one[0]) || !sameBits(e[i], one[1]) || !sameBits(e2[i], one[2])) {
+                if (differences++ < 5)
+                    ADD_FAILURE() << build->name << ": cos_exp_and_square_n(" << std::hexfloat << w[i] << ", " << x[i]
+                                  << ") = " << c[i] << ", " << e[i] << ", " << e2[i] << "; one call: " << one[0] << ", "
+                                  << one[1] << ", " << one[2];
+            }
+        }
+        EXPECT_EQ(differences, 0) << build->name;
+    }
 }
 
 // The high-pass's frequency for every cutoff of its curve, as filter_multimode
