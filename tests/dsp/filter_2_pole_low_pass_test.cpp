@@ -138,4 +138,36 @@ TEST_F(TwoPole, SettingsKeepTheHistory)
     EXPECT_EQ(p.y1, y1);
 }
 
+// Settings computed ahead leave the filter as setting each cutoff does: a
+// table of cutoffs, through the vector lanes and the rest, with one whose
+// exponents do not go together (not a number), at several resonances.
+TEST_F(TwoPole, CutoffsComputedAheadSetWhatSettingEachDoes)
+{
+    const float cutoffs[] = {13.0f, 200.0f, 1000.0f, 2500.0f, 5512.5f, 7000.0f, 12000.0f, 20000.0f, NAN, 21000.0f};
+    constexpr int n = sizeof cutoffs / sizeof cutoffs[0];
+    for (const float resonance : {1.0f, 0.3f, 4.0f, 0.0005f}) {
+        filter_2_pole_low_pass_set_attr(&p, FILTER_ATTR_RESONANCE, resonance);
+        filter_2_pole_low_pass_cutoff ahead[n];
+        filter_2_pole_low_pass_cutoffs(&p, cutoffs, n, ahead);
+        for (int i = 0; i < n; ++i) {
+            filter_2_pole_low_pass byAttr = p, byAhead = p;
+            filter_2_pole_low_pass_set_attr(&byAttr, FILTER_ATTR_CUTOFF, cutoffs[i]);
+            EXPECT_EQ(filter_2_pole_low_pass_set_cutoff(&byAhead, &ahead[i]), 1);
+            EXPECT_EQ(std::memcmp(&byAttr, &byAhead, sizeof p), 0) << cutoffs[i] << " Hz at " << resonance;
+        }
+    }
+}
+
+// At another resonance they would be another filter's: refused, nothing set.
+TEST_F(TwoPole, CutoffsComputedAheadAtAnotherResonanceSetNothing)
+{
+    const float cutoff = 3000.0f;
+    filter_2_pole_low_pass_cutoff ahead;
+    filter_2_pole_low_pass_cutoffs(&p, &cutoff, 1, &ahead);
+    filter_2_pole_low_pass_set_attr(&p, FILTER_ATTR_RESONANCE, 2.0f);
+    const filter_2_pole_low_pass before = p;
+    EXPECT_EQ(filter_2_pole_low_pass_set_cutoff(&p, &ahead), 0);
+    EXPECT_EQ(std::memcmp(&before, &p, sizeof p), 0);
+}
+
 }  // namespace
