@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -12,6 +13,15 @@ constexpr int kMaxCapacity = INT_MAX / 4 - 1;
 int storage_bytes(const delay* d)
 {
     return static_cast<int>((d->max_length + 1) * 4);
+}
+
+// std::trunc, but +0.0 where that gives -0.0 (from -1 to -0.0, so that such a
+// time reads back as +0 ms); doubles from 2^52 on are whole already. Without
+// SSE4.1 std::trunc is a library call, twice in each change of the
+// pre-delay's time.
+double truncated(double x)
+{
+    return std::fabs(x) < 0x1p52 ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
 }
 
 }  // namespace
@@ -54,7 +64,7 @@ void delay_set_attr(delay* d, int attr, float value)
     }
 
     // A negative, not-a-number or over-long request is ignored as a whole.
-    samples = std::trunc(samples);
+    samples = truncated(samples);
     if (!(samples >= 0.0 && samples <= static_cast<double>(d->max_length)))
         return;
     const uint32_t n = static_cast<uint32_t>(samples);
@@ -72,8 +82,7 @@ void delay_set_attr(delay* d, int attr, float value)
     // read = write - length, one turn of the ring added when that falls before the start.
     const std::ptrdiff_t r = w >= len ? w - len : w - len + (len + 1);
     d->read_ptr = d->buffer + r;
-    // + 0.0 keeps a truncated -0.x from reading back as -0.0.
-    d->time_ms = static_cast<float>(std::trunc(milliseconds) + 0.0);
+    d->time_ms = static_cast<float>(truncated(milliseconds));
 }
 
 float delay_get_attr(delay* d, int attr)
