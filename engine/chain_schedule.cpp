@@ -116,6 +116,7 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
     // negative: -1 shows whether a change set it.
     const delay delays[2] = {preDelayL, preDelayR};
     bool anyChange = false;
+    schedulingRun = true;
     for (; events.next != events.end; ++events.next) {
         const std::int32_t frame = frameOf(events, *events.next);
         if (frame >= start + count)
@@ -163,6 +164,7 @@ bool Engine::scheduleRun(PieceEvents& events, std::int32_t start, int count)
                       bits(c.tankGain) != bits(first.tankGain) || bits(c.wetFactor) != bits(first.wetFactor) ||
                       bits(c.dryGain) != bits(first.dryGain);
     }
+    schedulingRun = false;
     lowPassAhead.count = 0;
     bitRotL.phase = phases[0];
     bitRotR.phase = phases[1];

@@ -499,6 +499,7 @@ private:
         int next = 0;
     };
     LowPassAhead lowPassAhead;
+    bool schedulingRun = false;  // a run's schedule is being made: its events acting
     void computeLowPassAhead(const PieceEvents& events, std::int32_t end);
     void setLowPassCutoff(float cutoff);
     template <class> friend struct ChainRun;

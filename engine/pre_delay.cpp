@@ -9,6 +9,12 @@
 void Engine::applyPreDelayTime()
 {
     const float ms = preDelayMs(parameterValues[kPreDelay]);
+    // A run's schedule sets the time at the change's frame, from the delays
+    // as they stood: here only the mark that it was set.
+    if (schedulingRun) {
+        preDelayL.time_ms = ms;
+        return;
+    }
     setPreDelayTime(preDelayL, ms);
     setPreDelayTime(preDelayR, ms);
 }
