@@ -81,8 +81,9 @@ void Engine::actUntil(PieceEvents& events, std::int32_t frame)
     }
 }
 
-// The cutoffs the run's changes of the low-pass set, from the event that
-// acts next to the last before the frame `end`.
+// The low-pass settings of the run's changes of its cutoff, computed together:
+// those of the events from the one that acts next to the last before the
+// frame `end`.
 void Engine::computeLowPassAhead(const PieceEvents& events, std::int32_t end)
 {
     float cutoffs[kRun];
