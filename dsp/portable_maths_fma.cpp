@@ -27,6 +27,13 @@ void cos_exp_and_square_n(const double* w, const double* x, int n, double* cos_w
 }  // namespace
 
 extern const PortableMathsBuild kPortableMathsFma{
-    "AVX2 and FMA",       fast::exp, fast::log, fast::log10, fast::pow, fast::sin, fast::cos, fast::cos_exp_and_square,
-    cos_exp_and_square_n,
+    .name = "AVX2 and FMA",
+    .exp = fast::exp,
+    .log = fast::log,
+    .log10 = fast::log10,
+    .pow = fast::pow,
+    .sin = fast::sin,
+    .cos = fast::cos,
+    .cos_exp_and_square = fast::cos_exp_and_square,
+    .cos_exp_and_square_n = cos_exp_and_square_n,
 };

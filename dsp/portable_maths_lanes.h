@@ -63,7 +63,7 @@ inline D less(D a, D b)
 {
     return _mm256_cmp_pd(a, b, _CMP_LT_OQ);
 }
-inline D lessOrEqual(D a, D b)
+inline D less_or_equal(D a, D b)
 {
     return _mm256_cmp_pd(a, b, _CMP_LE_OQ);
 }
@@ -129,7 +129,7 @@ inline D gather(const double* field, __m128i index)
 // fast::rounds_to_hi, lane by lane: all ones where it holds.
 inline D rounds_to_hi(DD v, D err)
 {
-    const D normal = either(lessOrEqual(set(0x1p-1000), v.hi), lessOrEqual(v.hi, set(-0x1p-1000)));
+    const D normal = either(less_or_equal(set(0x1p-1000), v.hi), less_or_equal(v.hi, set(-0x1p-1000)));
     const D before = mul(abs(v.hi), set(1.0 - 0x1p-53));
     const D power = _mm256_and_pd(before, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000ll)));
     return both(normal, less(add(abs(v.lo), err), mul(power, set(0x1p-53))));
@@ -138,8 +138,8 @@ inline D rounds_to_hi(DD v, D err)
 // fast::sin_quarter_fast(x, 1, result), the cosine: the lanes where it holds.
 inline D cos_fast(D x, D& result)
 {
-    const D inRange = both(both(lessOrEqual(x, set(0x1p30)), lessOrEqual(set(-0x1p30), x)),
-                           either(lessOrEqual(set(0x1p-27), x), lessOrEqual(x, set(-0x1p-27))));
+    const D inRange = both(both(less_or_equal(x, set(0x1p30)), less_or_equal(set(-0x1p30), x)),
+                           either(less_or_equal(set(0x1p-27), x), less_or_equal(x, set(-0x1p-27))));
     // parts::reduce_quarter(x, 1)
     const D k = nearest_integer(mul(x, set(0x1.45f306dc9c883p-1)));
     const D turned = _mm256_cmp_pd(k, _mm256_setzero_pd(), _CMP_NEQ_UQ);
@@ -155,7 +155,7 @@ inline D cos_fast(D x, D& result)
         r = {select(turned, reduced.hi, x), _mm256_and_pd(turned, reduced.lo)};
     }
     const __m128i quarter = _mm_and_si128(_mm_add_epi32(_mm256_cvttpd_epi32(k), _mm_set1_epi32(1)), _mm_set1_epi32(3));
-    const D notTiny = either(lessOrEqual(set(0x1p-100), r.hi), lessOrEqual(r.hi, set(-0x1p-100)));
+    const D notTiny = either(less_or_equal(set(0x1p-100), r.hi), less_or_equal(r.hi, set(-0x1p-100)));
 
     // fast::sin_cos_fast(r, quarter % 2 != 0), both ways
     const D negative = less(r.hi, _mm256_setzero_pd());
@@ -198,7 +198,7 @@ inline D cos_fast(D x, D& result)
 // fast::exp_and_square(x, exp_x, exp_2x): the lanes where both hold.
 inline D exp_and_square_fast(D x, D& exp_x, D& exp_2x)
 {
-    const D inRange = both(lessOrEqual(set(-350.0), x), lessOrEqual(x, set(354.0)));
+    const D inRange = both(less_or_equal(set(-350.0), x), less_or_equal(x, set(354.0)));
     // fast::exp_fast({x, 0})
     const D k = sub(mul_add(x, set(0x1.71547652b82fep+7), set(parts::kIntegerShift)), set(parts::kIntegerShift));
     const DD r = fast_two_sum(mul_add(neg(k), set(fast::kLn2By128A), x),
