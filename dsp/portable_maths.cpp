@@ -16,17 +16,7 @@ void cos_exp_and_square_n(const double* w, const double* x, int n, double* cos_w
 
 }  // namespace
 
-extern const PortableMathsBuild kPortableMathsPlain{
-    .name = "plain",
-    .exp = fast::exp,
-    .log = fast::log,
-    .log10 = fast::log10,
-    .pow = fast::pow,
-    .sin = fast::sin,
-    .cos = fast::cos,
-    .cos_exp_and_square = fast::cos_exp_and_square,
-    .cos_exp_and_square_n = cos_exp_and_square_n,
-};
+extern constinit const PortableMathsBuild kPortableMathsPlain = fast::build_table("plain", cos_exp_and_square_n);
 
 namespace {
 

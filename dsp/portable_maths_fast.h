@@ -12,6 +12,7 @@
 // with its own copies.
 #pragma once
 
+#include "dsp/portable_maths_builds.h"
 #include "dsp/portable_maths_parts.h"
 #include "dsp/portable_maths_series.h"
 #include "dsp/portable_maths_tables.h"
@@ -423,6 +424,15 @@ inline double cos(double x)
 {
     double result;
     return sin_quarter_fast(x, 1, result) ? result : portable_maths_series::cos(x);
+}
+
+// This file's copies of the fast paths as a build's table
+// (portable_maths_builds.h), with its own way of taking a batch: a constant,
+// so that the table is set before any library's initializer calls it.
+constexpr PortableMathsBuild build_table(const char* name, void (*cos_exp_and_square_n)(const double*, const double*,
+                                                                                        int, double*, double*, double*))
+{
+    return {name, exp, log, log10, pow, sin, cos, cos_exp_and_square, cos_exp_and_square_n};
 }
 
 }  // namespace
